@@ -1,0 +1,20 @@
+"""The development catalogue server.
+
+A small server that speaks katalog's framed TCP protocol from the server's side.  It is
+written independently of the client's code, so that a misreading of the protocol on one
+side is not mirrored on the other and the client's integration tests meet a real peer.
+
+Modules, one job each:
+
+- ``textforms``  the two text forms of strings on the wire (escaped ANSI, UTF-8 form)
+- ``keyed``      the keyed transform of strings and blocks after login
+- ``wire``       items on the wire: reading requests, building answers
+- ``params``     the server parameter string
+- ``faults``     deliberately broken behaviour for the client's failure tests
+- ``config``     the server's settings
+- ``session``    the state of one client connection
+- ``registry``   the table of request handlers
+- ``handlers``   the request handlers themselves, one module per group of requests
+- ``server``     the threaded TCP server
+- ``cli``        the command line
+"""

@@ -1,0 +1,72 @@
+"""Deliberately broken server behaviour, for testing the client's failure handling.
+
+Each mode breaks the answers in one well-defined way:
+
+- ``silence``           requests are read but never answered (the client times out);
+- ``close-mid-answer``  the first half of each answer's bytes is sent, then the
+                        connection is closed (the client sees a broken connection);
+- ``count51``           standard answers carry the count 51, followed by 51 strings
+                        (one more than an answer may hold);
+- ``long-string``       the parameter string and the ping's answer line are 60,000-byte
+                        strings (longer than the client's 50,000-byte buffer);
+- ``progress``          each standard answer is preceded by two progress messages,
+                        "Szukam..." and "Gotowe".
+
+Modes may be combined, and may be limited to some command codes so that, for example,
+the hello and parameters succeed and only the ping misbehaves.
+"""
+
+from __future__ import annotations
+
+from dataclasses import dataclass
+
+SILENCE = "silence"
+CLOSE_MID_ANSWER = "close-mid-answer"
+COUNT51 = "count51"
+LONG_STRING = "long-string"
+PROGRESS = "progress"
+MODES = (SILENCE, CLOSE_MID_ANSWER, COUNT51, LONG_STRING, PROGRESS)
+
+LONG_STRING_BYTES = 60_000
+PROGRESS_TEXTS = ("Szukam...", "Gotowe")
+BAD_COUNT = 51
+
+
+@dataclass(frozen=True)
+class Faults:
+    """The fault modes switched on, and the command codes they apply to (empty: all)."""
+
+    modes: frozenset[str] = frozenset()
+    commands: frozenset[int] = frozenset()
+
+    def __post_init__(self) -> None:
+        unknown = set(self.modes) - set(MODES)
+        if unknown:
+            raise ValueError(f"unknown fault mode(s): {', '.join(sorted(unknown))}")
+
+    @classmethod
+    def of(cls, *modes: str, commands: tuple[int, ...] = ()) -> "Faults":
+        return cls(frozenset(modes), frozenset(commands))
+
+    def for_command(self, code: int) -> frozenset[str]:
+        """The modes that apply to a request with this command code."""
+        if self.commands and code not in self.commands:
+            return frozenset()
+        return self.modes
+
+    def __str__(self) -> str:
+        if not self.modes:
+            return "none"
+        text = ",".join(sorted(self.modes))
+        if self.commands:
+            text += " on " + ",".join(str(c) for c in sorted(self.commands))
+        return text
+
+
+def pad_to_bytes(text: str, encoded_length: int, target: int, filler: str = "x") -> str:
+    """Appends one-byte filler to a text whose wire form is ``encoded_length`` bytes
+    long, so that the wire form becomes ``target`` bytes long."""
+    missing = target - encoded_length
+    if missing < 0:
+        raise ValueError("text already longer than the target")
+    return text + filler * missing

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the benchmarks optimised and without sanitizers, runs them all, prints the ratios.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build-bench"
+"$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKATALOG_BUILD_TESTS=OFF -DKATALOG_BUILD_BENCH=ON
+cmake --build "$build" -j 2
+for bench in "$build"/bench/bench_*; do
+    echo "== $(basename "$bench")"
+    "$bench" "$@"
+done

@@ -1,0 +1,145 @@
+#include "net/WireText.h"
+
+#include "net/Windows1250.h"
+
+namespace {
+
+constexpr char kEsc = 0x1B;
+constexpr char kSub = 0x1A;
+constexpr int kEscapeLength = 7; // ESC "U" h h h h SUB
+
+char hexDigit(unsigned value)
+{
+    return "0123456789ABCDEF"[value & 0xF];
+}
+
+// Only upper-case digits count; any other byte is read as 0, as the servers do.
+unsigned hexValue(char byte)
+{
+    if (byte >= '0' && byte <= '9')
+        return unsigned(byte - '0');
+    if (byte >= 'A' && byte <= 'F')
+        return unsigned(byte - 'A' + 10);
+    return 0;
+}
+
+} // namespace
+
+namespace EscapedAnsi {
+
+QByteArray encode(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t unit = ch.unicode();
+        if (const auto byte = Windows1250::fromUnicode(unit)) {
+            out.append(char(*byte));
+            continue;
+        }
+        const char escape[kEscapeLength] = {kEsc, 'U', hexDigit(unit >> 12), hexDigit(unit >> 8),
+                                            hexDigit(unit >> 4), hexDigit(unit), kSub};
+        out.append(escape, kEscapeLength);
+    }
+    return out;
+}
+
+QString decode(const char *bytes, qsizetype size)
+{
+    QString out;
+    out.reserve(size);
+    qsizetype i = 0;
+    while (i < size) {
+        if (bytes[i] == kEsc && i + kEscapeLength <= size && bytes[i + 1] == 'U'
+            && bytes[i + 6] == kSub) {
+            const unsigned unit = hexValue(bytes[i + 2]) << 12 | hexValue(bytes[i + 3]) << 8
+                                  | hexValue(bytes[i + 4]) << 4 | hexValue(bytes[i + 5]);
+            out.append(QChar(char16_t(unit)));
+            i += kEscapeLength;
+            continue;
+        }
+        out.append(QChar(Windows1250::toUnicode(static_cast<unsigned char>(bytes[i]))));
+        ++i;
+    }
+    return out;
+}
+
+} // namespace EscapedAnsi
+
+namespace WireUtf8 {
+
+QByteArray encode(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        const unsigned unit = ch.unicode();
+        if (unit < 0x80) {
+            out.append(char(unit));
+        } else if (unit < 0x800) {
+            out.append(char(0xC0 | unit >> 6));
+            out.append(char(0x80 | (unit & 0x3F)));
+        } else {
+            out.append(char(0xE0 | unit >> 12));
+            out.append(char(0x80 | ((unit >> 6) & 0x3F)));
+            out.append(char(0x80 | (unit & 0x3F)));
+        }
+    }
+    return out;
+}
+
+QString decode(const char *bytes, qsizetype size)
+{
+    constexpr char16_t kReplacement = 0xFFFD;
+    const auto at = [bytes](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    const auto isContinuation = [&](qsizetype i) { return i < size && (at(i) & 0xC0) == 0x80; };
+
+    QString out;
+    out.reserve(size);
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned lead = at(i);
+        int length = 0;
+        unsigned value = 0;
+        if (lead < 0x80) {
+            length = 1;
+            value = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            value = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            value = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            value = lead & 0x07;
+        }
+        if (length == 0) { // a stray continuation byte or an impossible lead byte
+            out.append(QChar(kReplacement));
+            ++i;
+            continue;
+        }
+        int taken = 1;
+        while (taken < length && isContinuation(i + taken)) {
+            value = value << 6 | (at(i + taken) & 0x3F);
+            ++taken;
+        }
+        if (taken < length) { // truncated: replace what was there, resume at the next lead
+            out.append(QChar(kReplacement));
+            i += taken;
+            continue;
+        }
+        i += length;
+        if (length < 4) {
+            out.append(QChar(char16_t(value)));
+        } else if (value >= 0x10000 && value <= 0x10FFFF) {
+            out.append(QChar(QChar::highSurrogate(value)));
+            out.append(QChar(QChar::lowSurrogate(value)));
+        } else {
+            out.append(QChar(kReplacement));
+        }
+    }
+    return out;
+}
+
+} // namespace WireUtf8
