@@ -2,17 +2,16 @@
 // a large server answer: an object with an array of catalogue records carrying texts (some with
 // escapes and Polish letters), integers, decimals, booleans, nulls, nested objects and arrays.
 //
-// After the benchmarks run, the ratio of the CPU times per parse (ours / nlohmann) is printed.
+// After the benchmarks run, the ratio of the times per parse (ours / nlohmann) is printed.
 
+#include "RatioReporter.h"
 #include "net/JsonValue.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
-#include <map>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -119,33 +118,6 @@ void BM_JsonParseNlohmann(benchmark::State &state)
 }
 BENCHMARK(BM_JsonParseNlohmann)->Unit(benchmark::kMillisecond);
 
-// Shows the usual console output and keeps each benchmark's CPU time per iteration (steadier than
-// wall time on a busy machine).
-class TimeKeepingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                m_times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    const std::map<std::string, double> &times() const { return m_times; }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
-void printRatio(const std::map<std::string, double> &times, const char *label, const std::string &ours)
-{
-    const auto oursTime = times.find(ours);
-    const auto theirs = times.find("BM_JsonParseNlohmann");
-    if (oursTime != times.end() && theirs != times.end() && theirs->second > 0)
-        std::printf("%s: %.2f\n", label, oursTime->second / theirs->second);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -158,14 +130,8 @@ int main(int argc, char **argv)
         return 1;
     std::printf("document: %zu bytes, %d records\n", documentUtf8().size(), records);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    TimeKeepingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    printRatio(reporter.times(), "json parse ratio ours/nlohmann", "BM_JsonParseOurs");
-    printRatio(reporter.times(), "json parse ratio ours (with UTF-8 decoding)/nlohmann", "BM_JsonParseOursFromUtf8");
-    return 0;
+    return runWithRatios(argc, argv,
+                         {{"json parse ratio ours/nlohmann", {"BM_JsonParseOurs", "BM_JsonParseNlohmann"}},
+                          {"json parse ratio ours (with UTF-8 decoding)/nlohmann",
+                           {"BM_JsonParseOursFromUtf8", "BM_JsonParseNlohmann"}}});
 }

@@ -53,7 +53,7 @@ std::optional<long double> readOutOfRangeNumber(std::string_view text)
 }
 
 // The whole text must be one decimal floating-point number with "." as separator. The locale is
-// never consulted: the client runs with a Polish locale whose separator is ",".
+// never consulted: the user's locale may well write "," (Polish does).
 std::optional<long double> numberFromText(std::string_view text)
 {
     const bool negative = !text.empty() && text.front() == '-';
