@@ -67,6 +67,8 @@ public:
     // Marks a failure found by the owner (a failed re-login); an empty text makes it healthy.
     void setErrorText(const QString &text);
     bool wasReconnected() const { return m_reconnected; }
+    // The owner's reconnection (with its re-login) is over, whether it succeeded or not.
+    void setReconnected() { m_reconnected = true; }
     bool isUtf8() const { return m_utf8; }
     void setUtf8(bool utf8) { m_utf8 = utf8; }
     const QByteArray &transferKey() const { return m_transform.key(); }

@@ -26,6 +26,7 @@ ScriptedPeer::ScriptedPeer()
 
 ScriptedPeer::~ScriptedPeer()
 {
+    waitAccepted();
     closeClient();
     stopListening();
 }
@@ -39,9 +40,31 @@ bool ScriptedPeer::acceptClient(int timeoutMs)
     m_clientFd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (m_clientFd < 0)
         return false;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_unanswered = 0;
+    }
     const int fd = m_clientFd;
     m_reader = std::thread([this, fd] { readLoop(fd); });
     return true;
+}
+
+void ScriptedPeer::acceptInBackground()
+{
+    m_acceptor = std::thread([this] { m_accepted = acceptClient(); });
+}
+
+void ScriptedPeer::expect(const QByteArray &request, const QByteArray &answer)
+{
+    const std::lock_guard lock(m_mutex);
+    m_script.push_back({request.size(), answer});
+}
+
+bool ScriptedPeer::waitAccepted()
+{
+    if (m_acceptor.joinable())
+        m_acceptor.join();
+    return m_accepted;
 }
 
 void ScriptedPeer::readLoop(int fd)
@@ -51,10 +74,20 @@ void ScriptedPeer::readLoop(int fd)
         const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
         if (got <= 0)
             break;
+        std::vector<QByteArray> answers;
         {
             const std::lock_guard lock(m_mutex);
             m_received.append(chunk, got);
+            // Bytes that arrive while nothing is expected answer nothing.
+            m_unanswered = m_script.empty() ? 0 : m_unanswered + got;
+            while (!m_script.empty() && m_unanswered >= m_script.front().requestSize) {
+                m_unanswered -= m_script.front().requestSize;
+                answers.push_back(m_script.front().answer);
+                m_script.erase(m_script.begin());
+            }
         }
+        for (const QByteArray &answer : answers)
+            ::send(fd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
         m_arrived.notify_all();
     }
 }
