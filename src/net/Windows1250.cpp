@@ -25,6 +25,17 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // 0xF8
 };
 
+struct ForwardTable {
+    std::array<char16_t, 256> characters{};
+    ForwardTable()
+    {
+        for (unsigned i = 0; i < 0x80; ++i)
+            characters[i] = char16_t(i);
+        for (unsigned i = 0; i < kUpperHalf.size(); ++i)
+            characters[0x80 + i] = kUpperHalf[i];
+    }
+};
+
 // The reverse look-up, built once: 65,536 entries, 0 meaning "no byte" (byte 0 maps from
 // U+0000 and is handled before the look-up).
 struct ReverseTable {
@@ -45,6 +56,17 @@ const ReverseTable &reverseTable()
 }
 
 } // namespace
+
+const char16_t *characterTable()
+{
+    static const ForwardTable table;
+    return table.characters.data();
+}
+
+const unsigned char *byteTable()
+{
+    return reverseTable().bytes.data();
+}
 
 char16_t toUnicode(unsigned char byte)
 {

@@ -16,4 +16,9 @@ char16_t toUnicode(unsigned char byte);
 // The byte for a UTF-16 code unit, or nothing when the code page has no such character.
 std::optional<unsigned char> fromUnicode(char16_t unit);
 
+// The tables behind these, for converters of long texts: 256 characters indexed by byte, and
+// 65,536 bytes indexed by code unit where 0 means "no byte" (except for U+0000 itself).
+const char16_t *characterTable();
+const unsigned char *byteTable();
+
 } // namespace Windows1250

@@ -2,6 +2,9 @@
 
 #include "net/Windows1250.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 constexpr char kEsc = 0x1B;
@@ -29,38 +32,60 @@ namespace EscapedAnsi {
 
 QByteArray encode(const QString &text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (const QChar ch : text) {
-        const char16_t unit = ch.unicode();
-        if (const auto byte = Windows1250::fromUnicode(unit)) {
-            out.append(char(*byte));
+    const unsigned char *bytes = Windows1250::byteTable();
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype size = text.size();
+    QByteArray out(size, Qt::Uninitialized);
+    qsizetype written = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = units[i];
+        const unsigned char byte = bytes[unit];
+        if (byte != 0 || unit == 0) {
+            out.data()[written++] = char(byte);
             continue;
         }
-        const char escape[kEscapeLength] = {kEsc, 'U', hexDigit(unit >> 12), hexDigit(unit >> 8),
-                                            hexDigit(unit >> 4), hexDigit(unit), kSub};
-        out.append(escape, kEscapeLength);
+        // Room for the escape and for the rest of the text at one byte a character.
+        const qsizetype needed = written + kEscapeLength + (size - i - 1);
+        if (needed > out.size())
+            out.resize(std::max(needed, out.size() * 2));
+        char *escape = out.data() + written;
+        escape[0] = kEsc;
+        escape[1] = 'U';
+        escape[2] = hexDigit(unit >> 12);
+        escape[3] = hexDigit(unit >> 8);
+        escape[4] = hexDigit(unit >> 4);
+        escape[5] = hexDigit(unit);
+        escape[6] = kSub;
+        written += kEscapeLength;
     }
+    out.truncate(written);
     return out;
 }
 
 QString decode(const char *bytes, qsizetype size)
 {
-    QString out;
-    out.reserve(size);
+    const char16_t *characters = Windows1250::characterTable();
+    QString out(size, Qt::Uninitialized);
+    char16_t *target = reinterpret_cast<char16_t *>(out.data());
     qsizetype i = 0;
     while (i < size) {
-        if (bytes[i] == kEsc && i + kEscapeLength <= size && bytes[i + 1] == 'U'
-            && bytes[i + 6] == kSub) {
-            const unsigned unit = hexValue(bytes[i + 2]) << 12 | hexValue(bytes[i + 3]) << 8
-                                  | hexValue(bytes[i + 4]) << 4 | hexValue(bytes[i + 5]);
-            out.append(QChar(char16_t(unit)));
+        // Plain text up to the next ESC, converted by table.
+        const void *esc = std::memchr(bytes + i, kEsc, size_t(size - i));
+        const qsizetype runEnd = esc ? static_cast<const char *>(esc) - bytes : size;
+        for (; i < runEnd; ++i)
+            *target++ = characters[static_cast<unsigned char>(bytes[i])];
+        if (i == size)
+            break;
+        if (i + kEscapeLength <= size && bytes[i + 1] == 'U' && bytes[i + 6] == kSub) {
+            *target++ = char16_t(hexValue(bytes[i + 2]) << 12 | hexValue(bytes[i + 3]) << 8
+                                 | hexValue(bytes[i + 4]) << 4 | hexValue(bytes[i + 5]));
             i += kEscapeLength;
-            continue;
+        } else {
+            *target++ = characters[static_cast<unsigned char>(bytes[i])];
+            ++i;
         }
-        out.append(QChar(Windows1250::toUnicode(static_cast<unsigned char>(bytes[i]))));
-        ++i;
     }
+    out.truncate(target - reinterpret_cast<char16_t *>(out.data()));
     return out;
 }
 
@@ -99,6 +124,14 @@ QString decode(const char *bytes, qsizetype size)
     qsizetype i = 0;
     while (i < size) {
         const unsigned lead = at(i);
+        if (lead < 0x80) {
+            qsizetype run = i + 1;
+            while (run < size && at(run) < 0x80)
+                ++run;
+            out.append(QLatin1StringView(bytes + i, run - i));
+            i = run;
+            continue;
+        }
         int length = 0;
         unsigned value = 0;
         if (lead < 0x80) {

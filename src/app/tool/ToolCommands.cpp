@@ -1,0 +1,306 @@
+#include "app/tool/ToolCommands.h"
+
+#include "app/tool/ToolOptions.h"
+#include "app/tool/TransferText.h"
+
+#include "net/ConnectionLog.h"
+#include "net/TStandardVeskClient.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+const QStringList kValueOptions{QStringLiteral("user"),        QStringLiteral("index"), QStringLiteral("mode"),
+                                QStringLiteral("selector"),    QStringLiteral("restriction"),
+                                QStringLiteral("from"),        QStringLiteral("count")};
+const QStringList kFlagOptions{QStringLiteral("log")};
+
+// One command's conversation with the server: connection, optional login, the error texts.
+class ToolSession
+{
+public:
+    explicit ToolSession(ToolIo &io) : m_io(io) {}
+
+    ~ToolSession()
+    {
+        if (!m_client)
+            return;
+        if (m_client->isLoggedIn() && !m_client->IsBroken())
+            m_client->Logout();
+        m_client->CloseConnection();
+    }
+
+    bool connect(const ServerAddress &address)
+    {
+        TStandardVeskClient::Setup setup;
+        setup.address = address.host;
+        setup.port = address.port;
+        setup.identification = QStringLiteral("version=K") + QStringLiteral(KATALOG_VERSION);
+        // Failures are printed once, at the end of the command, from the connection's error text.
+        setup.callbacks.error = [](const QString &) {};
+        setup.callbacks.message = [this](const QString &text) { m_io.err << text << Qt::endl; };
+        m_client = std::make_unique<TStandardVeskClient>(setup);
+        return !failed();
+    }
+
+    bool login(const QString &user, const QString &requiredRight)
+    {
+        QString password = qEnvironmentVariable("KATALOG_PASSWORD");
+        if (password.isEmpty() && !qEnvironmentVariableIsSet("KATALOG_PASSWORD") && m_io.askPassword)
+            password = m_io.askPassword();
+        const QString result = m_client->Login(user, password, requiredRight);
+        if (!result.isEmpty()) {
+            m_io.err << result << Qt::endl;
+            return false;
+        }
+        if (!m_client->loginLine4().isEmpty())
+            m_io.err << m_client->loginLine4() << Qt::endl;
+        return true;
+    }
+
+    // Prints the connection's error text when the last operation broke it.
+    bool failed()
+    {
+        if (!m_client->IsBroken())
+            return false;
+        m_io.err << m_client->GetErrorText() << Qt::endl;
+        return true;
+    }
+
+    TVeskClient &client() { return *m_client; }
+
+private:
+    ToolIo &m_io;
+    std::unique_ptr<TStandardVeskClient> m_client;
+};
+
+int usageError(ToolIo &io, const QString &text)
+{
+    io.err << text << Qt::endl << Qt::endl << katalogToolUsage();
+    return kUsage;
+}
+
+bool readInt(const ToolOptions &options, const QString &name, int fallback, int &value)
+{
+    if (!options.has(name)) {
+        value = fallback;
+        return true;
+    }
+    bool ok = false;
+    value = options.value(name).toInt(&ok);
+    return ok;
+}
+
+int ping(ToolSession &session, ToolIo &io)
+{
+    io.out << session.client().serverParameters() << Qt::endl;
+    const QString result = session.client().Ping(QStringLiteral("katalog-tool"));
+    if (!result.isEmpty()) {
+        io.err << result << Qt::endl;
+        return kFailed;
+    }
+    return kOk;
+}
+
+int browse(ToolSession &session, const ToolOptions &options, ToolIo &io)
+{
+    int index = 0;
+    int mode = 0;
+    int selector = 0;
+    int count = 0;
+    if (!options.has(QStringLiteral("index")) || !options.has(QStringLiteral("mode")))
+        return usageError(io, QStringLiteral("browse: podaj --index i --mode"));
+    if (!readInt(options, QStringLiteral("index"), 0, index) || !readInt(options, QStringLiteral("mode"), 0, mode)
+        || !readInt(options, QStringLiteral("selector"), 0, selector)
+        || !readInt(options, QStringLiteral("count"), 20, count))
+        return usageError(io, QStringLiteral("browse: --index, --mode, --selector i --count to liczby"));
+    const QString restriction = options.value(QStringLiteral("restriction"));
+
+    TVeskClient &client = session.client();
+    auto entry = options.has(QStringLiteral("from")) ? client.GetEntry(index, selector, mode, options.value(QStringLiteral("from")))
+                                                     : client.GetFirstEntry(index, selector, mode, restriction);
+    for (int shown = 0; entry && shown < count; ++shown) {
+        if (shown > 0)
+            io.out << Qt::endl;
+        for (int line = 1; line <= entry->count; ++line)
+            io.out << entry->line(line) << Qt::endl;
+        const QString key = entry->line(1);
+        if (shown + 1 < count)
+            entry = client.GetNextEntry(index, selector, mode, key, restriction);
+    }
+    return session.failed() ? kFailed : kOk;
+}
+
+// Opens the record; on failure prints why and gives false.
+bool openRecord(ToolSession &session, const QString &number, TransferText &record, ToolIo &io)
+{
+    TAnswer answer;
+    session.client().OpenRecord(number, answer);
+    if (session.failed())
+        return false;
+    if (answer.count == 0) {
+        io.err << QStringLiteral("Błąd komunikacji") << Qt::endl;
+        return false;
+    }
+    if (!answer.line(1).isEmpty()) {
+        io.err << answer.line(1) << Qt::endl;
+        return false;
+    }
+    record = TransferText::parse(answer.count >= 2 ? answer.line(2) : QString());
+    return true;
+}
+
+void leaveRecord(ToolSession &session, const QString &number)
+{
+    if (session.client().IsBroken())
+        return;
+    TAnswer answer;
+    session.client().LeaveRecord(number, answer);
+}
+
+int showRecord(ToolSession &session, const QString &number, ToolIo &io)
+{
+    TransferText record;
+    if (!openRecord(session, number, record, io))
+        return kFailed;
+    for (const QString &line : record.lines())
+        io.out << line << Qt::endl;
+    leaveRecord(session, number);
+    return kOk;
+}
+
+// Reads the "name=value" lines to apply; false with a message for a line that is not one.
+bool readChanges(QTextStream &input, TransferText &record, ToolIo &io)
+{
+    int lineNumber = 0;
+    while (!input.atEnd()) {
+        const QString line = input.readLine();
+        ++lineNumber;
+        if (line.trimmed().isEmpty())
+            continue;
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0) {
+            io.err << QStringLiteral("Błędny wiersz %1: %2").arg(lineNumber).arg(line) << Qt::endl;
+            return false;
+        }
+        const QString name = line.left(equals);
+        if (!record.set(name, line.mid(equals + 1))) {
+            io.err << QStringLiteral("Zmienna %1 jest tylko do odczytu").arg(name) << Qt::endl;
+            return false;
+        }
+    }
+    return true;
+}
+
+int saveRecord(ToolSession &session, const QString &number, const QString &file, ToolIo &io)
+{
+    QFile changesFile(file);
+    std::unique_ptr<QTextStream> fileStream;
+    if (!file.isEmpty()) {
+        if (!changesFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            io.err << QStringLiteral("Nie można otworzyć pliku ") << file << QStringLiteral(": ")
+                   << changesFile.errorString() << Qt::endl;
+            return kFailed;
+        }
+        fileStream = std::make_unique<QTextStream>(&changesFile);
+        fileStream->setEncoding(QStringConverter::Utf8);
+    }
+    TransferText record;
+    if (!openRecord(session, number, record, io))
+        return kFailed;
+    if (!readChanges(fileStream ? *fileStream : io.in, record, io)) {
+        leaveRecord(session, number);
+        return kFailed;
+    }
+    const QString changes = record.changes();
+    if (changes.isEmpty()) {
+        io.out << number << Qt::endl;
+        leaveRecord(session, number);
+        return kOk;
+    }
+    TAnswer answer;
+    session.client().SaveRecord(number, changes, answer);
+    if (session.failed())
+        return kFailed;
+    int status = kOk;
+    if (answer.count == 0) {
+        io.err << QStringLiteral("Błąd komunikacji") << Qt::endl;
+        status = kFailed;
+    } else if (answer.line(1).isEmpty()) {
+        io.out << (answer.count >= 2 ? answer.line(2) : number) << Qt::endl;
+    } else {
+        io.err << answer.line(1) << Qt::endl;
+        if (answer.count == 2) {
+            // Pairs of lines: the message, then the field it is about.
+            const QStringList errors = answer.line(2).split(u'\r');
+            for (qsizetype i = 0; i + 1 < errors.size(); i += 2)
+                io.err << QStringLiteral("  ") << errors[i + 1] << QStringLiteral(": ") << errors[i] << Qt::endl;
+        }
+        status = kFailed;
+    }
+    leaveRecord(session, number);
+    return status;
+}
+
+} // namespace
+
+QString katalogToolUsage()
+{
+    return QStringLiteral(
+        "Użycie:\n"
+        "  katalog-tool ping HOST:PORT\n"
+        "  katalog-tool browse HOST:PORT --user NAZWA --index KOD --mode TRYB [--selector N]\n"
+        "               [--restriction TEKST] [--from KLUCZ] [--count N]\n"
+        "  katalog-tool record HOST:PORT --user NAZWA NUMER\n"
+        "  katalog-tool save HOST:PORT --user NAZWA NUMER [PLIK]\n"
+        "\n"
+        "Hasło: zmienna środowiska KATALOG_PASSWORD albo pytanie na terminalu.\n"
+        "--log zapisuje dziennik połączenia w bieżącym folderze.\n");
+}
+
+int runKatalogTool(const QStringList &arguments, ToolIo &io)
+{
+    const ToolOptions options = ToolOptions::parse(arguments, kValueOptions, kFlagOptions);
+    if (!options.error.isEmpty())
+        return usageError(io, options.error);
+    const QString &command = options.command;
+    const QStringList known{QStringLiteral("ping"), QStringLiteral("browse"), QStringLiteral("record"), QStringLiteral("save")};
+    if (!known.contains(command))
+        return usageError(io, command.isEmpty() ? QStringLiteral("Brak polecenia") : QStringLiteral("Nieznane polecenie ") + command);
+
+    ServerAddress address;
+    if (options.positional.isEmpty() || !ServerAddress::parse(options.positional.first(), address))
+        return usageError(io, QStringLiteral("Podaj adres serwera jako HOST:PORT"));
+    const bool needsUser = command != QStringLiteral("ping");
+    if (needsUser && !options.has(QStringLiteral("user")))
+        return usageError(io, command + QStringLiteral(": podaj --user"));
+    const bool needsNumber = command == QStringLiteral("record") || command == QStringLiteral("save");
+    if (needsNumber && options.positional.size() < 2)
+        return usageError(io, command + QStringLiteral(": podaj numer rekordu"));
+
+    if (options.flag(QStringLiteral("log"))) {
+        ConnectionLog::setDirectory(QDir::currentPath());
+        ConnectionLog::setEnabled(true);
+    }
+
+    ToolSession session(io);
+    if (!session.connect(address))
+        return kFailed;
+    if (command == QStringLiteral("ping"))
+        return ping(session, io);
+
+    const QString requiredRight = command == QStringLiteral("save") ? QStringLiteral("modyfikowanie") : QString();
+    if (!session.login(options.value(QStringLiteral("user")), requiredRight))
+        return kFailed;
+    if (command == QStringLiteral("browse"))
+        return browse(session, options, io);
+    const QString number = options.positional.at(1);
+    if (command == QStringLiteral("record"))
+        return showRecord(session, number, io);
+    return saveRecord(session, number, options.positional.value(2), io);
+}

@@ -1,0 +1,59 @@
+// katalog-tool: the catalogue client's logic on the command line, for administrators' batch work
+// and scripts. See `katalog-tool` without arguments for its commands.
+#include "app/tool/ToolCommands.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// Reads the password from the terminal without echoing it; empty when there is no terminal.
+QString askPassword()
+{
+    FILE *tty = std::fopen("/dev/tty", "r+");
+    if (!tty)
+        return {};
+    std::fputs("Hasło: ", tty);
+    std::fflush(tty);
+    termios saved{};
+    const int fd = fileno(tty);
+    const bool hasTermios = tcgetattr(fd, &saved) == 0;
+    if (hasTermios) {
+        termios silent = saved;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(fd, TCSAFLUSH, &silent);
+    }
+    std::string line;
+    for (int c = std::fgetc(tty); c != EOF && c != '\n'; c = std::fgetc(tty))
+        line.push_back(char(c));
+    if (hasTermios)
+        tcsetattr(fd, TCSAFLUSH, &saved);
+    std::fputs("\n", tty);
+    std::fclose(tty);
+    return QString::fromLocal8Bit(line.c_str());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QTextStream in(stdin);
+    out.setEncoding(QStringConverter::Utf8);
+    err.setEncoding(QStringConverter::Utf8);
+    in.setEncoding(QStringConverter::Utf8);
+    ToolIo io{out, err, in, askPassword};
+    QStringList arguments = app.arguments();
+    arguments.removeFirst();
+    const int status = runKatalogTool(arguments, io);
+    out.flush();
+    err.flush();
+    return status;
+}
