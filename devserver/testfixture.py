@@ -5,7 +5,9 @@
     testfixture.py stop --dir DIR
 
 ``start`` launches ``server.py`` detached from this process (its stdout and stderr go
-to DIR/server.log), waits up to 10 seconds for the line that names its port, writes
+to DIR/server.log; unless the options name a ``--db``, the catalogue is DIR/catalogue.sqlite,
+rebuilt from the demo records at every start, so each run begins with the same
+catalogue), waits up to 10 seconds for the line that names its port, writes
 the port to DIR/port and the process id to DIR/pid, and exits 0; when the server does
 not come up it prints why and exits 1.  ``stop`` ends the process named in DIR/pid
 (SIGTERM, then SIGKILL after 5 seconds) and exits 0 even when it is already gone.
@@ -31,6 +33,8 @@ STOP_SECONDS = 5.0
 
 def start(directory: Path, server_args: list[str]) -> int:
     directory.mkdir(parents=True, exist_ok=True)
+    if not any(a == "--db" or a.startswith("--db=") for a in server_args):
+        server_args = ["--db", str(directory / "catalogue.sqlite"), "--reset", *server_args]
     log_path = directory / "server.log"
     for name in ("port", "pid"):
         (directory / name).unlink(missing_ok=True)

@@ -95,3 +95,127 @@ class ServerTestCase(unittest.TestCase):
 
 def faulty(*modes: str, commands: tuple[int, ...] = ()) -> ServerConfig:
     return ServerConfig(faults=Faults.of(*modes, commands=commands))
+
+
+class Client(RawClient):
+    """A client that speaks the protocol's items: it knows the text form and the
+    transfer key of its connection, and skips progress messages (keeping them)."""
+
+    def __init__(self, port: int, utf8: bool = True) -> None:
+        super().__init__(port)
+        from vesk.wire import WireCodec
+        self.codec = WireCodec()
+        self.progress: list[str] = []
+        self.want_utf8 = utf8
+
+    # requests
+    def request(self, *items) -> "Client":
+        """Items: bytes go as they are, int as int32, str as a string, ("b", n) as a
+        byte."""
+        out = bytearray()
+        for item in items:
+            if isinstance(item, bytes):
+                out += item
+            elif isinstance(item, tuple):
+                out.append(item[1])
+            elif isinstance(item, int):
+                out += struct.pack("<i", item)
+            else:
+                out += self.codec.encode_string(item) + b"\x00"
+        return self.send(bytes(out))
+
+    def upload(self, data: bytes, block: int = 10_000) -> "Client":
+        sent = 0
+        while True:
+            remaining = len(data) - sent
+            length = min(remaining, block)
+            self.send(struct.pack("<ii", remaining, length)
+                      + self.codec.encode_block(data[sent:sent + length]))
+            sent += length
+            if length == remaining:
+                return self
+
+    # answers
+    def text(self) -> str:
+        return self.codec.decode_string(self.string())
+
+    def count(self) -> int:
+        while True:
+            n = self.int32()
+            if n != -2:
+                return n
+            self.progress.append(self.text())
+
+    def lines(self) -> list[str]:
+        return [self.text() for _ in range(self.count())]
+
+    def download(self) -> bytes | None:
+        out = bytearray()
+        while True:
+            remaining = self.count()
+            if remaining == -1:
+                return None
+            length = self.int32()
+            out += self.codec.decode_block(self.recv_exact(length))
+            if length == remaining:
+                return bytes(out)
+
+    # exchanges
+    def hello(self) -> list[str]:
+        from vesk.wire import WireCodec
+        ansi = WireCodec(utf8=False, key=self.codec.key)
+        raw = ansi.encode_string(("UTF8|" if self.want_utf8 else "") + "version=T") + b"\x00"
+        self.send(b"\xfd" + raw)
+        n = self.count()
+        lines = [ansi.decode_string(self.string()) for _ in range(n)]
+        self.codec.utf8 = len(lines) == 1 and "&UTF8=T" in lines[0]
+        return lines
+
+    def login(self, name: str, password: str) -> list[str]:
+        """Both login steps; returns the password answer ([] when refused; ["?"] when
+        the name was refused).  Sets the transfer key as a client would."""
+        from vesk.auth import encode_password
+        from vesk.keyed import TransferKey
+        from vesk.textforms import encode_escaped_ansi
+        seed_lines = self.request(b"\x80", name).lines()
+        self.codec.key = TransferKey()
+        if not seed_lines:
+            return ["?"]
+        seed = int(seed_lines[0])
+        self.seed = seed
+        answer = self.request(b"\x81", encode_password(password, seed)).lines()
+        if len(answer) >= 3:
+            self.codec.key = TransferKey(encode_escaped_ansi(answer[2]))
+        return answer
+
+    def record_op(self, letter: str, *args) -> list[str]:
+        return self.request(b"\xc8", ("b", ord(letter)), *args).lines()
+
+    def entry(self, request: int, code: int, mode: int, a: str = "", b: str = "",
+              selector: int = 0) -> list[str]:
+        if request == 50:
+            return self.request(bytes([50]), code, selector, mode, a).lines()
+        return self.request(bytes([request]), code, selector, mode, a, b).lines()
+
+
+def catalogue_config(db: str = ":memory:", **kwargs) -> ServerConfig:
+    """A server over the demo catalogue (a fresh one for ":memory:")."""
+    from pathlib import Path
+    from vesk.catalogue import Catalogue
+    data = Path(__file__).resolve().parents[3] / "shared" / "data" / "marc" / "demo"
+    return ServerConfig(catalogue=Catalogue(db, data), catalogue_params=True, **kwargs)
+
+
+class CatalogueTestCase(ServerTestCase):
+    def make_config(self) -> ServerConfig:
+        return catalogue_config()
+
+    def client(self, user: str | None = None, utf8: bool = True) -> Client:
+        c = Client(self.server.port, utf8)
+        self.clients.append(c)
+        c.hello()
+        if user:
+            answer = c.login(user, user)
+            self.assertGreaterEqual(len(answer), 2, answer)
+            c.hello()
+        return c

@@ -32,7 +32,8 @@ def alive(pid: int) -> bool:
 
 class ServerProgramTest(unittest.TestCase):
     def start(self, *args: str) -> tuple[subprocess.Popen, int]:
-        proc = subprocess.Popen([sys.executable, str(SERVER), *args], stdout=subprocess.PIPE,
+        proc = subprocess.Popen([sys.executable, str(SERVER), "--db", ":memory:", *args],
+                                stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, text=True)
         self.addCleanup(self._reap, proc)
         first = proc.stdout.readline()
@@ -47,7 +48,7 @@ class ServerProgramTest(unittest.TestCase):
 
     def test_port_0_then_sigterm(self):
         proc, port = self.start("--port", "0", "--message", "Przerwa", "--db-type", "VESK2",
-                                "--version", "2006.04.25")
+                                "--version", "2006.04.25", "--plain-params")
         self.assertGreater(port, 0)
         c = RawClient(port)
         c.send(b"\xfdUTF8|version=K1.0.0\x00")
@@ -69,7 +70,7 @@ class ServerProgramTest(unittest.TestCase):
         self.assertEqual(proc.returncode, 0)
 
     def test_ansi_and_extra_parameters(self):
-        proc, port = self.start("--ansi", "--param", "raporty=localhost:6001")
+        proc, port = self.start("--ansi", "--param", "raporty=localhost:6001", "--plain-params")
         c = RawClient(port)
         self.assertNotIn(b"&UTF8=T", c.send(b"\xfdUTF8|x\x00").standard()[0])
         c.send(b"\x1e")
@@ -92,7 +93,8 @@ class ServerProgramTest(unittest.TestCase):
     def test_bad_options(self):
         for args in (["--fault", "nonsense"], ["--db-type", "VES"], ["--message", "a&b"],
                      ["--param", "novalue"], ["--fault-on", "300"]):
-            result = subprocess.run([sys.executable, str(SERVER), *args], capture_output=True,
+            result = subprocess.run([sys.executable, str(SERVER), "--db", ":memory:", *args],
+                                    capture_output=True,
                                     text=True, timeout=10)
             self.assertEqual(result.returncode, 2, args)
             self.assertEqual(result.stdout, "", args)
@@ -114,7 +116,7 @@ class FixtureTest(unittest.TestCase):
 
         c = RawClient(port)
         c.send(b"\x1e")
-        self.assertTrue(c.string().endswith(b"&message=Witaj"))
+        self.assertIn(b"&message=Witaj&", c.string())
         c.send(b"\x00")
         c.close()
 

@@ -17,4 +17,9 @@ Modules, one job each:
 - ``handlers``   the request handlers themselves, one module per group of requests
 - ``server``     the threaded TCP server
 - ``cli``        the command line
+- ``auth``       users, rights, the password code of the login, transfer keys
+- ``polish``     folding and Polish ordering of texts
+- ``query``      the query language of remote collections
+- ``catalogue``  the records (MARC 21 from MARC XML, kept in SQLite), their indexes,
+                 the catalogue's description, locks and collections
 """

@@ -7,11 +7,18 @@ import logging
 import signal
 import sys
 import threading
+from pathlib import Path
 
 from . import faults, params
+from .catalogue import Catalogue, CatalogueError
 from .config import DEFAULT_DB_TYPE, DEFAULT_EDITION, DEFAULT_VERSION, HOST, ServerConfig
 from .faults import Faults
 from .server import CatalogueServer
+
+DEVSERVER = Path(__file__).resolve().parent.parent
+DEFAULT_DB = DEVSERVER / "catalogue.sqlite"
+# The demo records live beside the repository: ../shared/data/marc/demo from its root.
+DEFAULT_DATA = DEVSERVER.parent.parent / "shared" / "data" / "marc" / "demo"
 
 log = logging.getLogger("vesk")
 
@@ -59,6 +66,22 @@ def build_parser() -> argparse.ArgumentParser:
                    help="misbehave on purpose (repeatable)")
     p.add_argument("--fault-on", type=_command_list, default=[], metavar="CODES",
                    help="apply the faults only to these command codes, e.g. 254 or 30,254")
+    p.add_argument("--db", default=str(DEFAULT_DB), metavar="PATH",
+                   help="the catalogue's SQLite database, built from --data when it does "
+                        "not exist (default devserver/catalogue.sqlite; :memory: keeps "
+                        "none)")
+    p.add_argument("--data", default=str(DEFAULT_DATA), metavar="DIR",
+                   help="folder of MARC XML files the database is built from (default "
+                        "../shared/data/marc/demo from the repository root)")
+    p.add_argument("--reset", action="store_true",
+                   help="rebuild the database from the MARC XML files")
+    p.add_argument("--no-transfer-key", action="store_true",
+                   help="logins hand out no transfer key; strings stay untransformed")
+    p.add_argument("--transfer-key", default="", metavar="KEY",
+                   help="hand out this transfer key instead of a random one")
+    p.add_argument("--plain-params", action="store_true",
+                   help="leave the catalogue's own parameters (rekordy, formularze, "
+                        "struktura, ...) out of the parameter string")
     p.add_argument("--quiet", action="store_true", help="log warnings and errors only")
     return p
 
@@ -67,7 +90,9 @@ def config_from_args(args: argparse.Namespace) -> ServerConfig:
     config = ServerConfig(
         port=args.port, utf8=not args.ansi, db_type=args.db_type, version=args.version,
         edition=args.edition, message=args.message, extra_params=list(args.param),
-        faults=Faults.of(*args.fault, commands=tuple(args.fault_on)))
+        faults=Faults.of(*args.fault, commands=tuple(args.fault_on)),
+        catalogue_params=not args.plain_params, transfer_keys=not args.no_transfer_key,
+        fixed_key=args.transfer_key)
     config.parameter_string()  # refuses bad types and values before listening
     return config
 
@@ -82,6 +107,11 @@ def main(argv: list[str] | None = None) -> int:
 
     logging.basicConfig(stream=sys.stderr, level=logging.WARNING if args.quiet else logging.INFO,
                         format="%(asctime)s %(message)s")
+    try:
+        config.catalogue = Catalogue(args.db, Path(args.data), reset=args.reset)
+    except (CatalogueError, OSError, ValueError) as exc:
+        print(f"cannot open the catalogue {args.db}: {exc}", file=sys.stderr)
+        return 1
     try:
         server = CatalogueServer(config)
     except OSError as exc:
@@ -101,12 +131,16 @@ def main(argv: list[str] | None = None) -> int:
                               kwargs={"poll_interval": 0.2}, daemon=True)
     thread.start()
     print(f"katalog devserver listening on {HOST}:{server.port}", flush=True)
-    log.info("parameters %s; UTF-8 form %s; faults %s", config.parameter_string(),
-             "offered" if config.utf8 else "off", config.faults)
+    log.info("catalogue %s: %d records%s", args.db, config.catalogue.count(),
+             " (built from " + args.data + ")" if config.catalogue.built else "")
+    log.info("parameters %s; UTF-8 form %s; transfer keys %s; faults %s",
+             config.parameter_string()[:120], "offered" if config.utf8 else "off",
+             "on" if config.transfer_keys else "off", config.faults)
     # Waiting in short steps keeps the main thread responsive to signals everywhere.
     while not stop.wait(0.5):
         pass
     server.stop()
     thread.join(timeout=5)
+    config.catalogue.close()
     log.info("stopped")
     return 0

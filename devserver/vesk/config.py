@@ -3,9 +3,13 @@
 from __future__ import annotations
 
 from dataclasses import dataclass, field
+from typing import TYPE_CHECKING
 
-from . import params
+from . import auth, params
 from .faults import Faults
+
+if TYPE_CHECKING:
+    from .catalogue import Catalogue
 
 DEFAULT_DB_TYPE = "VESK3"
 # "VESK3" servers of version "2012" or later get the echo keep-alive (ping) from clients.
@@ -24,9 +28,30 @@ class ServerConfig:
     message: str = ""                       # the "message" parameter, shown at connect
     extra_params: list[tuple[str, str]] = field(default_factory=list)
     faults: Faults = field(default_factory=Faults)
+    catalogue: "Catalogue | None" = None    # the records, users and indexes served
+    catalogue_params: bool = False          # declare the catalogue in the parameters
+    transfer_keys: bool = True              # a login hands the client a transfer key
+    fixed_key: str = ""                     # that key, instead of a random one
 
     def parameter_string(self) -> str:
-        """The answer to the parameters request."""
+        """The answer to the parameters request.
+
+        With ``catalogue_params`` the catalogue's own parameters follow the first three
+        and the extra ones, except "struktura", which runs to the end of the string and
+        therefore comes last.
+        """
         pairs = [("wersja", self.version), ("edycja", self.edition),
                  ("message", self.message)]
-        return params.build(self.db_type, pairs + list(self.extra_params))
+        tail: list[tuple[str, str]] = []
+        if self.catalogue_params:
+            from .catalogue.structure import parameters
+            described = parameters()
+            pairs += [p for p in described if p[0] != "struktura"]
+            tail = [p for p in described if p[0] == "struktura"]
+        return params.build(self.db_type, pairs + list(self.extra_params) + tail)
+
+    def new_transfer_key(self) -> str:
+        """The transfer key for a login: empty when keys are off."""
+        if not self.transfer_keys:
+            return ""
+        return self.fixed_key or auth.new_transfer_key()

@@ -10,7 +10,9 @@ Each mode breaks the answers in one well-defined way:
 - ``long-string``       the parameter string and the ping's answer line are 60,000-byte
                         strings (longer than the client's 50,000-byte buffer);
 - ``progress``          each standard answer is preceded by two progress messages,
-                        "Szukam..." and "Gotowe".
+                        "Szukam..." and "Gotowe";
+- ``drop-mid-save``     a record save (200 "U") is verified but not stored, and the
+                        connection is closed in the middle of its answer.
 
 Modes may be combined, and may be limited to some command codes so that, for example,
 the hello and parameters succeed and only the ping misbehaves.
@@ -25,7 +27,8 @@ CLOSE_MID_ANSWER = "close-mid-answer"
 COUNT51 = "count51"
 LONG_STRING = "long-string"
 PROGRESS = "progress"
-MODES = (SILENCE, CLOSE_MID_ANSWER, COUNT51, LONG_STRING, PROGRESS)
+DROP_MID_SAVE = "drop-mid-save"
+MODES = (SILENCE, CLOSE_MID_ANSWER, COUNT51, LONG_STRING, PROGRESS, DROP_MID_SAVE)
 
 LONG_STRING_BYTES = 60_000
 PROGRESS_TEXTS = ("Szukam...", "Gotowe")

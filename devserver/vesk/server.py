@@ -29,6 +29,9 @@ class ConnectionHandler(socketserver.BaseRequestHandler):
         session = Session(sock, f"{host}:{port}", self.server.config,
                           next(self.server.numbers))
         session.log("connected")
+        catalogue = self.server.config.catalogue
+        if catalogue is not None:
+            session.at_close(lambda: catalogue.session_ended(session.number))
         self.server.track(sock, True)
         try:
             self.serve(session)

@@ -1,9 +1,10 @@
 """One client connection: its state and the way answers leave the server.
 
 A session lives as long as the TCP connection.  It keeps what the protocol makes
-per-connection state (the text form and the transfer key now; the logged-in user and
-open records later) and is the single place through which answers are sent, so that
-the fault modes can break every answer the same way.
+per-connection state (the text form, the transfer key, the user of the login, the
+filter switches; the catalogue keeps the connection's record locks and collections
+under the session's number) and is the single place through which answers are sent,
+so that the fault modes can break every answer the same way.
 """
 
 from __future__ import annotations
@@ -11,12 +12,13 @@ from __future__ import annotations
 import logging
 import socket
 import time
-from typing import TYPE_CHECKING
+from typing import TYPE_CHECKING, Callable
 
 from . import faults
 from .wire import PeerClosed, Reply, WireCodec, WireReader
 
 if TYPE_CHECKING:
+    from .auth import User
     from .config import ServerConfig
 
 log = logging.getLogger("vesk")
@@ -44,6 +46,15 @@ class Session:
         self.closed = False
         self.command = -1                      # code of the request being served
         self.faults: frozenset[str] = frozenset()  # fault modes for that request
+        self.user: "User | None" = None        # logged in as
+        self.login_name = ""                   # the name of a login's first step
+        self.seed = 0                          # the password seed of that step
+        self.filters = ""                      # filter switches; "" means the defaults
+        self._at_close: list[Callable[[], None]] = []
+
+    def at_close(self, action: Callable[[], None]) -> None:
+        """Runs the action once when the connection ends (releasing locks and such)."""
+        self._at_close.append(action)
 
     # --- requests ---------------------------------------------------------------
 
@@ -87,9 +98,29 @@ class Session:
     def send_standard(self, lines: list[str], codec: WireCodec | None = None) -> None:
         self.send(self.standard_lines(self.reply(codec), lines))
 
-    def send_record(self, lines: list[str]) -> None:
-        """A record answer; an empty list means "no record"."""
-        self.send(self.standard_lines(self.reply(), lines))
+    def send_record(self, lines: list[str], progress: tuple[str, ...] = ()) -> None:
+        """A record answer; an empty list means "no record".  Progress messages (-2)
+        may go first, as during a long search."""
+        reply = self.reply()
+        for text in progress:
+            reply.progress(text)
+        self.send(self.standard_lines(reply, lines))
+
+    def send_download(self, payload: bytes | None, first: str | None = None,
+                      progress: tuple[str, ...] = ()) -> None:
+        """A block download (``None``: the "nothing to send" answer).  ``first`` is a
+        string that goes before it; progress messages (-2) go right before the blocks,
+        where the client's block reader accepts them."""
+        reply = self.reply()
+        if first is not None:
+            reply.string(first)
+        for text in progress:
+            reply.progress(text)
+        if payload is None:
+            reply.nothing_to_send()
+        else:
+            reply.download(payload)
+        self.send(reply)
 
     def send_string(self, text: str) -> None:
         self.send(self.reply().string(text))
@@ -101,12 +132,17 @@ class Session:
             self.log(f"silence: {len(data)} bytes not sent")
             return
         if faults.CLOSE_MID_ANSWER in self.faults:
-            half = len(data) // 2
-            self._write(data[:half])
-            self.log(f"close-mid-answer: sent {half} of {len(data)} bytes, closing")
-            self.close()
+            self.send_half_and_close(reply, faults.CLOSE_MID_ANSWER)
             return
         self._write(data)
+
+    def send_half_and_close(self, reply: Reply, why: str) -> None:
+        """Sends the first half of an answer's bytes and closes the connection."""
+        data = reply.bytes()
+        half = len(data) // 2
+        self._write(data[:half])
+        self.log(f"{why}: sent {half} of {len(data)} bytes, closing")
+        self.close()
 
     def _write(self, data: bytes) -> None:
         try:
@@ -126,6 +162,11 @@ class Session:
         if self.closed:
             return
         self.closed = True
+        for action in self._at_close:
+            try:
+                action()
+            except Exception:  # cleaning up must not stop the closing
+                log.exception("[%d %s] clean-up failed", self.number, self.peer)
         try:
             self.sock.shutdown(socket.SHUT_WR)
             deadline = time.monotonic() + _DRAIN_SECONDS

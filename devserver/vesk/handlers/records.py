@@ -1,0 +1,138 @@
+"""Record operations (200 and a letter): form description F, form programs A, new
+record N, open O, leave X, save U, verify T, delete D, help H, save help I, and the
+collection and link helpers G, L, S.
+
+Every answer is a standard answer whose line 1 is a message (empty on success) and
+line 2 the data.  Opening locks the record for the connection; another connection that
+opens it is refused with "Rekord jest zablokowany przez użytkownika ...".  Saving and
+deleting need the right "modyfikowanie", saving help texts "administrowanie".  A save
+or verify that finds errors answers "Rekord zawiera błędy" and, in line 2, the errors
+as CR-separated pairs of lines: message, field specification.
+"""
+
+from __future__ import annotations
+
+from .. import faults
+from ..catalogue.records import MSG_HAS_ERRORS, parse_changes
+from ..registry import command
+from ..session import Session, short
+from .common import catalogue, may_administer, may_modify, refusal, sub_code
+
+RECORDS = 200
+
+# Help for a variable that has no stored help text: by the tag of its name.
+TAG_HELP = {
+    "L.1": "Lider rekordu: 24 znaki; pozycja 6 typ rekordu, pozycja 7 poziom bibliograficzny",
+    "001": "Numer kontrolny rekordu (nadaje serwer)",
+    "005": "Data i czas ostatniej zmiany (nadaje serwer)",
+    "008": "Dane kodowane: 40 znaków",
+    "020": "ISBN",
+    "040": "Źródło katalogowania",
+    "100": "Hasło główne: nazwa osobowa",
+    "110": "Hasło główne: nazwa korporatywna",
+    "245": "Tytuł i oznaczenie odpowiedzialności; podpole a jest wymagane",
+    "250": "Wydanie",
+    "260": "Adres wydawniczy: miejsce (a), wydawca (b), data (c)",
+    "300": "Opis fizyczny",
+    "500": "Uwaga ogólna",
+    "650": "Hasło przedmiotowe: termin",
+    "700": "Hasło dodatkowe: nazwa osobowa",
+    "949": "Egzemplarz: lokalizacja (a), sygnatura (h), numer egzemplarza (p)",
+}
+
+
+def help_text(session: Session, kind: str, name: str) -> str:
+    stored = catalogue(session).store.help_text(kind, name)
+    if stored is not None:
+        return stored
+    return TAG_HELP.get(name if name == "L.1" else name[:3], "Brak pomocy dla pola " + name)
+
+
+def _error_lines(errors: list[tuple[str, str]]) -> list[str]:
+    return [MSG_HAS_ERRORS, "\r".join(part for pair in errors for part in pair)]
+
+
+@command(RECORDS, "record operation")
+def record_operation(session: Session) -> None:
+    sub = chr(sub_code(session, "FANOXUTDHIGLS", "record operation"))
+    cat = catalogue(session)
+    user = session.user.name if session.user else ""
+
+    if sub in "FA":
+        kind = session.read_string()
+        session.log(f"{'form' if sub == 'F' else 'form programs'} of kind {short(kind)}")
+        session.send_standard(["", ""])
+    elif sub == "N":
+        kind = session.read_string()
+        text, message = cat.new_record_text(kind)
+        session.log(f"new record of kind {short(kind)}: {message or 'done'}")
+        session.send_standard([message] if message else ["", text])
+    elif sub == "O":
+        key = session.read_string()
+        message = refusal(session)
+        record = None
+        if not message:
+            record, message = cat.open(key, session.number, user)
+        session.log(f"open {short(key)}: {message or 'locked for ' + user}")
+        session.send_standard([message] if message else ["", record.transfer_text()])
+    elif sub == "X":
+        key = session.read_string()
+        cat.leave(key, session.number)
+        session.log(f"leave {short(key)}")
+        session.send_standard([""])
+    elif sub in "UT":
+        ident = session.read_string()
+        changes = parse_changes(session.read_string())
+        _save(session, sub == "U", ident, changes)
+    elif sub == "D":
+        key = session.read_string()
+        message = may_modify(session) or cat.delete(key, session.number)
+        session.log(f"delete {short(key)}: {message or 'done'}")
+        session.send_standard([message])
+    elif sub == "H":
+        kind, name = session.read_string(), session.read_string()
+        session.send_standard(["", help_text(session, kind, name)])
+    elif sub == "I":
+        kind, name, text = session.read_string(), session.read_string(), session.read_string()
+        message = may_administer(session)
+        if not message:
+            cat.store.set_help_text(kind, name, text)
+        session.log(f"save help {short(kind)} {short(name)}: {message or 'done'}")
+        session.send_standard([message])
+    elif sub == "G":
+        session.read_int32()
+        session.read_string()
+        session.send_standard([""])
+    else:  # L, S
+        session.read_string()
+        session.read_string()
+        session.send_standard([""])
+
+
+def _save(session: Session, storing: bool, ident: str, changes: list[tuple[str, str]]) -> None:
+    cat = catalogue(session)
+    what = "save" if storing else "verify"
+    message = may_modify(session) if storing else refusal(session)
+    if message:
+        session.log(f"{what} {short(ident)}: {message}")
+        session.send_standard([message])
+        return
+    dropping = storing and faults.DROP_MID_SAVE in session.faults
+    if storing:
+        result = cat.save(ident, changes, session.number, store=not dropping)
+    else:
+        result = cat.check(ident, changes, session.number)
+    if result.errors:
+        lines = _error_lines(result.errors)
+    elif result.message:
+        lines = [result.message]
+    else:
+        lines = ["", result.key] if storing else [""]
+    session.log(f"{what} {short(ident)} ({len(changes)} changes): "
+                + (f"{len(result.errors)} errors" if result.errors
+                   else result.message or (result.key or "valid")))
+    if dropping:
+        session.send_half_and_close(session.standard_lines(session.reply(), lines),
+                                    faults.DROP_MID_SAVE + " (not stored)")
+        return
+    session.send_standard(lines)
