@@ -1,6 +1,9 @@
 // Talks to the development server that the ctest fixture started, the way a client opens a
 // session: the hello, the server parameters and a ping.
+#include "net/TStandardVeskClient.h"
+
 #include "NetTestSupport.h"
+#include "support/DevServerProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,4 +109,47 @@ TEST_F(DevServer, EscapedAnsiWithoutUtf8)
     const TAnswer echo = ping(text);
     ASSERT_EQ(echo.count, 1);
     EXPECT_EQ(echo.line(1), text);
+}
+
+// A save cut off in the middle of its answer (the server stores nothing): the client reports the
+// broken connection, the user reconnects, the save goes again on the new connection after the
+// re-login; cut off again, the user gives up. Nothing was stored, and the client knows it failed.
+TEST(DevServerFaults, SaveCutOffIsRepeatedAfterReconnecting)
+{
+    DevServerProcess server(QStringLiteral(KATALOG_SOURCE_DIR), {QStringLiteral("--fault"), QStringLiteral("drop-mid-save")});
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    TTimer timerThread{50};
+    QStringList errors;
+    std::unique_ptr<TStandardVeskClient> client;
+    int reconnects = 0;
+    TStandardVeskClient::Setup setup;
+    setup.address = QStringLiteral("127.0.0.1");
+    setup.port = server.port();
+    setup.timing = quickTiming();
+    setup.timerThread = &timerThread;
+    setup.callbacks.error = [&](const QString &text) {
+        errors << text;
+        // The first time the user agrees to reconnect; the fault drops every save, so after that
+        // the user gives up.
+        if (reconnects++ == 0)
+            client->Reconnect();
+    };
+    client = std::make_unique<TStandardVeskClient>(setup);
+    ASSERT_EQ(client->Login(QStringLiteral("katalog"), QStringLiteral("katalog"), QStringLiteral("modyfikowanie")), QString());
+    TAnswer answer;
+    client->OpenRecord(QStringLiteral("2"), answer);
+    ASSERT_EQ(answer.line(1), QString());
+
+    client->SaveRecord(QStringLiteral("2"), QStringLiteral("500Z.1.1.1.1=^aUwaga\r"), answer);
+    EXPECT_EQ(errors.size(), 2) << errors.join(u'\n').toStdString();
+    EXPECT_TRUE(client->IsBroken());
+    EXPECT_EQ(answer.count, 0);
+    client.reset();
+
+    setup.callbacks = {};
+    TStandardVeskClient reader(setup);
+    ASSERT_EQ(reader.Login(QStringLiteral("admin"), QStringLiteral("admin"), QString()), QString());
+    reader.OpenRecord(QStringLiteral("2"), answer);
+    ASSERT_EQ(answer.line(1), QString()) << answer.line(1).toStdString(); // the lock went with the connection
+    EXPECT_FALSE(answer.line(2).contains(QStringLiteral("^aUwaga")));
 }

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <optional>
+
 namespace {
 
 constexpr int kOk = 0;
@@ -107,23 +109,45 @@ int ping(ToolSession &session, ToolIo &io)
     return kOk;
 }
 
-int browse(ToolSession &session, const ToolOptions &options, ToolIo &io)
-{
+// What to walk in an index, read from the command line before anything is sent.
+struct BrowseRequest {
     int index = 0;
     int mode = 0;
     int selector = 0;
-    int count = 0;
-    if (!options.has(QStringLiteral("index")) || !options.has(QStringLiteral("mode")))
-        return usageError(io, QStringLiteral("browse: podaj --index i --mode"));
-    if (!readInt(options, QStringLiteral("index"), 0, index) || !readInt(options, QStringLiteral("mode"), 0, mode)
-        || !readInt(options, QStringLiteral("selector"), 0, selector)
-        || !readInt(options, QStringLiteral("count"), 20, count))
-        return usageError(io, QStringLiteral("browse: --index, --mode, --selector i --count to liczby"));
-    const QString restriction = options.value(QStringLiteral("restriction"));
+    int count = 20;
+    QString restriction;
+    std::optional<QString> from;
 
+    static bool read(const ToolOptions &options, BrowseRequest &request, QString &error)
+    {
+        if (!options.has(QStringLiteral("index")) || !options.has(QStringLiteral("mode"))) {
+            error = QStringLiteral("browse: podaj --index i --mode");
+            return false;
+        }
+        if (!readInt(options, QStringLiteral("index"), 0, request.index)
+            || !readInt(options, QStringLiteral("mode"), 0, request.mode)
+            || !readInt(options, QStringLiteral("selector"), 0, request.selector)
+            || !readInt(options, QStringLiteral("count"), 20, request.count)) {
+            error = QStringLiteral("browse: --index, --mode, --selector i --count to liczby");
+            return false;
+        }
+        request.restriction = options.value(QStringLiteral("restriction"));
+        if (options.has(QStringLiteral("from")))
+            request.from = options.value(QStringLiteral("from"));
+        return true;
+    }
+};
+
+int browse(ToolSession &session, const BrowseRequest &request, ToolIo &io)
+{
+    const int index = request.index;
+    const int mode = request.mode;
+    const int selector = request.selector;
+    const int count = request.count;
+    const QString &restriction = request.restriction;
     TVeskClient &client = session.client();
-    auto entry = options.has(QStringLiteral("from")) ? client.GetEntry(index, selector, mode, options.value(QStringLiteral("from")))
-                                                     : client.GetFirstEntry(index, selector, mode, restriction);
+    auto entry = request.from ? client.GetEntry(index, selector, mode, *request.from)
+                              : client.GetFirstEntry(index, selector, mode, restriction);
     for (int shown = 0; entry && shown < count; ++shown) {
         if (shown > 0)
             io.out << Qt::endl;
@@ -279,6 +303,10 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
     const bool needsUser = command != QStringLiteral("ping");
     if (needsUser && !options.has(QStringLiteral("user")))
         return usageError(io, command + QStringLiteral(": podaj --user"));
+    BrowseRequest browseRequest;
+    QString browseError;
+    if (command == QStringLiteral("browse") && !BrowseRequest::read(options, browseRequest, browseError))
+        return usageError(io, browseError);
     const bool needsNumber = command == QStringLiteral("record") || command == QStringLiteral("save");
     if (needsNumber && options.positional.size() < 2)
         return usageError(io, command + QStringLiteral(": podaj numer rekordu"));
@@ -298,7 +326,7 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
     if (!session.login(options.value(QStringLiteral("user")), requiredRight))
         return kFailed;
     if (command == QStringLiteral("browse"))
-        return browse(session, options, io);
+        return browse(session, browseRequest, io);
     const QString number = options.positional.at(1);
     if (command == QStringLiteral("record"))
         return showRecord(session, number, io);

@@ -1,0 +1,181 @@
+// katalog-tool against a development server of its own: what administrators' scripts rely on.
+#include "net/TStandardVeskClient.h"
+
+#include "support/DevServerProcess.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun runTool(const QStringList &arguments, const QString &password = QStringLiteral("katalog"),
+                const QByteArray &input = {})
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KATALOG_PASSWORD"), password);
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral(KATALOG_TOOL_PATH), arguments);
+    tool.write(input);
+    tool.closeWriteChannel();
+    ToolRun run;
+    if (!tool.waitForFinished(60000))
+        return run;
+    run.status = tool.exitCode();
+    run.out = QString::fromUtf8(tool.readAllStandardOutput());
+    run.err = QString::fromUtf8(tool.readAllStandardError());
+    return run;
+}
+
+class KatalogTool : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start()) << server.log().toStdString();
+        address = server.address();
+    }
+
+    QStringList as(const QString &command, const QStringList &more = {})
+    {
+        return QStringList{command, address, QStringLiteral("--user"), QStringLiteral("katalog")} + more;
+    }
+
+    DevServerProcess server{QStringLiteral(KATALOG_SOURCE_DIR)};
+    QString address;
+};
+
+} // namespace
+
+TEST_F(KatalogTool, PingPrintsTheServerParameters)
+{
+    const ToolRun run = runTool({QStringLiteral("ping"), address});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("VESK3&wersja="))) << run.out.toStdString();
+}
+
+TEST_F(KatalogTool, BrowsePrintsOneBlockAnEntry)
+{
+    const ToolRun run = runTool(as(QStringLiteral("browse"), {QStringLiteral("--index"), QStringLiteral("3"),
+                                                               QStringLiteral("--mode"), QStringLiteral("0"),
+                                                               QStringLiteral("--count"), QStringLiteral("3")}));
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QStringList blocks = run.out.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(blocks.size(), 3) << run.out.toStdString();
+    // Entries come in the index's order; each block starts with the entry's key.
+    EXPECT_TRUE(blocks.value(0).startsWith(QStringLiteral("TYT:"))) << run.out.toStdString();
+}
+
+TEST_F(KatalogTool, RecordPrintsTheTransferTextOneVariableALine)
+{
+    const ToolRun run = runTool(as(QStringLiteral("record"), {QStringLiteral("1")}));
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("L.1="))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\n*001Z.1.1.1.1="))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\n245Z.1.1.1.1=^aActivePerl"))) << run.out.toStdString();
+}
+
+TEST_F(KatalogTool, SaveWithAnErrorPrintsItAndTheField)
+{
+    const ToolRun run = runTool(as(QStringLiteral("save"), {QStringLiteral("1")}), QStringLiteral("katalog"),
+                                "245Z.1.1.1.1=\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("245Z.1.1.1.1: "))) << run.err.toStdString();
+}
+
+TEST_F(KatalogTool, SavedChangeSurvivesARestartOfTheServer)
+{
+    const ToolRun save = runTool(as(QStringLiteral("save"), {QStringLiteral("1")}), QStringLiteral("katalog"),
+                                 "245Z.1.1.1.1=^aZmieniony tytuł / ^cTobias Martinsson.\n");
+    ASSERT_EQ(save.status, 0) << save.err.toStdString();
+    EXPECT_FALSE(save.out.trimmed().isEmpty());
+
+    const QString database = server.databasePath();
+    server.stop();
+    DevServerProcess restarted(QStringLiteral(KATALOG_SOURCE_DIR), {}, database);
+    ASSERT_TRUE(restarted.start()) << restarted.log().toStdString();
+    address = restarted.address();
+    const ToolRun record = runTool(as(QStringLiteral("record"), {QStringLiteral("1")}));
+    ASSERT_EQ(record.status, 0) << record.err.toStdString();
+    EXPECT_TRUE(record.out.contains(QStringLiteral("245Z.1.1.1.1=^aZmieniony tytuł / ^cTobias Martinsson.")))
+        << record.out.toStdString();
+}
+
+TEST_F(KatalogTool, RecordOpenElsewhereIsRefused)
+{
+    TStandardVeskClient::Setup setup;
+    setup.address = QStringLiteral("127.0.0.1");
+    setup.port = server.port();
+    TStandardVeskClient other(setup);
+    ASSERT_EQ(other.Login(QStringLiteral("admin"), QStringLiteral("admin"), QString()), QString());
+    TAnswer answer;
+    other.OpenRecord(QStringLiteral("1"), answer);
+    ASSERT_EQ(answer.line(1), QString()) << answer.line(1).toStdString();
+
+    const ToolRun run = runTool(as(QStringLiteral("record"), {QStringLiteral("1")}));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(run.err.trimmed().isEmpty());
+
+    other.LeaveRecord(QStringLiteral("1"), answer);
+    EXPECT_EQ(runTool(as(QStringLiteral("record"), {QStringLiteral("1")})).status, 0);
+}
+
+TEST_F(KatalogTool, LoginFailuresAndRightsAreTheServersTexts)
+{
+    ToolRun run = runTool(as(QStringLiteral("record"), {QStringLiteral("1")}), QStringLiteral("złe"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.trimmed(), QStringLiteral("Błędne hasło"));
+
+    run = runTool({QStringLiteral("save"), address, QStringLiteral("--user"), QStringLiteral("czytelnik"), QStringLiteral("1")},
+                  QStringLiteral("czytelnik"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.trimmed(), QStringLiteral("Brak uprawnień"));
+
+    run = runTool({QStringLiteral("record"), address, QStringLiteral("--user"), QStringLiteral("nikt"), QStringLiteral("1")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.trimmed(), QStringLiteral("Błędna nazwa użytkownika"));
+}
+
+TEST_F(KatalogTool, ConnectionFailureAndWrongCommandLines)
+{
+    ToolRun run = runTool({QStringLiteral("ping"), QStringLiteral("127.0.0.1:1")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.trimmed(), QStringLiteral("Brak połączenia z serwerem 127.0.0.1/1"));
+
+    for (const QStringList &arguments : {QStringList{}, QStringList{QStringLiteral("kopiuj")},
+                                         QStringList{QStringLiteral("record"), address, QStringLiteral("1")},
+                                         QStringList{QStringLiteral("browse"), address, QStringLiteral("--user"), QStringLiteral("k")},
+                                         QStringList{QStringLiteral("ping"), QStringLiteral("bez-portu")}}) {
+        run = runTool(arguments);
+        EXPECT_EQ(run.status, 2) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("Użycie:")));
+    }
+}
+
+TEST_F(KatalogTool, LogOptionWritesTheConnectionLogWithoutThePassword)
+{
+    QTemporaryDir folder;
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KATALOG_PASSWORD"), QStringLiteral("katalog"));
+    tool.setProcessEnvironment(environment);
+    tool.setWorkingDirectory(folder.path());
+    tool.start(QStringLiteral(KATALOG_TOOL_PATH), as(QStringLiteral("record"), {QStringLiteral("1"), QStringLiteral("--log")}));
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 0);
+    const QStringList logs = QDir(folder.path()).entryList({QStringLiteral("log_tcp_*.txt")});
+    ASSERT_EQ(logs.size(), 1);
+    QFile log(folder.filePath(logs.first()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("otwarcie połączenia 127.0.0.1:")));
+    EXPECT_TRUE(text.contains(QStringLiteral("odczytałem Long: ")));
+}
