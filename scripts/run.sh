@@ -12,5 +12,12 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKATALOG_BUILD_TESTS=OFF -DKATALOG_BUILD_BENCH=OFF
 cmake --build "$build" -j 2
 
-echo "Starting the development server on 127.0.0.1:$port (Ctrl+C stops it)."
+tool="$build/src/app/tool/katalog-tool"
+cat <<EOT
+Starting the development server on 127.0.0.1:$port with its demo catalogue (Ctrl+C stops it).
+Try it from another terminal (users and passwords: devserver/README.md):
+  $tool ping 127.0.0.1:$port
+  KATALOG_PASSWORD=katalog $tool browse 127.0.0.1:$port --user katalog --index 3 --mode 0 --count 5
+  KATALOG_PASSWORD=katalog $tool record 127.0.0.1:$port --user katalog 1
+EOT
 exec python3 "$root/devserver/server.py" --port "$port" "$@"
