@@ -551,9 +551,8 @@ void LMSocket::report(FailureReport how)
     }
 }
 
-void LMSocket::ReadAnswer(TAnswer &answer, FailureReport how)
+qint32 LMSocket::readAnswerCount()
 {
-    answer.clear();
     qint32 count = GetInteger();
     while (!m_broken && count == -2) {
         const QString progress = GetLong();
@@ -561,6 +560,13 @@ void LMSocket::ReadAnswer(TAnswer &answer, FailureReport how)
             m_owner->reportProgress(progress);
         count = GetInteger();
     }
+    return count;
+}
+
+void LMSocket::ReadAnswer(TAnswer &answer, FailureReport how)
+{
+    answer.clear();
+    const qint32 count = readAnswerCount();
     if (!m_broken && (count < 0 || count > kMaxAnswerLines))
         fail(QStringLiteral("Zła postać odpowiedzi (") + QString::number(count) + u')');
     for (int i = 0; i < count && !m_broken; ++i)
@@ -575,13 +581,7 @@ void LMSocket::ReadAnswer(TAnswer &answer, FailureReport how)
 
 std::unique_ptr<TVeskRecord> LMSocket::ReadRecord(int number, FailureReport how)
 {
-    qint32 count = GetInteger();
-    while (!m_broken && count == -2) {
-        const QString progress = GetLong();
-        if (!m_broken && m_owner)
-            m_owner->reportProgress(progress);
-        count = GetInteger();
-    }
+    const qint32 count = readAnswerCount();
     std::unique_ptr<TVeskRecord> record;
     if (!m_broken && count >= 1 && count <= kMaxAnswerLines) {
         record = std::make_unique<TVeskRecord>();

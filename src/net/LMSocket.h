@@ -144,6 +144,8 @@ private:
     bool receiveBlocks(const std::function<bool(const char *, qsizetype)> &write, const ProgressFn &progress);
     void sendBlocks(qint64 total, const std::function<bool(char *, int)> &readChunk, const ProgressFn &progress);
     void report(FailureReport report);
+    // The count of a standard or record answer, after handing any progress messages (-2) on.
+    qint32 readAnswerCount();
 
     QString m_target;
     QString m_numericAddress; // empty when the target was a host name
