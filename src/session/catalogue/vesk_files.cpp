@@ -1,0 +1,196 @@
+#include "session/catalogue/vesk_files.h"
+
+#include "net/TStandardVeskClient.h"
+
+#include <QFileInfo>
+
+bool IsHttpsAddress(const QString &address)
+{
+    const QString upper = address.toUpper();
+    return upper.contains(QStringLiteral("HTTPS:")) || upper.contains(QStringLiteral("HTTP:"));
+}
+
+std::unique_ptr<TVeskClient> CreateVeskClient(const QString &address, int port, const ClientCallbacks &callbacks,
+                                              const QString &identification)
+{
+    TStandardVeskClient::Setup setup;
+    setup.address = address;
+    setup.port = port;
+    setup.callbacks.error = callbacks.error;
+    setup.callbacks.message = callbacks.message;
+    setup.identification = identification;
+    return std::make_unique<TStandardVeskClient>(std::move(setup));
+}
+
+vesk_files::~vesk_files()
+{
+    close();
+}
+
+void vesk_files::open(const OpenArguments &arguments)
+{
+    close();
+    m_errorText.clear();
+    m_address = arguments.address;
+    m_port = arguments.port;
+    m_reportAddress = m_address;
+    m_reportPort = m_port;
+    m_edition.reset();
+
+    ClientCallbacks callbacks = arguments.callbacks;
+    callbacks.progress = {};
+    const ClientFactory &factory = arguments.factory ? arguments.factory : ClientFactory(CreateVeskClient);
+    m_client = factory(m_address, m_port, callbacks, arguments.identification);
+    if (!m_client || m_client->IsBroken()) {
+        m_errorText = m_client ? m_client->GetErrorText() : QStringLiteral("Brak połączenia z serwerem");
+        return;
+    }
+    const QString type = m_client->databaseType();
+    if (type == QStringLiteral("VESK1"))
+        m_type = DatabaseType::Vesk1;
+    else if (type == QStringLiteral("VESK2"))
+        m_type = DatabaseType::Vesk2;
+    else if (type == QStringLiteral("VESK3"))
+        m_type = DatabaseType::Vesk3;
+    else {
+        m_errorText = QStringLiteral("Nieznany typ bazy VESK");
+        return;
+    }
+    m_numbers = RecordNumbers(m_type, m_client->serverParameter(QStringLiteral("rekordy")),
+                              m_client->serverParameter(QStringLiteral("base")));
+    if (arguments.loadDescription && !loadDescription())
+        return;
+
+    bool ok = false;
+    const int edition = m_client->serverParameter(QStringLiteral("edycja")).toInt(&ok);
+    if (ok)
+        m_edition = edition;
+    const QString reports = m_client->serverParameter(QStringLiteral("raporty"));
+    if (!reports.isEmpty()) {
+        const qsizetype colon = reports.indexOf(u':');
+        const QString host = colon < 0 ? reports : reports.left(colon);
+        m_reportAddress = host.isEmpty() ? m_address : host;
+        if (colon >= 0)
+            m_reportPort = reports.mid(colon + 1).toInt();
+    }
+    m_ready = true;
+}
+
+bool vesk_files::loadDescription()
+{
+    DescriptionLoader loader(*m_client, m_type);
+    if (!loader.load(m_description)) {
+        m_errorText = loader.errorString();
+        return false;
+    }
+    setSelector(m_selector);
+    return true;
+}
+
+void vesk_files::close()
+{
+    if (m_reportClient) {
+        m_reportClient->CloseConnection();
+        m_reportClient.reset();
+    }
+    if (m_client) {
+        m_client->CloseConnection();
+        m_client.reset();
+    }
+    m_ready = false;
+    m_description.clear();
+}
+
+void vesk_files::reconnect()
+{
+    if (!m_client)
+        return;
+    m_client->Reconnect();
+    m_errorText = m_client->IsBroken() ? m_client->GetErrorText() : QString();
+}
+
+qint16 vesk_files::formatIdByType(const QString &type) const
+{
+    for (const vesk_format &format : m_description.formats)
+        if (format.type == type)
+            return format.id;
+    return 0;
+}
+
+const vesk_format *vesk_files::formatById(qint16 id) const
+{
+    for (const vesk_format &format : m_description.formats)
+        if (format.id == id)
+            return &format;
+    return nullptr;
+}
+
+const vesk_report *vesk_files::reportByName(const QString &name) const
+{
+    for (const vesk_report &report : m_description.reports)
+        if (report.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &report;
+    return nullptr;
+}
+
+const vesk_programm *vesk_files::programByCallName(const QString &callName) const
+{
+    for (const vesk_programm &program : m_description.programs)
+        if (program.callName == callName || program.callName.startsWith(callName + u'|'))
+            return &program;
+    return nullptr;
+}
+
+QString vesk_files::footer() const
+{
+    return m_client ? m_client->serverParameter(QStringLiteral("stopka")) : QString();
+}
+
+QString vesk_files::valueByRecordAndField(const QString &recordKey, const QString &field)
+{
+    if (!m_client)
+        return {};
+    const QString restriction = m_numbers.fieldRestriction(recordKey, field);
+    const auto entry = m_client->GetFirstEntry(21, 0, 2, restriction);
+    return entry && entry->count >= 6 ? entry->line(6) : QString();
+}
+
+void vesk_files::setSelector(qint32 selector)
+{
+    m_selector = selector;
+    for (vesk_order &order : m_description.indexes)
+        order.selector = selector;
+}
+
+TVeskClient *vesk_files::reportClient()
+{
+    if (!m_client)
+        return nullptr;
+    if (m_reportAddress == m_address && m_reportPort == m_port)
+        return m_client.get();
+    m_reportClient = m_client->CloneConnection(m_reportAddress, m_reportPort);
+    if (m_reportClient->IsBroken())
+        m_errorText = m_reportClient->GetErrorText();
+    return m_reportClient.get();
+}
+
+void vesk_files::releaseReportClient(TVeskClient *client)
+{
+    if (client && client == m_reportClient.get()) {
+        m_reportClient->CloseConnection();
+        m_reportClient.reset();
+    }
+}
+
+bool vesk_files::fetchIcon(const QString &fileName)
+{
+    const vesk_report *report = reportByName(QStringLiteral("Pobierz ikonę"));
+    if (!report)
+        return false;
+    TVeskClient *client = reportClient();
+    if (!client)
+        return false;
+    const bool ok = client->ReportProcedure(report->id, QStringLiteral("BMP|") + QFileInfo(fileName).fileName() + u'|', fileName);
+    releaseReportClient(client);
+    return ok;
+}

@@ -1,0 +1,161 @@
+#include "session/catalogue/CatalogueDescription.h"
+#include "session/catalogue/vesk_files.h"
+
+#include "net/TVeskClient.h"
+
+#include "support/DevServerProcess.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CatalogueDescription fromStructure(const QString &structure, QString *error = nullptr)
+{
+    CatalogueDescription description;
+    QString message;
+    const bool ok = DescriptionLoader::fromStructure(structure, nullptr, description, message);
+    if (error)
+        *error = ok ? QString() : message;
+    return description;
+}
+
+} // namespace
+
+TEST(DescriptionFromStructure, TwoIndexesInOrderWithEmptyRestrictions)
+{
+    const CatalogueDescription d = fromStructure(
+        QStringLiteral("{x={nam=Autor}{tab=2}{ind=2}{pre=}}{x={nam=Tytuł}{tab=3}{ind=2}}"));
+    ASSERT_EQ(d.indexes.size(), 2);
+    EXPECT_EQ(d.indexes[0].label, QStringLiteral("Autor"));
+    EXPECT_EQ(d.indexes[0].indexCode, 2);
+    EXPECT_EQ(d.indexes[0].mode, 2);
+    EXPECT_EQ(d.indexes[1].label, QStringLiteral("Tytuł"));
+    EXPECT_EQ(d.indexes[1].indexCode, 3);
+    EXPECT_TRUE(d.indexes[0].restriction.isEmpty());
+    EXPECT_TRUE(d.indexes[1].restriction.isEmpty());
+}
+
+TEST(DescriptionFromStructure, IndexCriterionTakesParametersAndActionFromIxfFoundLater)
+{
+    const CatalogueDescription d = fromStructure(
+        QStringLiteral("{q={nam=Hasło}{typ=INDEX}}{q={nam=Rok}{typ=LICZBA}}{ixf={par=P}{act=A}}"));
+    ASSERT_EQ(d.criteria.size(), 2);
+    EXPECT_EQ(d.criteria[0].name, QStringLiteral("Hasło"));
+    EXPECT_EQ(d.criteria[0].parameters, QStringLiteral("P"));
+    EXPECT_EQ(d.criteria[0].action, QStringLiteral("A"));
+    EXPECT_TRUE(d.criteria[1].parameters.isEmpty()); // only criteria of type INDEX borrow
+}
+
+TEST(DescriptionFromStructure, EveryKindOfElement)
+{
+    const CatalogueDescription d = fromStructure(QStringLiteral(
+        "{w={id=KA}{nam=Kartoteka osobowa}{x={nam=Nazwisko}{tab=18}{ind=1}{pre=A}}{x={nam=Inne}{tab=18}{ind=2}}}"
+        "{s={nam=Prosta}}{sd={nam=Tytuł}}{f={nam=Opis}{typ=prezentacja}{id=3}}"
+        "{r={nam=Lista}{fat=1,2}{lan=PL}{ico=lista.bmp}{win=OKNO}{act=X}{opt=o}{id=7}}"
+        "{r={nam=Karta}{par=}{id=8}}"
+        "{p={nam=Przelicz}{id=P1}{par=a}{act=b}{opt=c}{cal=przelicz|x}{aft=U}{app=ap}{fat=1}}"
+        "{c={nam=Tylko książki}{id=K}}{blob={id=U}{nam=okładka}}{czt={x={nam=Czytelnik}{id=1}}}"));
+    ASSERT_EQ(d.authorityFiles.size(), 1);
+    EXPECT_EQ(d.authorityFiles[0].id, QStringLiteral("KA"));
+    ASSERT_EQ(d.authorityFiles[0].indexes.size(), 2);
+    EXPECT_EQ(d.authorityFiles[0].indexes[0].indexCode, 18);
+    EXPECT_EQ(d.authorityFiles[0].indexes[0].restriction, QStringLiteral("A"));
+    EXPECT_EQ(d.searchStructures, QStringList{QStringLiteral("Prosta")});
+    EXPECT_EQ(d.sortOrders, QStringList{QStringLiteral("Tytuł")});
+    ASSERT_EQ(d.formats.size(), 1);
+    EXPECT_EQ(d.formats[0].id, 3);
+    ASSERT_EQ(d.reports.size(), 2);
+    EXPECT_TRUE(d.reports[0].hasWindow); // no "par": the window named by "win"
+    EXPECT_EQ(d.reports[0].parametersOrWindow, QStringLiteral("OKNO"));
+    EXPECT_FALSE(d.reports[1].hasWindow); // an empty "par" is still a "par"
+    EXPECT_EQ(d.reports[1].id, 8);
+    ASSERT_EQ(d.programs.size(), 1);
+    EXPECT_EQ(d.programs[0].callName, QStringLiteral("przelicz|x"));
+    EXPECT_EQ(d.programs[0].after, QStringLiteral("U"));
+    ASSERT_EQ(d.filters.size(), 1);
+    EXPECT_EQ(d.filters[0].name, QStringLiteral("Tylko książki"));
+}
+
+TEST(DescriptionFromStructure, MalformedNumbersAndBracesFailTheWholeDescription)
+{
+    for (const char *bad : {"{x={nam=A}{tab=2}{ind=2}}{x={nam=B}{tab=dwa}{ind=2}}", "{f={nam=F}{id=}}",
+                            "{r={nam=R}{id=1x}}", "{w={id=K}{x={nam=N}{tab=1}{ind=}}}", "{x={nam=A}{tab=2}"}) {
+        QString error;
+        const CatalogueDescription d = fromStructure(QString::fromUtf8(bad), &error);
+        EXPECT_FALSE(error.isEmpty()) << bad;
+    }
+}
+
+// Against the development server: the declared structure, and the walk of its special indexes
+// when the structure is left out.
+class CatalogueOnDevServer : public testing::Test
+{
+protected:
+    void open(const QStringList &serverArguments)
+    {
+        server = std::make_unique<DevServerProcess>(QStringLiteral(KATALOG_SOURCE_DIR), serverArguments);
+        ASSERT_TRUE(server->start()) << server->log().toStdString();
+    }
+    std::unique_ptr<DevServerProcess> server;
+};
+
+TEST_F(CatalogueOnDevServer, WalksTheSpecialIndexesWithoutAStructureText)
+{
+    open({QStringLiteral("--plain-params")});
+    vesk_files catalogue;
+    catalogue.open({QStringLiteral("127.0.0.1"), server->port(), {}, true, QStringLiteral("version=K0.1.0"), {}});
+    ASSERT_TRUE(catalogue.ready()) << catalogue.errorText().toStdString();
+    EXPECT_EQ(catalogue.databaseType(), DatabaseType::Vesk3);
+    const CatalogueDescription &d = catalogue.description();
+    ASSERT_GE(d.indexes.size(), 4);
+    EXPECT_EQ(d.indexes[1].label, QStringLiteral("Autor"));
+    EXPECT_EQ(d.indexes[1].indexCode, 21);
+    EXPECT_EQ(d.indexes[1].mode, 5);
+    EXPECT_EQ(d.indexes[1].restriction, QStringLiteral("AUT"));
+    EXPECT_EQ(d.indexes.last().label, QStringLiteral("Kolekcja zdalna"));
+    EXPECT_EQ(d.indexes.last().indexCode, 99);
+    ASSERT_FALSE(d.criteria.isEmpty());
+    EXPECT_EQ(d.criteria[0].name, QStringLiteral("Autor"));
+    EXPECT_EQ(d.criteria[0].type, QStringLiteral("INDEX"));
+    ASSERT_FALSE(d.formats.isEmpty());
+    EXPECT_EQ(d.formats[0].type, QStringLiteral("prezentacja"));
+    EXPECT_EQ(catalogue.formatIdByType(QStringLiteral("prezentacja")), d.formats[0].id);
+    EXPECT_EQ(catalogue.edition(), std::optional<int>(1));
+}
+
+TEST_F(CatalogueOnDevServer, ReadsTheDeclaredStructureAndConvertsRecordNumbers)
+{
+    open({});
+    vesk_files catalogue;
+    catalogue.open({QStringLiteral("127.0.0.1"), server->port(), {}, true, QStringLiteral("version=K0.1.0"), {}});
+    ASSERT_TRUE(catalogue.ready()) << catalogue.errorText().toStdString();
+    const CatalogueDescription &d = catalogue.description();
+    EXPECT_FALSE(d.indexes.isEmpty());
+    EXPECT_FALSE(d.reports.isEmpty());
+    // Record keys are a kind letter and a number: the numbers of the client count through the
+    // letters of "rekordy".
+    const RecordNumbers &numbers = catalogue.numbers();
+    const qint64 number = numbers.keyToNumber(QStringLiteral("U8"));
+    EXPECT_GT(number, 0);
+    EXPECT_EQ(numbers.numberToKey(number), QStringLiteral("U8"));
+    catalogue.setSelector(2);
+    for (const vesk_order &order : catalogue.description().indexes)
+        EXPECT_EQ(order.selector, 2);
+}
+
+TEST_F(CatalogueOnDevServer, UnknownDatabaseTypeIsRefused)
+{
+    open({QStringLiteral("--db-type"), QStringLiteral("XESK3"), QStringLiteral("--plain-params")});
+    vesk_files catalogue;
+    catalogue.open({QStringLiteral("127.0.0.1"), server->port(), {}, true, QString(), {}});
+    EXPECT_FALSE(catalogue.ready());
+    EXPECT_EQ(catalogue.errorText(), QStringLiteral("Nieznany typ bazy VESK"));
+}
+
+TEST(Catalogue, UnreachableServerLeavesItNotReadyWithTheClientsText)
+{
+    vesk_files catalogue;
+    catalogue.open({QStringLiteral("127.0.0.1"), 1, {}, true, QString(), {}});
+    EXPECT_FALSE(catalogue.ready());
+    EXPECT_EQ(catalogue.errorText(), QStringLiteral("Brak połączenia z serwerem 127.0.0.1/1"));
+}
