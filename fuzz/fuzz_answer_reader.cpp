@@ -14,7 +14,7 @@ namespace {
 class QuietOwner : public SocketOwner
 {
 public:
-    void keepAlive() override {}
+    std::function<void()> keepAlive() override { return {}; }
     void reportProgress(const QString &text) override { progressBytes += text.size(); }
     void reportError(const QString &text) override { errorBytes += text.size(); }
     void reportMessage(const QString &text) override { errorBytes += text.size(); }

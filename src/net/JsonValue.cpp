@@ -304,7 +304,7 @@ private:
             skipWhitespace();
             if (currentIs(u'}'))
                 break;
-            if (!currentIs(u'"'))
+            if (!currentIs(u'"') || isLast())
                 fail("Object member name error");
             QString name = readMemberName();
             skipWhitespace();

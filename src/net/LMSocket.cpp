@@ -3,6 +3,7 @@
 #include "net/ConnectionLog.h"
 #include "net/LMTimer.h"
 #include "net/SocketOwner.h"
+#include "net/Windows1250.h"
 #include "net/WireText.h"
 
 #include <QFile>
@@ -42,7 +43,7 @@ constexpr unsigned char kChangePasswordCommand = 134;
 bool isDigitsAndDots(const QString &target)
 {
     return !target.isEmpty()
-           && std::all_of(target.begin(), target.end(), [](QChar c) { return c == u'.' || c.isDigit(); });
+           && std::all_of(target.begin(), target.end(), [](QChar c) { return c == u'.' || (c >= u'0' && c <= u'9'); });
 }
 
 QString systemError(int error)
@@ -93,9 +94,8 @@ LMSocket::LMSocket(QString target, SocketOwner *owner, int port, SocketTiming ti
       m_timerThread(timerThread ? timerThread : &TTimer::instance()), m_buffer(new char[kBufferSize])
 {
     const int intervalMs = m_timing.keepAliveIntervalMs > 0 ? m_timing.keepAliveIntervalMs : keepAliveInterval();
-    m_timer = std::make_shared<LMTimer>(intervalMs / 1000, [this] {
-        if (m_owner)
-            m_owner->keepAlive();
+    m_timer = std::make_shared<LMTimer>(intervalMs / 1000, [this]() -> LMTimer::FollowUp {
+        return m_owner ? m_owner->keepAlive() : LMTimer::FollowUp();
     });
     bool raised = false;
     if (open(&raised)) {
@@ -111,13 +111,19 @@ LMSocket::LMSocket(int connectedDescriptor, SocketOwner *owner, SocketTiming tim
       m_timerThread(timerThread ? timerThread : &TTimer::instance()), m_buffer(new char[kBufferSize]),
       m_fd(connectedDescriptor), m_hasStream(true), m_waitLimit(timing.waitLimit)
 {
-    m_timer = std::make_shared<LMTimer>(0, std::function<void()>());
+    m_timer = std::make_shared<LMTimer>(0, LMTimer::Callback());
+}
+
+void LMSocket::stopKeepAlive()
+{
+    if (m_timerStarted)
+        m_timerThread->remove(m_timer);
+    m_timerStarted = false;
 }
 
 LMSocket::~LMSocket()
 {
-    if (m_timerStarted)
-        m_timerThread->remove(m_timer);
+    stopKeepAlive();
     closeSocket();
     log(QStringLiteral("zamknięcie połączenia ") + m_numericAddress + u':' + QString::number(m_port));
 }
@@ -214,6 +220,8 @@ void LMSocket::log(const QString &text) const
 
 void LMSocket::Reconnect()
 {
+    if (m_fd >= 0)
+        log(QStringLiteral("zamknięcie połączenia ") + m_numericAddress + u':' + QString::number(m_port));
     closeSocket();
     bool raised = false;
     if (open(&raised)) {
@@ -332,7 +340,7 @@ void LMSocket::logWrite(const char *bytes, qsizetype size) const
         });
         const auto byte = secret ? static_cast<unsigned char>('*') : static_cast<unsigned char>(bytes[i]);
         // Control bytes would make the file unreadable; their values follow in decimal anyway.
-        characters.append(byte < 0x20 ? QChar(u'.') : QChar(char16_t(byte)));
+        characters.append(byte < 0x20 ? QChar(u'.') : QChar(Windows1250::toUnicode(byte)));
         decimals.append(u' ');
         decimals.append(QString::number(byte));
     }

@@ -80,6 +80,9 @@ public:
 
     // --- connection ------------------------------------------------------------------------
     void Reconnect();
+    // No keep-alive exchange runs after this returns; one under way is waited for. For owners
+    // that are about to go away.
+    void stopKeepAlive();
 
     // --- one request -------------------------------------------------------------------------
     void BeginRequest();
@@ -108,8 +111,10 @@ public:
     void SendBlocks(const QByteArray &bytes, const ProgressFn &progress = {});
     // A text goes as the low byte of each UTF-16 code unit.
     void SendTextBlocks(const QString &text, const ProgressFn &progress = {});
-    // Fails before sending anything, with the connection broken and a clear text, when the file
-    // cannot be read: the server must not store an empty file as if it were the right one.
+    // Fails with the connection broken and a clear text when the file cannot be read: the server
+    // must not store an empty file as if it were the right one. Callers check the file before the
+    // request starts; a file that disappears in between leaves the exchange out of step, hence
+    // the broken connection.
     bool SendFileBlocks(const QString &path, const ProgressFn &progress = {});
 
     bool ReceiveBlocks(QByteArray &into, const ProgressFn &progress = {});

@@ -8,7 +8,7 @@ namespace {
 constexpr int kTicksPerSecond = 2; // the countdown is kept in ticks of 500 ms
 }
 
-LMTimer::LMTimer(int intervalSeconds, std::function<void()> callback, bool synchronised)
+LMTimer::LMTimer(int intervalSeconds, Callback callback, bool synchronised)
     : m_synchronised(synchronised), m_callback(std::move(callback))
 {
     setInterval(intervalSeconds);
@@ -53,14 +53,15 @@ void LMTimer::tick()
             return;
         m_running = false; // the callback's exchange holds the token
     }
+    FollowUp followUp;
     {
         const std::lock_guard callbackLock(m_callbackLock);
         if (!m_stopped && m_callback) {
             try {
                 if (m_synchronised)
-                    MainThread::post(m_callback);
+                    MainThread::post([callback = m_callback] { callback(); });
                 else
-                    m_callback();
+                    followUp = m_callback();
             } catch (...) {
                 // A failing keep-alive must not end the timer thread; the connection records
                 // its own failures.
@@ -68,6 +69,12 @@ void LMTimer::tick()
         }
     }
     giveToken();
+    if (followUp) {
+        try {
+            followUp();
+        } catch (...) {
+        }
+    }
 }
 
 void LMTimer::stop()

@@ -15,7 +15,12 @@
 class LMTimer
 {
 public:
-    LMTimer(int intervalSeconds, std::function<void()> callback, bool synchronised = false);
+    // The callback may return a follow-up, run once the token is back: a keep-alive exchange hands
+    // its report on from there, so that whoever shows it can use the connection.
+    using FollowUp = std::function<void()>;
+    using Callback = std::function<FollowUp()>;
+
+    LMTimer(int intervalSeconds, Callback callback, bool synchronised = false);
 
     // The interval in whole seconds; 0 or less never fires.
     void setInterval(int intervalSeconds);
@@ -41,7 +46,7 @@ private:
     int m_reload = 0;
     bool m_running = true;
     const bool m_synchronised;
-    std::function<void()> m_callback;
+    Callback m_callback;
 
     std::mutex m_callbackLock;
     bool m_stopped = false;

@@ -30,7 +30,10 @@ std::unique_ptr<TStandardVeskClient> TStandardVeskClient::CreateShort(Setup setu
 
 TStandardVeskClient::~TStandardVeskClient()
 {
-    // The connection goes first: its keep-alive timer calls back into this object.
+    // The keep-alive calls back into this object: stop it (waiting for an exchange under way)
+    // before anything goes.
+    if (m_socket)
+        m_socket->stopKeepAlive();
     m_socket.reset();
 }
 
@@ -110,12 +113,17 @@ void TStandardVeskClient::run(const VeskRequest &request, Exchange how, Read rea
 
 void TStandardVeskClient::reportFailure(Report how)
 {
+    reportText(how, GetErrorText());
+}
+
+void TStandardVeskClient::reportText(Report how, const QString &text)
+{
     switch (how) {
     case Report::Error:
-        m_callbacks.error(GetErrorText());
+        m_callbacks.error(text);
         break;
     case Report::Message:
-        m_callbacks.message(GetErrorText());
+        m_callbacks.message(text);
         break;
     case Report::Silent:
         break;
@@ -158,6 +166,8 @@ bool TStandardVeskClient::exchangeDownload(const VeskRequest &request, Download 
                                                   : m_socket->ReceiveBlocks(download.bytes, download.progress);
         if (m_socket->isBroken())
             reportFailure(how.report);
+        else if (!ok)
+            reportText(how.report, m_socket->transferError());
     });
     return ok && !IsBroken();
 }
@@ -253,6 +263,7 @@ void TStandardVeskClient::CloseConnection()
         m_socket->Send();
         m_socket->EndRequest();
     }
+    m_socket->stopKeepAlive();
     m_socket.reset();
 }
 
@@ -279,17 +290,21 @@ QString TStandardVeskClient::Booking(const QString &query)
         return QStringLiteral("err=") + GetErrorText();
     QString result;
     run(VeskRequest(QStringLiteral("BOOKING")).code(38).string(QStringLiteral("&client=VESK_TCP") + query),
-        {Retry::No, Report::Silent, false}, [&] { result = m_socket->GetString(); });
+        {Retry::No, Report::Error, false}, [&] {
+            result = m_socket->GetString();
+            if (m_socket->isBroken())
+                reportFailure(Report::Error);
+        });
     return IsBroken() ? QStringLiteral("err=") + GetErrorText() : result;
 }
 
 // --- keep-alive and the connection's reports ------------------------------------------------------
 
-void TStandardVeskClient::keepAlive()
+std::function<void()> TStandardVeskClient::keepAlive()
 {
     // The timer thread holds the idle token: no request is under way.
     if (!m_socket || m_socket->isBroken())
-        return;
+        return {};
     const QString type = databaseType();
     const QString version = serverParameter(QStringLiteral("wersja"));
     const bool echo = (type == QStringLiteral("VESK1") && version >= QStringLiteral("2005.12.12"))
@@ -310,7 +325,7 @@ void TStandardVeskClient::keepAlive()
             if (i == 0)
                 line = read;
         }
-        if (count != 1 || m_socket->isBroken())
+        if (count != 1)
             report = m_socket->isBroken() ? m_socket->errorText() : QStringLiteral("PING: Zła wielkość odpowiedzi");
         else if (line != kKeepAliveText)
             report = QStringLiteral("PING: Błąd komunikacji");
@@ -321,10 +336,21 @@ void TStandardVeskClient::keepAlive()
         if (m_socket->isBroken())
             report = m_socket->errorText();
     }
-    if (!report.isEmpty()) {
-        // Shown by the main thread, after the token is back: the main thread may be waiting for it.
-        MainThread::post([error = m_callbacks.error, report] { error(report); });
-    }
+    if (report.isEmpty())
+        return {};
+    // Handed to the main thread once the token is back (the main thread may be waiting for it).
+    // There the report holds the token like any failed request, as the error callback may
+    // reconnect; the client may be gone by then.
+    return [this, alive = std::weak_ptr<int>(m_alive), report] {
+        MainThread::post([this, alive, report] {
+            if (alive.expired() || !m_socket)
+                return;
+            m_socket->BeginRequest();
+            m_callbacks.error(report);
+            if (!alive.expired() && m_socket)
+                m_socket->EndRequest();
+        });
+    };
 }
 
 void TStandardVeskClient::reportProgress(const QString &text)

@@ -53,15 +53,18 @@ private:
     void run(const VeskRequest &request, Exchange how, Read read);
     void put(const VeskRequest &request);
     void reportFailure(Report how);
+    void reportText(Report how, const QString &text);
     void hello(LMSocket::FailureReport report);
     void readParameters(bool silent);
 
     // SocketOwner
-    void keepAlive() override;
+    std::function<void()> keepAlive() override;
     void reportProgress(const QString &text) override;
     void reportError(const QString &text) override;
     void reportMessage(const QString &text) override;
 
     Setup m_setup;
     std::unique_ptr<LMSocket> m_socket;
+    // Expires with the client: reports handed to the main thread check it before they run.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -68,13 +68,12 @@ QString VeskClientBase::fileExtension(const QString &path)
     return name.mid(dot + 1, 3);
 }
 
-bool VeskClientBase::readableOrSay(const QString &path)
+QString VeskClientBase::unreadable(const QString &path)
 {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
-        return true;
-    m_callbacks.message(QStringLiteral("Nie można otworzyć pliku ") + path + QStringLiteral(": ") + file.errorString());
-    return false;
+        return {};
+    return QStringLiteral("Nie można otworzyć pliku ") + path + QStringLiteral(": ") + file.errorString();
 }
 
 // --- index entries -----------------------------------------------------------------------------
@@ -243,6 +242,8 @@ QByteArray VeskClientBase::ReportProcedureText(int report, const QString &proced
 
 QString VeskClientBase::RunProgram(const QString &program, const QString &text, const QString &recordList)
 {
+    if (IsBroken())
+        return GetErrorText();
     exchangeStandard(VeskRequest(QStringLiteral("Programm")).code(201).code('X').string(program).string(text).string(recordList),
                      m_answer, {Retry::No, Report::Error, false});
     if (WasReconnected())
@@ -273,8 +274,12 @@ QString VeskClientBase::PictureText(const QString &name)
 
 bool VeskClientBase::PutPictureFile(const QString &sourceFile, const QString &name, const ProgressFn &progress)
 {
-    if (IsBroken() || !readableOrSay(sourceFile))
+    if (IsBroken())
         return false;
+    if (const QString error = unreadable(sourceFile); !error.isEmpty()) {
+        m_callbacks.message(error); // the result is only a yes or no
+        return false;
+    }
     exchangeUpload(VeskRequest().code(120).code(3).string(name), {Upload::Kind::File, sourceFile, {}, progress},
                    m_answer, {});
     return m_answer.count == 1 && m_answer.line(1).isEmpty();
@@ -308,7 +313,7 @@ TVeskClient::ProtectedBlob VeskClientBase::BlobGetProtected(const QString &recor
     ProtectedBlob blob;
     blob.ok = exchangeDownload(VeskRequest(QStringLiteral("Blob Get Protected")).code(220).code('P').string(recordKey)
                                    .string(fileName).string(parameters),
-                               download, {});
+                               download, {Retry::Yes, Report::Silent, false});
     blob.text = download.leading;
     if (blob.text.isEmpty() && !blob.ok)
         m_callbacks.error(kDownloadError);
@@ -320,7 +325,7 @@ QByteArray VeskClientBase::BlobGetText(const QString &recordKey, const QString &
     Download download{Download::Kind::Bytes, {}, {}, progress, false, {}};
     if (!exchangeDownload(VeskRequest(QStringLiteral("Blob Get (string)")).code(220).code('G').string(recordKey)
                               .string(fileName),
-                          download, {}))
+                          download, {Retry::Yes, Report::Silent, false}))
         m_callbacks.error(kDownloadError);
     return download.bytes;
 }
@@ -332,7 +337,7 @@ TVeskClient::ProtectedBlob VeskClientBase::BlobGetProtectedText(const QString &r
     ProtectedBlob blob;
     blob.ok = exchangeDownload(VeskRequest(QStringLiteral("Blob Get Protected (string)")).code(220).code('P')
                                    .string(recordKey).string(fileName).string(parameters),
-                               download, {});
+                               download, {Retry::Yes, Report::Silent, false});
     if (!blob.ok)
         m_callbacks.error(kDownloadError);
     blob.text = download.leading;
@@ -344,8 +349,8 @@ QString VeskClientBase::BlobAdd(const QString &recordKey, const QString &localFi
 {
     if (IsBroken())
         return GetErrorText();
-    if (!readableOrSay(localFile))
-        return QStringLiteral("Nie można otworzyć pliku ") + localFile;
+    if (const QString error = unreadable(localFile); !error.isEmpty())
+        return error;
     exchangeUpload(VeskRequest(QStringLiteral("Blob Add")).code(220).code('A').string(recordKey).string(fileExtension(localFile)),
                    {Upload::Kind::File, localFile, {}, progress}, m_answer, {});
     return oneLine(m_answer, kServerAnswerError);
@@ -364,8 +369,8 @@ QString VeskClientBase::BlobSaveAs(const QString &recordKey, const QString &file
 {
     if (IsBroken())
         return GetErrorText();
-    if (!readableOrSay(localFile))
-        return QStringLiteral("Nie można otworzyć pliku ") + localFile;
+    if (const QString error = unreadable(localFile); !error.isEmpty())
+        return error;
     exchangeUpload(VeskRequest(QStringLiteral("Blob Save As")).code(220).code('S').string(recordKey).string(fileName)
                        .string(fileExtension(localFile)),
                    {Upload::Kind::File, localFile, {}, progress}, m_answer, {});
@@ -538,7 +543,7 @@ QString VeskClientBase::Login(const QString &user, const QString &password, cons
         } else {
             m_seed = answer.line(1).toInt();
             exchangeStandard(VeskRequest(QStringLiteral("Login Password")).code(129).string(EncodePassword(password, m_seed)),
-                             answer, {Retry::No, how.report, reconnectMode});
+                             answer, {Retry::No, Report::Error, reconnectMode});
             if (IsBroken()) {
                 error = GetErrorText();
             } else if (answer.count < 1) {
@@ -562,10 +567,8 @@ QString VeskClientBase::Login(const QString &user, const QString &password, cons
         }
         break;
     }
-    if (m_loggedIn) {
+    if (m_loggedIn)
         m_password = password;
-        m_requiredRight = requiredRight;
-    }
     if (!IsBroken())
         Handshake(reconnectMode, false);
     return error;

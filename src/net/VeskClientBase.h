@@ -188,13 +188,16 @@ protected:
     QString simple(const VeskRequest &request, const QString &fallback);
     // The extension sent with a file: at most three characters after the dot.
     static QString fileExtension(const QString &path);
-    // A local file that cannot be read is refused before anything is sent.
-    bool readableOrSay(const QString &path);
+    // Why a local file to upload cannot be read (empty when it can): such a file is refused before
+    // anything is sent, so the server never stores an empty file in its place.
+    static QString unreadable(const QString &path);
 
     void circulation(int code, int subCode, const char *label, const QStringList &texts, Retry retry,
                      TAnswer &answer, Report report = Report::Error);
 
     TAnswer m_answer;         // the answer of the operations that read into the client's own answer
     QString m_password;       // of the last successful login, for logging in again after a reconnect
-    QString m_requiredRight;  // demanded again by that login
+    // The right to demand again when a reconnection logs in once more: none, so that a user
+    // logged in without the right the caller wanted keeps the session after a reconnection.
+    QString m_requiredRight;
 };

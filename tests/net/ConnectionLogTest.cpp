@@ -48,7 +48,7 @@ TEST(ConnectionLog, RecordsWritesAndReads)
     socket.EndRequest();
     const QStringList expected{
         QStringLiteral("otwarcie połączenia 127.0.0.1:%1").arg(peer.port()),
-        QStringLiteral("wysłanie 4 bajtów: \u00feAb.\r\ndziesiętnie: 254 65 98 0"),
+        QStringLiteral("wysłanie 4 bajtów: \u0163Ab.\r\ndziesiętnie: 254 65 98 0"), // 254 is "ţ" in Windows-1250
         QStringLiteral("będę czytać Byte..."),
         QStringLiteral("odczytałem Byte: 1"),
         QStringLiteral("będę czytać Integer..."),

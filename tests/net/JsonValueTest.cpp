@@ -164,7 +164,7 @@ TEST(JsonValueParse, ReportsEachErrorWithItsLine)
         {text("{'a': 2}"), text("Object member name error (1)")},
         {text("{\"a\": 1,,}"), text("Object member name error (1)")},
         {text("{\n  "), text("Object member name error (2)")},
-        {text("{\""), text("Object member name ending error (1)")},
+        {text("{\""), text("Object member name error (1)")}, // a last quote starts no name
         {text("{\"abc"), text("Object member name ending error (1)")},
         {text("{\"a\\\": 1}"), text("Object member name ending error (1)")},
         // A name ends only at a quote not preceded by a backslash, so it cannot end in "\\".

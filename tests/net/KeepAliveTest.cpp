@@ -126,7 +126,7 @@ TEST_F(KeepAlive, ReportHandedToTheMainThreadDoesNotDeadlockARequest)
 
 TEST(LMTimerToken, IsTakenByOneHolderAtATime)
 {
-    LMTimer timer(1, [] {});
+    LMTimer timer(1, [] { return LMTimer::FollowUp(); });
     EXPECT_TRUE(timer.tryTakeToken());
     EXPECT_FALSE(timer.tryTakeToken());
     timer.giveToken();
@@ -137,7 +137,7 @@ TEST(LMTimerToken, IsTakenByOneHolderAtATime)
 TEST(LMTimerToken, ExceptionInTheCallbackIsSwallowed)
 {
     int calls = 0;
-    LMTimer timer(1, [&] {
+    LMTimer timer(1, [&]() -> LMTimer::FollowUp {
         ++calls;
         throw std::runtime_error("keep-alive failed");
     });
@@ -150,7 +150,10 @@ TEST(LMTimerToken, ExceptionInTheCallbackIsSwallowed)
 TEST(LMTimerToken, StoppedTimerCallsNothing)
 {
     int calls = 0;
-    LMTimer timer(1, [&] { ++calls; });
+    LMTimer timer(1, [&] {
+        ++calls;
+        return LMTimer::FollowUp();
+    });
     timer.stop();
     timer.tick();
     timer.tick();

@@ -16,12 +16,13 @@
 class RecordingOwner : public SocketOwner
 {
 public:
-    void keepAlive() override
+    std::function<void()> keepAlive() override
     {
         const std::lock_guard lock(mutex);
         ++keepAlives;
         if (onKeepAlive)
             onKeepAlive();
+        return {};
     }
     void reportProgress(const QString &text) override { progress.push_back(text); }
     void reportError(const QString &text) override { errors.push_back(text); }

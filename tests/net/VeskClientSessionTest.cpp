@@ -291,7 +291,7 @@ TEST(Booking, FailedConnectionGivesErrPrefix)
     harness.peer.closeClient();
     const QString result = harness.client->Booking(QStringLiteral("&x=1"));
     EXPECT_EQ(result, QStringLiteral("err=Zerwane połączenie"));
-    EXPECT_TRUE(harness.errors.isEmpty());
+    EXPECT_EQ(harness.errors, QStringList{QStringLiteral("Zerwane połączenie")}); // not repeated, though
 }
 
 TEST(Money, OlderServersGetThreeTexts)
@@ -344,7 +344,55 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeepAliveExchange, testing::Values(
     KeepAliveCase{"vesk2_echo", "VESK2&wersja=2006.04.25", i(1).bytes + hex("506f6474727a796d616e696520706fb3b9637a656e696100").bytes, kEcho, {}},
     KeepAliveCase{"vesk1_echo", "VESK1&wersja=2005.12.12", i(1).bytes + hex("506f6474727a796d616e696520706fb3b9637a656e696100").bytes, kEcho, {}},
     KeepAliveCase{"vesk3_echo_wrong_text", "VESK3&wersja=2012", answer({"inny"}), kEcho, QStringLiteral("PING: Błąd komunikacji")},
+    // The line never comes whole: the string read is empty, not the text sent.
+    KeepAliveCase{"echo_line_cut_off", "VESK3&wersja=2013", i(1).bytes + QByteArray("Podtrz"), kEcho, QStringLiteral("PING: Błąd komunikacji")},
     KeepAliveCase{"echo_two_lines", "VESK3&wersja=2013", answer({"a", "b"}), kEcho, QStringLiteral("PING: Zła wielkość odpowiedzi")},
     // -2 is not progress here.
     KeepAliveCase{"echo_bad_count", "VESK3&wersja=2013", i(-2).bytes, kEcho, QStringLiteral("PING: Zła postać odpowiedzi (-2)")}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });
+
+// The right a login demanded is not demanded again when a reconnection logs in once more: a user
+// logged in without it keeps the session.
+TEST(Reconnection, LogsInAgainWithoutDemandingTheRightAgain)
+{
+    ClientHarness harness;
+    expectLogin(harness, s("jan").bytes, answer({"5"}), s("53011033").bytes, answer({"czytanie"}));
+    harness.expectHandshake();
+    ASSERT_EQ(harness.client->Login(QStringLiteral("jan"), QStringLiteral("ab"), QStringLiteral("modyfikowanie")),
+              QStringLiteral("Brak uprawnień"));
+    harness.peer.acceptInBackground();
+    expectLogin(harness, s("jan").bytes, answer({"5"}), s("53011033").bytes, answer({"czytanie"}));
+    harness.expectHandshake();
+    harness.client->Reconnect();
+    EXPECT_FALSE(harness.client->IsBroken()) << harness.client->GetErrorText().toStdString();
+    EXPECT_TRUE(harness.client->isLoggedIn());
+}
+
+// After a reconnection that failed, the connection is broken and still marked as reconnected; a
+// program must say why it did not run, not that its result is unreliable.
+TEST(Reconnection, ProgramOnABrokenConnectionGivesTheErrorText)
+{
+    ClientHarness harness;
+    const int port = harness.peer.port();
+    harness.onError = [&](const QString &) {
+        harness.peer.stopListening();
+        harness.client->Reconnect();
+    };
+    harness.peer.closeClient();
+    harness.client->Ping(QStringLiteral("x"));
+    ASSERT_TRUE(harness.client->IsBroken());
+    EXPECT_EQ(harness.client->RunProgram(QStringLiteral("P"), QString(), QString()),
+              QStringLiteral("Brak połączenia z serwerem 127.0.0.1/%1").arg(port));
+}
+
+// Destroying a client while its keep-alive waits for an answer waits for the exchange to end.
+TEST(KeepAliveLifetime, ClientDestroyedDuringAnExchange)
+{
+    SocketTiming timing = quickTiming(4);
+    timing.keepAliveIntervalMs = 1000;
+    ClientHarness harness("VESK3&wersja=2013", timing, 10);
+    // The echo arrives and is never answered.
+    EXPECT_EQ(harness.peer.take(25, 3000).size(), 25);
+    harness.client.reset();
+    SUCCEED();
+}
