@@ -1,5 +1,6 @@
 #include "session/catalogue/vesk_files.h"
 
+#include "net/THTTPSVeskClient.h"
 #include "net/TStandardVeskClient.h"
 
 #include <QFileInfo>
@@ -10,15 +11,24 @@ bool IsHttpsAddress(const QString &address)
     return upper.contains(QStringLiteral("HTTPS:")) || upper.contains(QStringLiteral("HTTP:"));
 }
 
-std::unique_ptr<TVeskClient> CreateVeskClient(const QString &address, int port, const ClientCallbacks &callbacks,
-                                              const QString &identification)
+std::unique_ptr<TVeskClient> CreateVeskClient(const vesk_files::ClientTarget &target)
 {
+    if (IsHttpsAddress(target.address)) {
+        THTTPSVeskClient::Setup setup;
+        setup.url = target.address;
+        setup.callbacks.error = target.callbacks.error;
+        setup.callbacks.message = target.callbacks.message;
+        setup.identification = target.identification;
+        setup.caFile = target.caFile;
+        setup.verifyPeer = target.verifyPeer;
+        return std::make_unique<THTTPSVeskClient>(std::move(setup));
+    }
     TStandardVeskClient::Setup setup;
-    setup.address = address;
-    setup.port = port;
-    setup.callbacks.error = callbacks.error;
-    setup.callbacks.message = callbacks.message;
-    setup.identification = identification;
+    setup.address = target.address;
+    setup.port = target.port;
+    setup.callbacks.error = target.callbacks.error;
+    setup.callbacks.message = target.callbacks.message;
+    setup.identification = target.identification;
     return std::make_unique<TStandardVeskClient>(std::move(setup));
 }
 
@@ -40,7 +50,7 @@ void vesk_files::open(const OpenArguments &arguments)
     ClientCallbacks callbacks = arguments.callbacks;
     callbacks.progress = {};
     const ClientFactory &factory = arguments.factory ? arguments.factory : ClientFactory(CreateVeskClient);
-    m_client = factory(m_address, m_port, callbacks, arguments.identification);
+    m_client = factory({m_address, m_port, callbacks, arguments.identification, arguments.caFile, arguments.verifyPeer});
     if (!m_client || m_client->IsBroken()) {
         m_errorText = m_client ? m_client->GetErrorText() : QStringLiteral("Brak połączenia z serwerem");
         return;

@@ -16,10 +16,18 @@ class TVeskClient;
 class vesk_files
 {
 public:
+    // Where and how to connect.
+    struct ClientTarget {
+        QString address;
+        int port = 0;
+        ClientCallbacks callbacks;
+        QString identification;
+        QString caFile;         // HTTPS: a certificate authority to trust besides the system's
+        bool verifyPeer = true; // HTTPS: off only when the catalogue's configuration says so
+    };
     // How the server-access object is made; the default picks the carrier from the address
     // ("HTTPS:" or "HTTP:" anywhere in it, in any case, means HTTPS).
-    using ClientFactory = std::function<std::unique_ptr<TVeskClient>(
-        const QString &address, int port, const ClientCallbacks &callbacks, const QString &identification)>;
+    using ClientFactory = std::function<std::unique_ptr<TVeskClient>(const ClientTarget &target)>;
 
     struct OpenArguments {
         QString address;
@@ -28,6 +36,8 @@ public:
         bool loadDescription = true;
         QString identification;
         ClientFactory factory; // empty: the default carriers
+        QString caFile;
+        bool verifyPeer = true;
     };
 
     vesk_files() = default;
@@ -100,6 +110,5 @@ private:
 };
 
 // The default carrier choice of vesk_files: TCP, or HTTPS for an address naming it.
-std::unique_ptr<TVeskClient> CreateVeskClient(const QString &address, int port, const ClientCallbacks &callbacks,
-                                              const QString &identification);
+std::unique_ptr<TVeskClient> CreateVeskClient(const vesk_files::ClientTarget &target);
 bool IsHttpsAddress(const QString &address);

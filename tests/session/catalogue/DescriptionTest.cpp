@@ -103,7 +103,7 @@ TEST_F(CatalogueOnDevServer, WalksTheSpecialIndexesWithoutAStructureText)
 {
     open({QStringLiteral("--plain-params")});
     vesk_files catalogue;
-    catalogue.open({QStringLiteral("127.0.0.1"), server->port(), {}, true, QStringLiteral("version=K0.1.0"), {}});
+    catalogue.open({QStringLiteral("127.0.0.1"), server->port(), {}, true, QStringLiteral("version=K0.1.0"), {}, {}, true});
     ASSERT_TRUE(catalogue.ready()) << catalogue.errorText().toStdString();
     EXPECT_EQ(catalogue.databaseType(), DatabaseType::Vesk3);
     const CatalogueDescription &d = catalogue.description();
@@ -127,7 +127,7 @@ TEST_F(CatalogueOnDevServer, ReadsTheDeclaredStructureAndConvertsRecordNumbers)
 {
     open({});
     vesk_files catalogue;
-    catalogue.open({QStringLiteral("127.0.0.1"), server->port(), {}, true, QStringLiteral("version=K0.1.0"), {}});
+    catalogue.open({QStringLiteral("127.0.0.1"), server->port(), {}, true, QStringLiteral("version=K0.1.0"), {}, {}, true});
     ASSERT_TRUE(catalogue.ready()) << catalogue.errorText().toStdString();
     const CatalogueDescription &d = catalogue.description();
     EXPECT_FALSE(d.indexes.isEmpty());
@@ -147,7 +147,7 @@ TEST_F(CatalogueOnDevServer, UnknownDatabaseTypeIsRefused)
 {
     open({QStringLiteral("--db-type"), QStringLiteral("XESK3"), QStringLiteral("--plain-params")});
     vesk_files catalogue;
-    catalogue.open({QStringLiteral("127.0.0.1"), server->port(), {}, true, QString(), {}});
+    catalogue.open({QStringLiteral("127.0.0.1"), server->port(), {}, true, QString(), {}, {}, true});
     EXPECT_FALSE(catalogue.ready());
     EXPECT_EQ(catalogue.errorText(), QStringLiteral("Nieznany typ bazy VESK"));
 }
@@ -155,7 +155,7 @@ TEST_F(CatalogueOnDevServer, UnknownDatabaseTypeIsRefused)
 TEST(Catalogue, UnreachableServerLeavesItNotReadyWithTheClientsText)
 {
     vesk_files catalogue;
-    catalogue.open({QStringLiteral("127.0.0.1"), 1, {}, true, QString(), {}});
+    catalogue.open({QStringLiteral("127.0.0.1"), 1, {}, true, QString(), {}, {}, true});
     EXPECT_FALSE(catalogue.ready());
     EXPECT_EQ(catalogue.errorText(), QStringLiteral("Brak połączenia z serwerem 127.0.0.1/1"));
 }
