@@ -179,3 +179,13 @@ TEST_F(KatalogTool, LogOptionWritesTheConnectionLogWithoutThePassword)
     EXPECT_TRUE(text.contains(QStringLiteral("otwarcie połączenia 127.0.0.1:")));
     EXPECT_TRUE(text.contains(QStringLiteral("odczytałem Long: ")));
 }
+
+TEST_F(KatalogTool, DescribePrintsTheCataloguesDescription)
+{
+    const ToolRun run = runTool({QStringLiteral("describe"), address});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Typ bazy: VESK3\n"))) << run.out.toStdString();
+    for (const char *heading : {"Indeksy:", "Kartoteki wzorcowe:", "Kryteria:", "Formaty:", "Raporty:", "Programy:", "Filtry:"})
+        EXPECT_TRUE(run.out.contains(QString::fromUtf8(heading) + u'\n')) << heading;
+    EXPECT_TRUE(run.out.contains(QStringLiteral("  Kolekcja zdalna (indeks 99, tryb 0)\n"))) << run.out.toStdString();
+}

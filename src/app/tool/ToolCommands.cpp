@@ -3,8 +3,10 @@
 #include "app/tool/ToolOptions.h"
 #include "app/tool/TransferText.h"
 
+#include "session/catalogue/vesk_files.h"
+
 #include "net/ConnectionLog.h"
-#include "net/TStandardVeskClient.h"
+#include "net/TVeskClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,10 +19,11 @@ constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-const QStringList kValueOptions{QStringLiteral("user"),        QStringLiteral("index"), QStringLiteral("mode"),
-                                QStringLiteral("selector"),    QStringLiteral("restriction"),
-                                QStringLiteral("from"),        QStringLiteral("count")};
+const QStringList kValueOptions{QStringLiteral("user"),     QStringLiteral("index"), QStringLiteral("mode"),
+                                QStringLiteral("selector"), QStringLiteral("restriction"),
+                                QStringLiteral("from"),     QStringLiteral("count"), QStringLiteral("ca-file")};
 const QStringList kFlagOptions{QStringLiteral("log")};
+const QString kIdentification = QStringLiteral("version=K") + QStringLiteral(KATALOG_VERSION);
 
 // One command's conversation with the server: connection, optional login, the error texts.
 class ToolSession
@@ -37,17 +40,19 @@ public:
         m_client->CloseConnection();
     }
 
-    bool connect(const ServerAddress &address)
+    bool connect(const ServerAddress &address, const QString &caFile)
     {
-        TStandardVeskClient::Setup setup;
-        setup.address = address.host;
-        setup.port = address.port;
-        setup.identification = QStringLiteral("version=K") + QStringLiteral(KATALOG_VERSION);
-        // Failures are printed once, at the end of the command, from the connection's error text.
-        setup.callbacks.error = [](const QString &) {};
-        setup.callbacks.message = [this](const QString &text) { m_io.err << text << Qt::endl; };
-        m_client = std::make_unique<TStandardVeskClient>(setup);
+        m_client = CreateVeskClient({address.host, address.port, callbacks(), kIdentification, caFile, true});
         return !failed();
+    }
+
+    // Failures are printed once, at the end of the command, from the connection's error text.
+    ClientCallbacks callbacks()
+    {
+        ClientCallbacks callbacks;
+        callbacks.error = [](const QString &) {};
+        callbacks.message = [this](const QString &text) { m_io.err << text << Qt::endl; };
+        return callbacks;
     }
 
     bool login(const QString &user, const QString &requiredRight)
@@ -78,7 +83,7 @@ public:
 
 private:
     ToolIo &m_io;
-    std::unique_ptr<TStandardVeskClient> m_client;
+    std::unique_ptr<TVeskClient> m_client;
 };
 
 int usageError(ToolIo &io, const QString &text)
@@ -271,6 +276,78 @@ int saveRecord(ToolSession &session, const QString &number, const QString &file,
     return status;
 }
 
+QString orderLine(const QString &label, int indexCode, int mode, const QString &restriction)
+{
+    QString line = QStringLiteral("%1 (indeks %2, tryb %3").arg(label).arg(indexCode).arg(mode);
+    if (!restriction.isEmpty())
+        line += QStringLiteral(", zawężenie \"%1\"").arg(restriction);
+    return line + u')';
+}
+
+// The catalogue's description as a person reads it.
+int describe(const ServerAddress &address, const QString &caFile, ToolIo &io)
+{
+    ToolSession session(io);
+    vesk_files catalogue;
+    vesk_files::OpenArguments arguments;
+    arguments.address = address.host;
+    arguments.port = address.port;
+    arguments.callbacks = session.callbacks();
+    arguments.identification = kIdentification;
+    arguments.caFile = caFile;
+    catalogue.open(arguments);
+    if (!catalogue.ready()) {
+        io.err << catalogue.errorText() << Qt::endl;
+        return kFailed;
+    }
+    static const char *const kTypes[] = {"VESK1", "VESK2", "VESK3"};
+    io.out << QStringLiteral("Katalog: ") << address.host;
+    if (address.port)
+        io.out << u':' << address.port;
+    io.out << Qt::endl << QStringLiteral("Typ bazy: ") << kTypes[int(catalogue.databaseType())] << Qt::endl;
+    if (catalogue.edition())
+        io.out << QStringLiteral("Edycja: ") << *catalogue.edition() << Qt::endl;
+    io.out << QStringLiteral("Serwer raportów: ") << catalogue.reportAddress() << u':' << catalogue.reportPort() << Qt::endl;
+
+    const CatalogueDescription &d = catalogue.description();
+    io.out << Qt::endl << QStringLiteral("Indeksy:") << Qt::endl;
+    for (const vesk_order &order : d.indexes)
+        io.out << QStringLiteral("  ") << orderLine(order.label, order.indexCode, order.mode, order.restriction)
+               << (order.authorityFile.isEmpty() ? QString() : QStringLiteral(" kartoteka ") + order.authorityFile) << Qt::endl;
+    io.out << Qt::endl << QStringLiteral("Kartoteki wzorcowe:") << Qt::endl;
+    for (const vesk_KHW &file : d.authorityFiles) {
+        io.out << QStringLiteral("  ") << file.id << u' ' << file.name << Qt::endl;
+        for (const vesk_KHW_index &index : file.indexes)
+            io.out << QStringLiteral("    ") << orderLine(index.name, index.indexCode, index.mode, index.restriction) << Qt::endl;
+    }
+    io.out << Qt::endl << QStringLiteral("Kryteria:") << Qt::endl;
+    for (const vesk_criterium &criterion : d.criteria) {
+        io.out << QStringLiteral("  ") << criterion.name << QStringLiteral(" [") << criterion.type << u']';
+        if (!criterion.authorityFile.isEmpty())
+            io.out << QStringLiteral(" kartoteka ") << criterion.authorityFile;
+        io.out << Qt::endl;
+    }
+    io.out << Qt::endl << QStringLiteral("Struktury wyszukiwania: ") << d.searchStructures.join(QStringLiteral(", ")) << Qt::endl;
+    io.out << QStringLiteral("Porządki sortowania: ") << d.sortOrders.join(QStringLiteral(", ")) << Qt::endl;
+    io.out << Qt::endl << QStringLiteral("Formaty:") << Qt::endl;
+    for (const vesk_format &format : d.formats)
+        io.out << QStringLiteral("  ") << format.id << u' ' << format.name << QStringLiteral(" [") << format.type << u']' << Qt::endl;
+    io.out << Qt::endl << QStringLiteral("Raporty:") << Qt::endl;
+    for (const vesk_report &report : d.reports)
+        io.out << QStringLiteral("  ") << report.id << u' ' << report.name
+               << (report.hasWindow ? QStringLiteral(" (okno ") + report.parametersOrWindow + u')'
+                                    : QStringLiteral(" (parametry ") + report.parametersOrWindow + u')')
+               << Qt::endl;
+    io.out << Qt::endl << QStringLiteral("Programy:") << Qt::endl;
+    for (const vesk_programm &program : d.programs)
+        io.out << QStringLiteral("  ") << program.id << u' ' << program.name
+               << (program.callName.isEmpty() ? QString() : QStringLiteral(" wywołanie ") + program.callName) << Qt::endl;
+    io.out << Qt::endl << QStringLiteral("Filtry:") << Qt::endl;
+    for (const vesk_filter &filter : d.filters)
+        io.out << QStringLiteral("  ") << filter.id << u' ' << filter.name << Qt::endl;
+    return kOk;
+}
+
 } // namespace
 
 QString katalogToolUsage()
@@ -278,11 +355,13 @@ QString katalogToolUsage()
     return QStringLiteral(
         "Użycie:\n"
         "  katalog-tool ping HOST:PORT\n"
+        "  katalog-tool describe HOST:PORT\n"
         "  katalog-tool browse HOST:PORT --user NAZWA --index KOD --mode TRYB [--selector N]\n"
         "               [--restriction TEKST] [--from KLUCZ] [--count N]\n"
         "  katalog-tool record HOST:PORT --user NAZWA NUMER\n"
         "  katalog-tool save HOST:PORT --user NAZWA NUMER [PLIK]\n"
         "\n"
+        "HOST:PORT może być też adresem https:// katalogu (--ca-file PLIK: zaufany urząd certyfikacji).\n"
         "Hasło: zmienna środowiska KATALOG_PASSWORD albo pytanie na terminalu.\n"
         "--log zapisuje dziennik połączenia w bieżącym folderze.\n");
 }
@@ -293,14 +372,15 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
     if (!options.error.isEmpty())
         return usageError(io, options.error);
     const QString &command = options.command;
-    const QStringList known{QStringLiteral("ping"), QStringLiteral("browse"), QStringLiteral("record"), QStringLiteral("save")};
+    const QStringList known{QStringLiteral("ping"), QStringLiteral("describe"), QStringLiteral("browse"),
+                            QStringLiteral("record"), QStringLiteral("save")};
     if (!known.contains(command))
         return usageError(io, command.isEmpty() ? QStringLiteral("Brak polecenia") : QStringLiteral("Nieznane polecenie ") + command);
 
     ServerAddress address;
     if (options.positional.isEmpty() || !ServerAddress::parse(options.positional.first(), address))
         return usageError(io, QStringLiteral("Podaj adres serwera jako HOST:PORT"));
-    const bool needsUser = command != QStringLiteral("ping");
+    const bool needsUser = command != QStringLiteral("ping") && command != QStringLiteral("describe");
     if (needsUser && !options.has(QStringLiteral("user")))
         return usageError(io, command + QStringLiteral(": podaj --user"));
     BrowseRequest browseRequest;
@@ -316,8 +396,11 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
         ConnectionLog::setEnabled(true);
     }
 
+    const QString caFile = options.value(QStringLiteral("ca-file"));
+    if (command == QStringLiteral("describe"))
+        return describe(address, caFile, io);
     ToolSession session(io);
-    if (!session.connect(address))
+    if (!session.connect(address, caFile))
         return kFailed;
     if (command == QStringLiteral("ping"))
         return ping(session, io);

@@ -30,6 +30,12 @@ ToolOptions ToolOptions::parse(const QStringList &arguments, const QStringList &
 
 bool ServerAddress::parse(const QString &text, ServerAddress &address)
 {
+    const QString upper = text.toUpper();
+    if (upper.contains(QStringLiteral("HTTPS:")) || upper.contains(QStringLiteral("HTTP:"))) {
+        address.host = text;
+        address.port = 0;
+        return true;
+    }
     const qsizetype colon = text.lastIndexOf(u':');
     if (colon <= 0)
         return false;

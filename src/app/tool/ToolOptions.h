@@ -21,7 +21,8 @@ struct ToolOptions {
     static ToolOptions parse(const QStringList &arguments, const QStringList &valueOptions, const QStringList &flagOptions);
 };
 
-// "HOST:PORT", split at the last colon.
+// "HOST:PORT", split at the last colon, or the URL of a catalogue served over HTTPS (any address
+// naming "https:" or "http:"), whose port is part of the URL.
 struct ServerAddress {
     QString host;
     int port = 0;
