@@ -9,7 +9,10 @@ to DIR/server.log; unless the options name a ``--db``, the catalogue is DIR/cata
 rebuilt from the demo records at every start, so each run begins with the same
 catalogue), waits up to 10 seconds for the line that names its port, writes
 the port to DIR/port and the process id to DIR/pid, and exits 0; when the server does
-not come up it prints why and exits 1.  ``stop`` ends the process named in DIR/pid
+not come up it prints why and exits 1.  With ``--https-port``, ``--legacy-port`` or
+``--update-port`` it also waits for their lines and writes DIR/https_port,
+DIR/legacy_port and DIR/update_port; the HTTPS certificate goes to DIR/cert/cert.pem
+unless the options name a ``--cert-dir``.  ``stop`` ends the process named in DIR/pid
 (SIGTERM, then SIGKILL after 5 seconds) and exits 0 even when it is already gone.
 """
 
@@ -27,16 +30,37 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 SERVER = HERE / "server.py"
 READY = re.compile(rb"^katalog devserver listening on 127\.0\.0\.1:(\d+)$", re.MULTILINE)
+# further servers: option -> the head of their stdout line, and the file for their port
+MORE = {"--https-port": "https", "--legacy-port": "legacy", "--update-port": "update"}
 START_SECONDS = 10.0
 STOP_SECONDS = 5.0
 
 
+def _given(server_args: list[str], option: str) -> bool:
+    return any(a == option or a.startswith(option + "=") for a in server_args)
+
+
+def _ports(log: bytes, heads: list[str]) -> dict[str, str] | None:
+    """The ports of the servers named, once every one has reported its line."""
+    found = {}
+    for head in heads:
+        m = re.search(rb"^katalog devserver " + head.encode() + rb" on 127\.0\.0\.1:(\d+)$",
+                      log, re.MULTILINE)
+        if not m:
+            return None
+        found[head] = m.group(1).decode()
+    return found
+
+
 def start(directory: Path, server_args: list[str]) -> int:
     directory.mkdir(parents=True, exist_ok=True)
-    if not any(a == "--db" or a.startswith("--db=") for a in server_args):
+    if not _given(server_args, "--db"):
         server_args = ["--db", str(directory / "catalogue.sqlite"), "--reset", *server_args]
+    if _given(server_args, "--https-port") and not _given(server_args, "--cert-dir"):
+        server_args = [*server_args, "--cert-dir", str(directory / "cert")]
+    heads = [head for option, head in MORE.items() if _given(server_args, option)]
     log_path = directory / "server.log"
-    for name in ("port", "pid"):
+    for name in ("port", "pid", *(f"{head}_port" for head in MORE.values())):
         (directory / name).unlink(missing_ok=True)
     with open(log_path, "wb") as log_file:
         proc = subprocess.Popen(
@@ -46,8 +70,12 @@ def start(directory: Path, server_args: list[str]) -> int:
 
     deadline = time.monotonic() + START_SECONDS
     while time.monotonic() < deadline:
-        match = READY.search(log_path.read_bytes())
-        if match:
+        text = log_path.read_bytes()
+        match = READY.search(text)
+        more = _ports(text, heads) if match else None
+        if match and more is not None:
+            for head, port in more.items():
+                (directory / f"{head}_port").write_text(port + "\n")
             (directory / "port").write_text(match.group(1).decode() + "\n")
             (directory / "pid").write_text(f"{proc.pid}\n")
             print(f"devserver started, pid {proc.pid}, port {match.group(1).decode()}")

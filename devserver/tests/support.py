@@ -219,3 +219,87 @@ class CatalogueTestCase(ServerTestCase):
             self.assertGreaterEqual(len(answer), 2, answer)
             c.hello()
         return c
+
+
+class JsonClient:
+    """Posts request documents to the HTTPS front and reads the answer documents,
+    trusting the front's certificate as its CA file."""
+
+    def __init__(self, port: int, cert, host: str = "127.0.0.1") -> None:
+        import http.client
+        import ssl
+        context = ssl.create_default_context(cafile=str(cert))
+        self.conn = http.client.HTTPSConnection(host, port, context=context, timeout=TIMEOUT)
+        self.connection_id = ""
+
+    def exchange(self, label: str, *items, gzip: bool = False, body: bytes | None = None,
+                 connection_id: str | None = None):
+        """(HTTP status, headers, body bytes as received, the parsed document); the
+        connection id of a good answer is kept for the next request."""
+        import gzip as gz
+        import json
+        cid = self.connection_id if connection_id is None else connection_id
+        if body is None:
+            body = json.dumps({"exec": ["veskLegacyProtocol", [cid, label, list(items)]]}
+                              ).encode("ascii")
+        self.conn.request("POST", "/", body, {
+            "Content-Type": "application/json", "Accept": "application/json",
+            "Accept-Encoding": "gzip" if gzip else "identity", "Connection": "keep-alive"})
+        response = self.conn.getresponse()
+        raw = response.read()
+        text = gz.decompress(raw) if response.getheader("Content-Encoding") == "gzip" else raw
+        doc = json.loads(text) if text else None
+        try:
+            self.connection_id = doc[0]["data"]["connection_id"]
+        except (TypeError, KeyError, IndexError):
+            pass
+        return response.status, response.headers, raw, doc
+
+    def results(self, label: str, *items, **kwargs) -> list:
+        status, _, _, doc = self.exchange(label, *items, **kwargs)
+        assert status == 200 and doc[0]["status"] == 200, (status, doc)
+        return doc[0]["data"]["results"]
+
+    def lines(self, label: str, *items, **kwargs) -> list[str]:
+        """A standard or record answer's lines, checked against its count."""
+        results = self.results(label, *items, **kwargs)
+        assert results[0][0] == 1 and len(results) == results[0][1] + 1, results
+        return [str(value) for _, value in results[1:]]
+
+    def get(self, path: str, headers: dict | None = None):
+        self.conn.request("GET", path, headers=headers or {})
+        response = self.conn.getresponse()
+        return response.status, response.headers, response.read()
+
+    def close(self) -> None:
+        self.conn.close()
+
+
+class HttpsTestCase(unittest.TestCase):
+    """A catalogue with an HTTPS front, one per test class (the certificate is made once
+    for the class)."""
+
+    settings = None        # FrontSettings; None: the defaults
+
+    @classmethod
+    def setUpClass(cls) -> None:
+        import tempfile
+        from pathlib import Path
+        from vesk import https
+        cls._tmp = tempfile.TemporaryDirectory()
+        cls.cert_dir = Path(cls._tmp.name)
+        cls.config = catalogue_config()
+        cls.front, cls.thread, cls.cert = https.start_in_background(
+            cls.config, cls.settings or https.FrontSettings(), cls.cert_dir)
+
+    @classmethod
+    def tearDownClass(cls) -> None:
+        cls.front.stop()
+        cls.thread.join(TIMEOUT)
+        cls.config.catalogue.close()
+        cls._tmp.cleanup()
+
+    def client(self, host: str = "127.0.0.1") -> JsonClient:
+        c = JsonClient(self.front.port, self.cert, host)
+        self.addCleanup(c.close)
+        return c

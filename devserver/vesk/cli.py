@@ -4,14 +4,17 @@ from __future__ import annotations
 
 import argparse
 import logging
+import shutil
 import signal
 import sys
+import tempfile
 import threading
 from pathlib import Path
 
-from . import faults, params
+from . import faults, https, params, update
 from .catalogue import Catalogue, CatalogueError
-from .config import DEFAULT_DB_TYPE, DEFAULT_EDITION, DEFAULT_VERSION, HOST, ServerConfig
+from .config import (DEFAULT_DB_TYPE, DEFAULT_EDITION, DEFAULT_LEGACY_VERSION,
+                     DEFAULT_VERSION, HOST, LEGACY_DB_TYPE, ServerConfig)
 from .faults import Faults
 from .server import CatalogueServer
 
@@ -83,6 +86,30 @@ def build_parser() -> argparse.ArgumentParser:
                    help="leave the catalogue's own parameters (rekordy, formularze, "
                         "struktura, ...) out of the parameter string")
     p.add_argument("--quiet", action="store_true", help="log warnings and errors only")
+    legacy = p.add_argument_group("first-generation catalogue")
+    legacy.add_argument("--legacy-port", type=int, default=None, metavar="N",
+                        help="also serve the catalogue as database type VESK1 (no structure "
+                             "text, numbers as keys) on this TCP port; 0 picks a free one")
+    legacy.add_argument("--legacy-version", default=DEFAULT_LEGACY_VERSION, metavar="VERSION",
+                        help=f'its "wersja" parameter (default {DEFAULT_LEGACY_VERSION})')
+    front = p.add_argument_group("HTTPS front and update service")
+    front.add_argument("--https-port", type=int, default=None, metavar="N",
+                       help="also serve the catalogue over HTTPS with JSON documents on this "
+                            "port; 0 picks a free one")
+    front.add_argument("--cert-dir", default=None, metavar="DIR",
+                       help="folder for the certificate made at start (cert.pem, key.pem); "
+                            "default: a temporary folder removed at exit")
+    front.add_argument("--https-fault", action="append", default=[], choices=https.FAULTS,
+                       help="break the HTTPS answers on purpose (repeatable)")
+    front.add_argument("--https-fault-on", type=_command_list, default=[], metavar="CODES",
+                       help="apply the HTTPS faults only to requests with these command codes")
+    front.add_argument("--client-version", default=update.DEFAULT_CLIENT_VERSION,
+                       metavar="V", help="the client version of the version document "
+                                         f"(default {update.DEFAULT_CLIENT_VERSION})")
+    front.add_argument("--update-key", default="", metavar="KEY",
+                       help=f"answer GET requests only with this {update.AUTH_HEADER} header")
+    front.add_argument("--update-port", type=int, default=None, metavar="N",
+                       help="also serve the update documents over plain HTTP on this port")
     return p
 
 
@@ -95,6 +122,82 @@ def config_from_args(args: argparse.Namespace) -> ServerConfig:
         fixed_key=args.transfer_key)
     config.parameter_string()  # refuses bad types and values before listening
     return config
+
+
+def legacy_config(args: argparse.Namespace, main: ServerConfig) -> ServerConfig:
+    """The first-generation catalogue: the same records and users, database type
+    VESK1 (numbers as keys, no structure text), no fault modes."""
+    config = ServerConfig(
+        port=args.legacy_port, utf8=main.utf8, db_type=LEGACY_DB_TYPE,
+        version=args.legacy_version, edition=main.edition, message=main.message,
+        extra_params=list(main.extra_params), catalogue=main.catalogue,
+        catalogue_params=True, transfer_keys=main.transfer_keys, fixed_key=main.fixed_key)
+    config.parameter_string()
+    return config
+
+
+def front_settings(args: argparse.Namespace) -> https.FrontSettings:
+    return https.FrontSettings(
+        faults=frozenset(args.https_fault), fault_commands=frozenset(args.https_fault_on),
+        client_version=args.client_version, update_key=args.update_key)
+
+
+class Servers:
+    """Every server of the process, started and stopped together."""
+
+    def __init__(self) -> None:
+        self.items: list[tuple[str, object]] = []     # (stdout line head, server)
+        self.threads: list[threading.Thread] = []
+        self.temporary: list[Path] = []
+
+    def add(self, head: str, server: object) -> None:
+        self.items.append((head, server))
+
+    def start(self) -> None:
+        for head, server in self.items:
+            thread = threading.Thread(target=server.serve_forever, name=f"vesk {head}",
+                                      kwargs={"poll_interval": 0.2}, daemon=True)
+            thread.start()
+            self.threads.append(thread)
+
+    def stop(self) -> None:
+        for _, server in self.items:
+            server.stop()
+        for thread in self.threads:
+            thread.join(timeout=5)
+        for folder in self.temporary:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def build_servers(args: argparse.Namespace, config: ServerConfig) -> Servers:
+    """Binds every server the options ask for; raises OSError or CertificateError."""
+    servers = Servers()
+    try:
+        servers.add("listening", CatalogueServer(config))
+        settings = front_settings(args)
+        if args.https_port is not None:
+            if args.cert_dir:
+                folder = Path(args.cert_dir)
+            else:
+                folder = Path(tempfile.mkdtemp(prefix="katalog-devserver-"))
+                servers.temporary.append(folder)
+            cert, key = https.make_certificate(folder)
+            log.info("HTTPS certificate %s", cert)
+            front = https.Front(config, settings)
+            servers.add("https", https.FrontServer(args.https_port, front, settings,
+                                                   https.server_context(cert, key)))
+        if args.legacy_port is not None:
+            servers.add("legacy", CatalogueServer(legacy_config(args, config)))
+        if args.update_port is not None:
+            servers.add("update", https.FrontServer(args.update_port, None, settings, None,
+                                                    name="update"))
+    except BaseException:
+        for _, server in servers.items:
+            server.server_close()
+        for folder in servers.temporary:
+            shutil.rmtree(folder, ignore_errors=True)
+        raise
+    return servers
 
 
 def main(argv: list[str] | None = None) -> int:
@@ -113,9 +216,10 @@ def main(argv: list[str] | None = None) -> int:
         print(f"cannot open the catalogue {args.db}: {exc}", file=sys.stderr)
         return 1
     try:
-        server = CatalogueServer(config)
-    except OSError as exc:
-        print(f"cannot listen on {HOST}:{config.port}: {exc}", file=sys.stderr)
+        servers = build_servers(args, config)
+    except (OSError, https.CertificateError) as exc:
+        print(f"cannot start the servers on {HOST}: {exc}", file=sys.stderr)
+        config.catalogue.close()
         return 1
 
     stop = threading.Event()
@@ -127,10 +231,10 @@ def main(argv: list[str] | None = None) -> int:
     signal.signal(signal.SIGTERM, on_signal)
     signal.signal(signal.SIGINT, on_signal)
 
-    thread = threading.Thread(target=server.serve_forever, name="vesk-server",
-                              kwargs={"poll_interval": 0.2}, daemon=True)
-    thread.start()
-    print(f"katalog devserver listening on {HOST}:{server.port}", flush=True)
+    servers.start()
+    # The first line names the TCP port; the lines of the other servers follow it.
+    print("\n".join(f"katalog devserver {head} on {HOST}:{server.port}"
+                    for head, server in servers.items), flush=True)
     log.info("catalogue %s: %d records%s", args.db, config.catalogue.count(),
              " (built from " + args.data + ")" if config.catalogue.built else "")
     log.info("parameters %s; UTF-8 form %s; transfer keys %s; faults %s",
@@ -139,8 +243,7 @@ def main(argv: list[str] | None = None) -> int:
     # Waiting in short steps keeps the main thread responsive to signals everywhere.
     while not stop.wait(0.5):
         pass
-    server.stop()
-    thread.join(timeout=5)
+    servers.stop()
     config.catalogue.close()
     log.info("stopped")
     return 0

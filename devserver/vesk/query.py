@@ -55,6 +55,7 @@ EXCEPT_WORDS = ("OPRÓCZ", "OPROCZ", "NOT")
 MATCH_WORDS = {"POCZĄTEK": "POCZĄTEK", "POCZATEK": "POCZĄTEK", "SŁOWO": "SŁOWO",
                "SLOWO": "SŁOWO", "RÓWNY": "RÓWNY", "ROWNY": "RÓWNY", "LICZBA": "LICZBA",
                "WZORZEC": "WZORZEC"}
+ESC1 = "\x1b1"            # a "|" inside a value of a parameter list
 KEYWORDS = set(OR_WORDS + AND_WORDS + EXCEPT_WORDS) | set(MATCH_WORDS) | {
     "SORTUJ", "DOWOLNY", "REKORD"}
 
@@ -345,7 +346,8 @@ def _parameter_list(code: str, text: str) -> tuple[str, str]:
         return code, text
     pairs = dict(zip(parts[0:-1:2], parts[1:-1:2]))
     if "C.1" in pairs:
-        return MATCH_WORDS.get(pairs.get("C.2", ""), code), pairs["C.1"].replace("\\\\", "|")
+        text = pairs["C.1"].replace("\\\\", "|").replace(ESC1, "|")
+        return MATCH_WORDS.get(pairs.get("C.2", ""), code), text
     return "SŁOWO", " ".join(v for v in pairs.values() if v)
 
 

@@ -2,7 +2,6 @@
 
 from __future__ import annotations
 
-import itertools
 import logging
 import socket
 import socketserver
@@ -11,7 +10,7 @@ import threading
 from . import handlers  # noqa: F401  registers the request handlers
 from .config import HOST, ServerConfig
 from .registry import lookup
-from .session import Session
+from .session import Session, next_number
 from .wire import PeerClosed, ProtocolError
 
 log = logging.getLogger("vesk")
@@ -26,8 +25,7 @@ class ConnectionHandler(socketserver.BaseRequestHandler):
         sock: socket.socket = self.request
         sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         host, port = self.client_address[:2]
-        session = Session(sock, f"{host}:{port}", self.server.config,
-                          next(self.server.numbers))
+        session = Session(sock, f"{host}:{port}", self.server.config, next_number())
         session.log("connected")
         catalogue = self.server.config.catalogue
         if catalogue is not None:
@@ -74,7 +72,6 @@ class CatalogueServer(socketserver.ThreadingTCPServer):
 
     def __init__(self, config: ServerConfig) -> None:
         self.config = config
-        self.numbers = itertools.count(1)
         self._open: set[socket.socket] = set()
         self._open_lock = threading.Lock()
         super().__init__((HOST, config.port), ConnectionHandler)

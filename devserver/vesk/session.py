@@ -9,8 +9,10 @@ so that the fault modes can break every answer the same way.
 
 from __future__ import annotations
 
+import itertools
 import logging
 import socket
+import threading
 import time
 from typing import TYPE_CHECKING, Callable
 
@@ -24,6 +26,17 @@ if TYPE_CHECKING:
 log = logging.getLogger("vesk")
 
 _DRAIN_SECONDS = 0.5
+
+_numbers = itertools.count(1)
+_numbers_lock = threading.Lock()
+
+
+def next_number() -> int:
+    """A session number unique in this process: the catalogue keeps locks and
+    collections under it, and every server of the process (TCP, first-generation TCP,
+    HTTPS) shares the catalogue."""
+    with _numbers_lock:
+        return next(_numbers)
 
 
 def short(text: str, limit: int = 60) -> str:
@@ -50,7 +63,20 @@ class Session:
         self.login_name = ""                   # the name of a login's first step
         self.seed = 0                          # the password seed of that step
         self.filters = ""                      # filter switches; "" means the defaults
+        self.transfer_keys = True              # a login may hand out a transfer key
         self._at_close: list[Callable[[], None]] = []
+
+    @property
+    def numbering(self):
+        """The record-key forms of this server's database type."""
+        return self.config.numbering
+
+    def internal(self, key: str) -> str:
+        """A record key as the client sent it, turned into the catalogue's own form
+        ("U8"; the number alone when the form names no kind); texts that are no key
+        are returned as they are."""
+        parsed = self.numbering.parse(key)
+        return f"{parsed[0]}{parsed[1]}" if parsed else key
 
     def at_close(self, action: Callable[[], None]) -> None:
         """Runs the action once when the connection ends (releasing locks and such)."""
@@ -152,6 +178,17 @@ class Session:
 
     # --- end ----------------------------------------------------------------------
 
+    def end(self) -> None:
+        """Marks the session closed and runs its clean-up actions (once)."""
+        if self.closed:
+            return
+        self.closed = True
+        for action in self._at_close:
+            try:
+                action()
+            except Exception:  # cleaning up must not stop the closing
+                log.exception("[%d %s] clean-up failed", self.number, self.peer)
+
     def close(self) -> None:
         """Closes the connection in an orderly way.
 
@@ -161,12 +198,7 @@ class Session:
         """
         if self.closed:
             return
-        self.closed = True
-        for action in self._at_close:
-            try:
-                action()
-            except Exception:  # cleaning up must not stop the closing
-                log.exception("[%d %s] clean-up failed", self.number, self.peer)
+        self.end()
         try:
             self.sock.shutdown(socket.SHUT_WR)
             deadline = time.monotonic() + _DRAIN_SECONDS

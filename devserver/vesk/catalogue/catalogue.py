@@ -12,6 +12,7 @@ import threading
 import xml.etree.ElementTree as ET
 from dataclasses import dataclass, field
 from pathlib import Path
+from typing import TYPE_CHECKING
 
 from ..auth import User
 from ..polish import fold
@@ -21,6 +22,9 @@ from .records import (KIND_BY_LETTER, MSG_HAS_ERRORS, Record, apply_changes,
                       bibliographic_kind, name_of, new_record_variables, parse_key, stamp,
                       validate)
 from .store import Store
+
+if TYPE_CHECKING:
+    from ..numbering import Numbering
 
 MSG_LOCKED = "Rekord jest zablokowany przez użytkownika {user}"
 MSG_NO_RECORD = "Rekord {key} nie istnieje"
@@ -51,6 +55,15 @@ def authority_kind(variables: list[tuple[str, str]]) -> str:
     """Subject headings (15X, 18X) make a subject authority, anything else a name."""
     tags = {n[:3] for n, _ in variables}
     return "C" if tags & {"150", "151", "155", "180", "181", "182", "185"} else "A"
+
+
+def kind_of_variables(variables: list[tuple[str, str]]) -> str:
+    """The kind a record's variables make: authority kinds by their heading, the
+    others by the leader (books when there is none)."""
+    leader = dict(variables).get("L.1", "")
+    if leader[6:7] == "z":
+        return authority_kind(variables)
+    return bibliographic_kind(leader) if len(leader) > 7 else "U"
 
 
 def copy_field(record: Record) -> str:
@@ -141,9 +154,10 @@ class Catalogue:
     def live(self) -> list[Record]:
         return [r for r in self.records.values() if not r.deleted]
 
-    def record(self, key: str) -> Record | None:
-        """A live record by its key ("U12"; the number alone is accepted too)."""
-        parsed = parse_key(key)
+    def record(self, key: str, numbering: "Numbering | None" = None) -> Record | None:
+        """A live record by its key ("U12"; the number alone is accepted too), or by a
+        key in the form of a database type's numbering."""
+        parsed = numbering.parse(key) if numbering else parse_key(key)
         if not parsed:
             return None
         kind, number = parsed
@@ -186,8 +200,9 @@ class Catalogue:
             c = self.collections.get(number)
             return list(c.numbers) if c else None
 
-    def numbers_of_keys(self, keys: list[str]) -> set[int]:
-        return {r.number for k in keys if (r := self.record(k))}
+    def numbers_of_keys(self, keys: list[str],
+                        numbering: "Numbering | None" = None) -> set[int]:
+        return {r.number for k in keys if (r := self.record(k, numbering))}
 
     # --- remote collections --------------------------------------------------------------
 

@@ -14,6 +14,7 @@ Display formats (the *selector* of index requests):
 | 2 | full description ("Opis pełny") |
 | 3 | MARC fields, one per line (lines separated by CR) |
 | 4 | heading only ("KHW", for authority look-ups) |
+| 5 | a one-line reference ("Opis do odsyłacza", type "referencja") |
 """
 
 from __future__ import annotations
@@ -29,9 +30,10 @@ GREEN = ESC + "CG" + SUB
 BLUE = ESC + "CB" + SUB
 BLACK = ESC + "C0" + SUB
 
-BRIEF, FULL, MARC, HEADING = 1, 2, 3, 4
+BRIEF, FULL, MARC, HEADING, REFERENCE = 1, 2, 3, 4, 5
 FORMATS = ((BRIEF, "Opis skrócony", "prezentacja"), (FULL, "Opis pełny", "prezentacja"),
-           (MARC, "Format MARC", "prezentacja"), (HEADING, "KHW", "KHW"))
+           (MARC, "Format MARC", "prezentacja"), (HEADING, "KHW", "KHW"),
+           (REFERENCE, "Opis do odsyłacza", "referencja"))
 
 _TRAIL = " /:;,.="
 
@@ -91,6 +93,11 @@ def authors(r: Record) -> list[str]:
             if (h := name_heading(f))]
 
 
+def meeting_heading(f: Field) -> str:
+    """A meeting's name with its number, date and place."""
+    return _join(f.subfields("andc"))
+
+
 def heading_of(f: Field) -> str:
     """An authority or subject heading: its parts joined with " -- "."""
     main = _join(f.subfields("abcdqnpt"))
@@ -136,15 +143,16 @@ def kind_caption(r: Record) -> str:
     return kind.caption if kind else r.kind
 
 
-def footer(r: Record) -> str:
-    return GREEN + kind_caption(r) + " " + r.key + BLACK
+def footer(r: Record, key: str = "") -> str:
+    """The kind and the key (the server's own form unless another is given)."""
+    return GREEN + kind_caption(r) + " " + (key or r.key) + BLACK
 
 
 # --- formats ------------------------------------------------------------------------------
 
-def brief(r: Record) -> str:
+def brief(r: Record, key: str = "") -> str:
     if r.authority:
-        return authority_brief(r)
+        return authority_brief(r, key=key)
     parts = [BOLD + (title(r) or "[bez tytułu]") + PLAIN]
     resp = responsibility(r)
     if resp:
@@ -155,7 +163,7 @@ def brief(r: Record) -> str:
     pub = publication(r)
     if pub:
         parts.append(pub)
-    parts.append(footer(r))
+    parts.append(footer(r, key))
     return BR.join(parts)
 
 
@@ -163,9 +171,9 @@ def _labelled(label: str, text: str) -> str:
     return BOLD + label + ": " + PLAIN + text
 
 
-def full(r: Record) -> str:
+def full(r: Record, key: str = "") -> str:
     if r.authority:
-        return authority_brief(r, with_sources=True)
+        return authority_brief(r, with_sources=True, key=key)
     rows = [_labelled("Tytuł", title(r) or "[bez tytułu]")]
     resp = responsibility(r)
     if resp:
@@ -188,7 +196,7 @@ def full(r: Record) -> str:
     for f in copies(r):
         rows.append(_labelled("Egzemplarz", _join([f.first("p"), f.first("h"), f.first("a")],
                                                   ", ")))
-    rows.append(footer(r))
+    rows.append(footer(r, key))
     return BR.join(rows)
 
 
@@ -200,7 +208,7 @@ def authority_heading(r: Record) -> str:
     return ""
 
 
-def authority_brief(r: Record, with_sources: bool = False) -> str:
+def authority_brief(r: Record, with_sources: bool = False, key: str = "") -> str:
     rows = [BOLD + (authority_heading(r) or "[bez hasła]") + PLAIN]
     for f in r.fields(("4xx",)):
         h = heading_of(f)
@@ -213,7 +221,7 @@ def authority_brief(r: Record, with_sources: bool = False) -> str:
     if with_sources:
         for f in r.fields("670"):
             rows.append("źródło: " + _join(f.subfields()))
-    rows.append(footer(r))
+    rows.append(footer(r, key))
     return BR.join(rows)
 
 
@@ -227,12 +235,35 @@ def marc(r: Record) -> str:
     return "\r".join(lines)
 
 
-def render(r: Record, selector: int) -> str:
-    """The record's description in the display format a selector names."""
+def reference(r: Record) -> str:
+    """One line naming the record: the heading of an authority record; title, first
+    author and year of any other."""
+    if r.authority:
+        return authority_heading(r) or "[bez hasła]"
+    names = authors(r)
+    text = title(r) or "[bez tytułu]"
+    if names:
+        text += " / " + names[0]
+    if year(r):
+        text += ", " + year(r)
+    return text
+
+
+def reader(r: Record, card: str) -> str:
+    """A person of the name authority file shown as a reader: name and card number."""
+    return (BOLD + (authority_heading(r) or "[bez nazwiska]") + PLAIN + BR
+            + "Karta czytelnika: " + card)
+
+
+def render(r: Record, selector: int, key: str = "") -> str:
+    """The record's description in the display format a selector names; ``key`` is
+    the record's key as the client knows it."""
+    if selector == REFERENCE:
+        return reference(r)
     if selector == FULL:
-        return full(r)
+        return full(r, key)
     if selector == MARC:
         return marc(r)
     if selector == HEADING:
         return authority_heading(r) if r.authority else title(r)
-    return brief(r)
+    return brief(r, key)

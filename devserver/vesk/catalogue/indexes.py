@@ -102,6 +102,32 @@ def _kinds(r: Record) -> list[Heading]:
     return [(r.kind, {}), (d.kind_caption(r), {})]
 
 
+def _meetings(r: Record) -> list[Heading]:
+    if r.authority:
+        return []
+    return [(h, {}) for f in r.fields(("111", "611", "711"))
+            if (h := d.meeting_heading(f))]
+
+
+def reader_card(r: Record) -> str:
+    """The card number of a person of the name authority file taken as a reader."""
+    return f"K{r.number:06d}"
+
+
+def is_reader(r: Record) -> bool:
+    """Persons (a personal name heading, field 100) of the name authority file."""
+    return r.kind == "A" and bool(r.fields("100"))
+
+
+def _reader_names(r: Record) -> list[Heading]:
+    heading = d.authority_heading(r) if is_reader(r) else ""
+    return [(heading, {"card": reader_card(r)})] if heading else []
+
+
+def _reader_cards(r: Record) -> list[Heading]:
+    return [(reader_card(r), {"card": reader_card(r)})] if is_reader(r) else []
+
+
 def _authority(kind: str) -> Callable[[Record], list[Heading]]:
     def headings(r: Record) -> list[Heading]:
         if r.kind != kind:
@@ -140,6 +166,13 @@ INDEXES = (
     IndexDef("WZC", "Kartoteka przedmiotowa", _authority("C"), authority_file="C"),
     IndexDef("IDN", "Identyfikatory", _identifiers, browse=False),
     IndexDef("RDZ", "Rodzaj rekordu", _kinds, browse=False),
+    # meetings: an index code of first-generation catalogues ("impreza")
+    IndexDef("IMP", "Impreza", _meetings, code=13, browse=False),
+    # readers (the record picker's reader indexes): name authority persons
+    IndexDef("CZN", "Czytelnicy według nazwiska", _reader_names, code=18, mode=3,
+             browse=False),
+    IndexDef("CZK", "Czytelnicy według numeru karty", _reader_cards, code=18, mode=4,
+             browse=False),
 )
 INDEX_BY_ID = {i.id: i for i in INDEXES}
 # The indexes behind an own index code; for code 6 the mode chooses.

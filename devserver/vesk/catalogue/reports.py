@@ -1,26 +1,41 @@
-"""Report texts, sent to clients as block downloads in Windows-1250.
+"""Reports, sent to clients as block downloads.
 
-| Report | Text |
-|---|---|
-| 0 | the records' keys, one per line (what clients save as a collection file) |
-| 1 "Lista tytułów" | a numbered list: key, title, author, year |
-| 2 "Karty katalogowe" | one catalogue card per record |
-| 3 "Wykaz egzemplarzy" | one line per copy: identifier, call number, location, title |
+| Report | Kind ("lan") | Result |
+|---|---|---|
+| 0 | — | the records' keys, one per line (what clients save as a collection file) |
+| 1 "Lista tytułów" | TEXT | a numbered list: key, title, author, year |
+| 2 "Karty katalogowe" | KARTA | one catalogue card per record |
+| 3 "Wykaz egzemplarzy" | TEXT | one line per copy: identifier, call number, location, title |
+| 4 "Tabela egzemplarzy" | TABELA | the same copies as a table report file (layout, then rows) |
+| 5 "Statystyka katalogu" | FORMAT | records per kind (and copies), as formatted text |
+| 9 "Pobierz ikonę" | — | the procedure "BMP|name|" gives a small BMP picture |
 
-Lines end with CR LF.  A header names the report, the date and, with the parameter
-form of the request, its parameters.
+Texts are Windows-1250 with CR LF line ends (characters outside the code page escaped
+as ESC "U" hhhh SUB).  Text reports start with a header naming the report, the date,
+the number of records and, when given, the parameters.  Parameters that are a values
+text ("NAME|value|...") are read: NAGLOWEK (report 1: a heading line), HASLA ("N":
+cards without subjects), LOKALIZACJA (reports 3 and 4: copies whose location begins
+with it), EGZ ("N": statistics without copies).
 """
 
 from __future__ import annotations
 
+import struct
+import zlib
+from collections import Counter
 from datetime import datetime
 
+from ..numbering import VESK3, Numbering
+from ..polish import fold
 from ..textforms import encode_escaped_ansi
 from . import display as d
-from .records import Record
-from .structure import REPORT_BY_ID
+from .forms import values
+from .records import KINDS, Record
+from .structure import ICON_REPORT, REPORT_BY_ID
 
 EOL = "\r\n"
+ESC1 = "\x1b1"          # a literal "&" inside a value of a table report's row
+ICON_SIZE = 24
 
 
 def _header(name: str, count: int, parameters: str) -> list[str]:
@@ -30,44 +45,156 @@ def _header(name: str, count: int, parameters: str) -> list[str]:
     return lines + ["-" * 60]
 
 
-def _card(r: Record) -> list[str]:
+def _card(r: Record, key: str, subjects: bool) -> list[str]:
     strip = d.clean
-    lines = [f"{r.key}   {strip(d.title(r))}"]
+    lines = [f"{key}   {strip(d.title(r))}"]
     names = d.authors(r)
     if names:
         lines.append("    " + "; ".join(names))
     pub = d.publication(r)
     if pub:
         lines.append("    " + pub)
-    subj = d.subjects(r)
-    for n, s in enumerate(subj, 1):
-        lines.append(f"    {n}. {s}")
+    if subjects:
+        for n, s in enumerate(d.subjects(r), 1):
+            lines.append(f"    {n}. {s}")
     return lines + [""]
 
 
-def report_text(report: int, records: list[Record], parameters: str = "") -> str | None:
-    """The text of a report over records, or None for an unknown report."""
+def _copies(records: list[Record], location: str) -> list[tuple[Record, str, str, str]]:
+    """(record, copy id, call number, location) of the copies, by location prefix."""
+    wanted = fold(location.strip())
+    out = []
+    for r in records:
+        for f in d.copies(r):
+            where = d.clean(f.first("a"))
+            if not wanted or fold(where).startswith(wanted):
+                out.append((r, f.first("p"), d.clean(f.first("h")), where))
+    return out
+
+
+def report_text(report: int, records: list[Record], parameters: str = "",
+                numbering: Numbering = VESK3) -> str | None:
+    """The text of a report over records, or None for an unknown report (or one that
+    is not text)."""
     if report == 0:
-        return "".join(r.key + EOL for r in records)
+        return "".join(numbering.of(r) + EOL for r in records)
     known = REPORT_BY_ID.get(report)
-    if known is None:
+    if known is None or report in (4, ICON_REPORT):
         return None
+    given = values(parameters)
+    if report == 5:
+        return statistics(records, given.get("EGZ", "T") != "N")
     lines = _header(known.name, len(records), parameters)
     if report == 1:
+        if given.get("NAGLOWEK", "").strip():
+            lines.insert(1, given["NAGLOWEK"].strip())
         for n, r in enumerate(records, 1):
             names = d.authors(r)
-            lines.append(f"{n:4d}. {r.key:<6} {d.title(r)}"
+            lines.append(f"{n:4d}. {numbering.of(r):<6} {d.title(r)}"
                          + (f" / {names[0]}" if names else "")
                          + (f" ({d.year(r)})" if d.year(r) else ""))
     elif report == 2:
         for r in records:
-            lines += _card(r)
+            lines += _card(r, numbering.of(r), given.get("HASLA", "T") != "N")
     elif report == 3:
-        for r in records:
-            for f in d.copies(r):
-                lines.append(f"{f.first('p'):<10} {d.clean(f.first('h')):<24} "
-                             f"{d.clean(f.first('a')):<14} {d.title(r)}")
+        for r, copy, call, where in _copies(records, given.get("LOKALIZACJA", "")):
+            lines.append(f"{copy:<10} {call:<24} {where:<14} {d.title(r)}")
     return EOL.join(lines) + EOL
+
+
+# --- a table report ------------------------------------------------------------------
+
+TABLE_LAYOUT = (
+    "[REPORT 760]",
+    "[HEADER 70]",
+    "TEXT #Tabela_egzemplarzy 0 0 BOLD SIZE=20",
+    "TEXT %D 760 0 RIGHT",
+    "TEXT #Numer 0 45 BOLD",
+    "TEXT #Sygnatura 100 45 BOLD",
+    "TEXT #Lokalizacja 290 45 BOLD",
+    "TEXT #Tytuł 410 45 BOLD",
+    "H 0 65 760",
+    "[LINE 20]",
+    "TEXT &egz 0 0",
+    "TEXT &syg 100 0 LIMIT 180",
+    "TEXT &lok 290 0 LIMIT 110",
+    "TEXT &tyt 410 0 LIMIT 350",
+    "[FOOTER 30]",
+    "H 0 5 760",
+    "TEXT #Strona_%P 380 10 CENTER",
+    "[END]",
+)
+
+
+def _row_value(text: str) -> str:
+    return d.clean(text).replace("\r", " ").replace("\n", " ").replace("&", ESC1)
+
+
+def table_text(records: list[Record], location: str = "") -> str:
+    """A table report file: the layout, up to "[END]", then one row per copy of named
+    values "&" name "=" value."""
+    rows = ["&egz=" + _row_value(copy) + "&syg=" + _row_value(call)
+            + "&lok=" + _row_value(where) + "&tyt=" + _row_value(d.title(r))
+            for r, copy, call, where in _copies(records, location)]
+    return EOL.join(TABLE_LAYOUT + tuple(rows)) + EOL
+
+
+# --- formatted text -------------------------------------------------------------------
+
+def statistics(records: list[Record], with_copies: bool) -> str:
+    """Records per kind in the formatted-text layout: "[PARAGRAF" lines start a
+    paragraph (indents from column 10 on), "[CZCIONKA" lines change bold and size."""
+    kinds = Counter(r.kind for r in records)
+    lines = ["[CZCIONKA +B 14", "[PARAGRAF 0 0 0", "Statystyka katalogu",
+             "[CZCIONKA -B 10", "[PARAGRAF 0 0 0",
+             f"Stan na {datetime.now():%Y-%m-%d %H:%M}: {len(records)} rekordów."]
+    for kind in KINDS:
+        lines += ["[PARAGRAF 20 0 0", f"{kind.caption}: {kinds.get(kind.letter, 0)}"]
+    if with_copies:
+        count = sum(len(d.copies(r)) for r in records)
+        lines += ["[PARAGRAF 20 0 0", f"Egzemplarze: {count}"]
+    return EOL.join(lines) + EOL
+
+
+# --- icons ------------------------------------------------------------------------------
+
+def icon(name: str) -> bytes:
+    """A 24 × 24 picture (24-bit BMP) for an icon file name: a frame in a colour of
+    its own around a lighter square."""
+    seed = zlib.crc32(name.lower().encode("utf-8"))
+    colour = bytes(((seed >> 0) & 0x7F, (seed >> 8) & 0x7F, (seed >> 16) & 0x7F))  # B, G, R
+    light = bytes(255 - (255 - c) // 3 for c in colour)
+    rows = []
+    for y in range(ICON_SIZE):
+        row = bytearray()
+        for x in range(ICON_SIZE):
+            edge = min(x, y, ICON_SIZE - 1 - x, ICON_SIZE - 1 - y)
+            row += colour if edge < 3 or (edge > 6 and (x + y) % 6 < 2) else light
+        rows.append(bytes(row))
+    pixels = b"".join(rows)            # bottom-up, rows of 72 bytes need no padding
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, ICON_SIZE, ICON_SIZE, 1, 24, 0, len(pixels),
+                       2835, 2835, 0, 0)
+    return header + info + pixels
+
+
+def icon_name(procedure: str) -> str:
+    """The file name of an icon procedure "BMP|name|", or ""."""
+    kind, _, rest = procedure.partition("|")
+    return rest.split("|")[0].strip() if kind.upper() == "BMP" else ""
+
+
+def produce(report: int, records: list[Record] | None, parameters: str = "",
+            numbering: Numbering = VESK3, procedure: str = "") -> bytes | None:
+    """The bytes of a report, or None when there is nothing to send."""
+    if procedure and icon_name(procedure):
+        return icon(icon_name(procedure)) if report == ICON_REPORT else None
+    if records is None or report == ICON_REPORT:
+        return None
+    if report == 4:
+        return to_bytes(table_text(records, values(parameters).get("LOKALIZACJA", "")))
+    text = report_text(report, records, parameters, numbering)
+    return None if text is None else to_bytes(text)
 
 
 def to_bytes(text: str) -> bytes:

@@ -6,6 +6,7 @@ restriction, and the lines of an entry.
 | 1 | any | a record key, or empty | the record's entry (all when empty) |
 | 2, 3, 7, 18 | 1 | a record key, or empty | the index's entries of that record (all when empty) |
 | 2, 3, 7, 18 | other | a heading prefix, or empty | the index's entries |
+| 18 | 3 / 4 | a heading prefix, or empty | readers by name / by card number |
 | 6 | 3 / 4 | as above (mode 1: copies) | copy identifiers / call numbers |
 | 21 | 1 | a record key | the record's own entry (its description) |
 | 21 | 2 | record key "|" variable name | the record's entry, line 6 = the variable's value |
@@ -15,19 +16,39 @@ restriction, and the lines of an entry.
 | 22 | any | "A", "C", "W" or an index id, then an optional blank and prefix | distinct headings |
 | 99 | collection number | a record key, or empty | the remote collection's records |
 | 20, 98, 97, 11 | any | — | indexes, criteria, reports, formats |
+
+First-generation ("VESK1") catalogues also have:
+
+| Code | Mode | Restriction | Entries |
+|---|---|---|---|
+| 4 | 1 | a record key | the record's entries in every family, family by family |
+| 4 | other | a family letter, then an optional blank and prefix | the family's entries |
+| 8 | any | "051" / "TZK" + letter / empty | the families of code 4 / the heading lists / both |
+| 9 | any | a heading-list letter or index id, a blank, an optional prefix | distinct headings |
+| 13 | as 2 | as 2 | meetings ("impreza") |
+
+Record numbers in the lines are in the index form of the server's database type
+(``vesk.numbering``): "U8" (VESK3), "U    8" (VESK2), "         8" (VESK1).
 """
 
 from __future__ import annotations
 
+from ..numbering import VESK3, Numbering, parse_internal
 from ..polish import sort_key
 from . import display as d
 from .indexes import (HEADING_LETTERS, INDEX_BY_ID, Entry, View, index_for_code,
-                      start_sort)
-from .records import parse_key
-from .structure import CRITERIA, REPORTS, browse_indexes
+                      split_key, start_sort)
+from .structure import (CRITERIA, FAMILIES, FAMILIES_LIST, FAMILY_BY_LETTER,
+                        HEADING_LIST_LETTERS, REPORTS,
+                        browse_indexes)
 
 OWN_CODES = (1, 2, 3, 6, 7, 18)
+FIRST_GENERATION_OWN = (13,)
 LIST_CODES = (20, 97, 98, 11)
+FAMILIES_CODE, DICTIONARY_CODE, HEADINGS_CODE = 4, 8, 9
+HEADING_LIST_LABELS = {"A": "Hasła osobowe", "C": "Hasła przedmiotowe (kartoteka)",
+                       "W": "Wydawcy", "H": "Hasła przedmiotowe"}
+LABEL_WIDTH = 40        # first-generation labels come padded with blanks
 
 
 def _prefix(entries: list[Entry], prefix: str) -> list[Entry]:
@@ -35,8 +56,8 @@ def _prefix(entries: list[Entry], prefix: str) -> list[Entry]:
     return [e for e in entries if e.sort.startswith(wanted)] if wanted else entries
 
 
-def _of_record(entries: list[Entry], key: str) -> list[Entry]:
-    parsed = parse_key(key)
+def _of_record(entries: list[Entry], key: str, numbering: Numbering) -> list[Entry]:
+    parsed = numbering.parse(key)
     if not parsed:
         return []
     kind, number = parsed
@@ -44,9 +65,18 @@ def _of_record(entries: list[Entry], key: str) -> list[Entry]:
             and (not kind or e.record.kind == kind)]
 
 
+def _own_codes(numbering: Numbering) -> tuple[int, ...]:
+    return OWN_CODES + (FIRST_GENERATION_OWN if numbering.first_generation else ())
+
+
+def _fixed(prefix: str, rows: list[list[str]]) -> list[Entry]:
+    """Entries of the special lists: the lines are given whole, line 1 being the key."""
+    return [Entry(prefix, row[0], row[1], None, {"lines": row}, fixed_key=row[0])
+            for row in rows]
+
+
 def _list_entries(code: int) -> list[Entry]:
-    """The special lists clients walk when the parameters carry no structure text;
-    the lines are given whole, line 1 being the key."""
+    """The lists clients walk when the parameters carry no structure text."""
     rows: list[list[str]] = []
     if code == 20:
         rows = [[f"{n:04d}", index_id, label]
@@ -54,57 +84,105 @@ def _list_entries(code: int) -> list[Entry]:
     elif code == 98:
         rows = [[f"{n:04d}", c.name, c.authority_file] for n, c in enumerate(CRITERIA, 1)]
     elif code == 97:
-        rows = [[str(r.id), r.name, "", "", "", ""] for r in REPORTS]
+        rows = [[str(r.id), r.name, r.language, r.icon, r.form_or_window, r.options]
+                for r in REPORTS]
     elif code == 11:
         rows = [[str(fid), ftype, name] for fid, name, ftype in d.FORMATS]
-    return [Entry(f"L{code}", row[0], row[1], None, {"lines": row}, fixed_key=row[0])
-            for row in rows]
+    return _fixed(f"L{code}", rows)
 
 
-def resolve(cat, code: int, mode: int, restriction: str) -> View:
+def _dictionary_entries(restriction: str) -> list[Entry]:
+    """Index 8 of first-generation catalogues: under "051" the families of index code 4
+    (line 2 begins with the family's letter, line 3 is its label, padded), under
+    "TZK" + letter the heading lists (index 9) there are."""
+    text = restriction.strip().upper()
+    rows = []
+    if not text or text == FAMILIES_LIST:
+        rows += [[FAMILIES_LIST + letter, letter + index_id,
+                  ("  " + label).ljust(LABEL_WIDTH)] for letter, index_id, label in FAMILIES]
+    if not text or text.startswith("TZK"):
+        wanted = text[3:4]
+        rows += [["TZK" + letter, letter + index_id,
+                  ("  " + HEADING_LIST_LABELS[letter]).ljust(LABEL_WIDTH)]
+                 for letter, index_id in HEADING_LIST_LETTERS.items()
+                 if not wanted or wanted == letter]
+    return _fixed("L8", rows)
+
+
+def resolve(cat, code: int, mode: int, restriction: str,
+            numbering: Numbering = VESK3) -> View:
     """The entries an index request walks."""
     ix = cat.indexes
-    if code in OWN_CODES:
+    if code in _own_codes(numbering):
         idef = index_for_code(code, mode)
         entries = ix.entries[idef.id]
         if mode == 1 or idef.id == "NUM":
-            entries = _of_record(entries, restriction) if restriction.strip() else entries
+            entries = (_of_record(entries, restriction, numbering) if restriction.strip()
+                       else entries)
         else:
             entries = _prefix(entries, restriction)
         return View(entries, start=lambda t: start_sort(idef.id, t))
     if code == 21:
-        return _resolve21(cat, mode, restriction)
+        return _resolve21(cat, mode, restriction, numbering)
     if code == 22:
         index_id, prefix = heading_list(restriction)
-        if not index_id:
-            return View([])
-        return View(_prefix(ix.headings(index_id), prefix),
-                    start=lambda t: start_sort(index_id, t))
+        return _headings(cat, index_id, prefix)
     if code == 99:
-        return collection_view(cat, mode, restriction)
+        return collection_view(cat, mode, restriction, numbering)
     if code in LIST_CODES:
         return View(_list_entries(code), sorted_by_key=False)
+    if numbering.first_generation:
+        if code == FAMILIES_CODE:
+            return _families(cat, mode, restriction, numbering)
+        if code == DICTIONARY_CODE:
+            return View(_dictionary_entries(restriction), sorted_by_key=False)
+        if code == HEADINGS_CODE:
+            index_id, prefix = heading_list(restriction, HEADING_LIST_LETTERS)
+            return _headings(cat, index_id, prefix)
     return View([])
 
 
-def heading_list(restriction: str) -> tuple[str, str]:
+def _headings(cat, index_id: str, prefix: str) -> View:
+    if not index_id:
+        return View([])
+    return View(_prefix(cat.indexes.headings(index_id), prefix),
+                start=lambda t: start_sort(index_id, t))
+
+
+def _families(cat, mode: int, restriction: str, numbering: Numbering) -> View:
+    ix = cat.indexes
+    if mode == 1:
+        out = []
+        for _, index_id, _ in FAMILIES:
+            out += _of_record(ix.entries[index_id], restriction, numbering)
+        return View(out, sorted_by_key=False)
+    letter = restriction[:1].upper()
+    if letter not in FAMILY_BY_LETTER:
+        return View([])
+    index_id = FAMILY_BY_LETTER[letter][0]
+    return View(_prefix(ix.entries[index_id], restriction[1:].strip()),
+                start=lambda t: start_sort(index_id, t))
+
+
+def heading_list(restriction: str,
+                 letters: dict[str, str] = HEADING_LETTERS) -> tuple[str, str]:
     """(index id, prefix) of a heading-list restriction."""
     text = restriction.strip()
     if text[:3].upper() in INDEX_BY_ID:
         return text[:3].upper(), text[3:].strip()
-    if text[:1].upper() in HEADING_LETTERS and (len(text) == 1 or text[1] == " "):
-        return HEADING_LETTERS[text[:1].upper()], text[1:].strip()
+    if text[:1].upper() in letters and (len(text) == 1 or text[1] == " "):
+        return letters[text[:1].upper()], text[1:].strip()
     return "", ""
 
 
-def _resolve21(cat, mode: int, restriction: str) -> View:
+def _resolve21(cat, mode: int, restriction: str, numbering: Numbering) -> View:
     ix = cat.indexes
     if mode == 1:
-        return View(_of_record(ix.entries["NUM"], restriction))
+        return View(_of_record(ix.entries["NUM"], restriction, numbering))
     if mode == 2:
-        key, _, name = restriction.partition("|")
+        key, name = _record_and_variable(restriction, numbering)
         out = []
-        for e in _of_record(ix.entries["NUM"], key):
+        for e in _of_record(ix.entries["NUM"], key, numbering):
             copy = Entry(e.index, e.sort, e.heading, e.record, {"value": e.record.get(name)})
             out.append(copy)
         return View(out)
@@ -115,7 +193,7 @@ def _resolve21(cat, mode: int, restriction: str) -> View:
         index_id = index_id.strip().upper()
         if index_id not in ix.entries:
             return View([])
-        return View(_of_record(ix.entries[index_id], key.strip()),
+        return View(_of_record(ix.entries[index_id], key.strip(), numbering),
                     start=lambda t: start_sort(index_id, t))
     index_id = restriction[:3].upper()
     if index_id not in ix.entries:
@@ -124,24 +202,55 @@ def _resolve21(cat, mode: int, restriction: str) -> View:
                 start=lambda t: start_sort(index_id, t))
 
 
-def collection_view(cat, number: int, restriction: str) -> View:
-    """A remote collection's records in its order; keys are the record keys."""
+def _record_and_variable(restriction: str, numbering: Numbering) -> tuple[str, str]:
+    """The record key and variable name of a value look-up (code 21, mode 2).
+
+    Clients write "KEY|NAME"; second-generation clients write the key's index form (a
+    letter and five characters), the name's part before its first "." in five
+    characters, and the name's numbers each as one character 48 + n.
+    """
+    if "|" in restriction or numbering.db_type != "VESK2":
+        key, _, name = restriction.partition("|")
+        return key, name
+    key, head, coded = restriction[:6], restriction[6:11].strip(), restriction[11:].strip()
+    return key, head + "".join("." + str(ord(ch) - 48) for ch in coded)
+
+
+def collection_view(cat, number: int, restriction: str,
+                    numbering: Numbering = VESK3) -> View:
+    """A remote collection's records in its order; the keys are the records'
+    numbers in index form."""
     records = cat.collection_records(number) or []
     if restriction.strip():
-        wanted = cat.record(restriction)
+        wanted = cat.record(restriction, numbering)
         records = [r for r in records if r is wanted]
-    return View([Entry("K", f"{pos:08d}", r.key, r, {}, fixed_key=r.key)
+    return View([Entry("K", f"{pos:08d}", r.key, r, {}, fixed_key=numbering.index_of(r))
                  for pos, r in enumerate(records, 1)], sorted_by_key=False)
 
 
-def find(cat, code: int, mode: int, key: str) -> Entry | None:
+def find(cat, code: int, mode: int, key: str, numbering: Numbering = VESK3) -> Entry | None:
     """The entry of a key (request 50, which carries no restriction)."""
-    if code in (99,) + LIST_CODES or code == 22:
-        return resolve(cat, code, mode, key[:3] if code == 22 else "").find(key)
+    if code == 99:
+        view = collection_view(cat, mode, "", numbering)
+        found = view.find(key)
+        if found is None:
+            wanted = cat.record(key, numbering)
+            found = next((e for e in view.entries if e.record is wanted and wanted), None)
+        return found
+    if code in LIST_CODES:
+        return resolve(cat, code, mode, "", numbering).find(key)
+    if code == 22 or (code == HEADINGS_CODE and numbering.first_generation):
+        index_id = split_key(key)[0]
+        return _headings(cat, index_id, "").find(key) if index_id in INDEX_BY_ID else None
+    if code == DICTIONARY_CODE and numbering.first_generation:
+        return View(_dictionary_entries(""), sorted_by_key=False).find(key)
     entry = cat.indexes.by_key.get(key)
     if entry is None:
         return None
-    if code in OWN_CODES:
+    if code == FAMILIES_CODE and numbering.first_generation:
+        families = {index_id for _, index_id, _ in FAMILIES}
+        return entry if entry.index in families else None
+    if code in _own_codes(numbering):
         idef = index_for_code(code, mode)
         if entry.index != idef.id:
             # a key of another index of the same record (a record found through
@@ -153,27 +262,32 @@ def find(cat, code: int, mode: int, key: str) -> Entry | None:
 
 # --- lines of an entry ---------------------------------------------------------------
 
-def _entry_display(entry: Entry, selector: int) -> str:
+def _entry_display(entry: Entry, selector: int, numbering: Numbering) -> str:
     r = entry.record
     if entry.index == "NUM" or r is None:
-        return d.render(r, selector) if r else entry.heading
+        return d.render(r, selector, numbering.of(r)) if r else entry.heading
     if entry.index in ("EGZ", "SYG"):
         info = entry.info
         head = (d.BOLD + "Egzemplarz " + info["copy"] + d.PLAIN + ", sygn. " + info["call"]
                 + ", " + info["location"] + ", " + info["status"])
         order = d.link("&op=W&sn=" + info["copy"], "Zamów lub zarezerwuj")
-        return d.BR.join([head, d.render(r, selector), order])
+        return d.BR.join([head, d.render(r, selector, numbering.of(r)), order])
     if entry.index in ("WZA", "WZC"):
         see = entry.info.get("see", "")
-        values = _named_values(see or entry.heading, r.key)
+        values = _named_values(see or entry.heading, numbering.of(r))
         if selector == d.HEADING:
             return entry.heading + values
         if see:
             return d.BOLD + entry.heading + d.PLAIN + " zob. " + see + values
-        return d.render(r, selector) + values
+        return d.render(r, selector, numbering.of(r)) + values
+    if entry.index in ("CZN", "CZK"):
+        if selector == d.HEADING:
+            return entry.heading
+        return d.reader(r, entry.info["card"])
     if selector == d.HEADING:
         return entry.heading
-    return d.BLUE + d.BOLD + entry.heading + d.PLAIN + d.BLACK + d.BR + d.render(r, selector)
+    return (d.BLUE + d.BOLD + entry.heading + d.PLAIN + d.BLACK + d.BR
+            + d.render(r, selector, numbering.of(r)))
 
 
 def _named_values(heading: str, record_key: str) -> str:
@@ -181,7 +295,7 @@ def _named_values(heading: str, record_key: str) -> str:
             + (d.named("open", record_key) if record_key else ""))
 
 
-def _heading_display(entry: Entry, selector: int) -> str:
+def _heading_display(entry: Entry, selector: int, numbering: Numbering) -> str:
     info = entry.info
     see = info.get("see", "")
     authority = entry.index in ("WZA", "WZC")
@@ -189,34 +303,44 @@ def _heading_display(entry: Entry, selector: int) -> str:
     text = entry.heading if selector == d.HEADING else (
         d.BOLD + entry.heading + d.PLAIN + (f" zob. {see}" if see else "")
         + (f" ({info['count']})" if info["count"] > 1 else ""))
-    return text + _named_values(target, info["record"] if authority else "")
+    return text + _named_values(target, numbering.external(info["record"]) if authority
+                                else "")
 
 
-def lines(cat, code: int, entry: Entry, selector: int) -> list[str]:
+def lines(cat, code: int, entry: Entry, selector: int,
+          numbering: Numbering = VESK3) -> list[str]:
     """The lines of an entry's record answer; line 1 is always its key."""
     if "lines" in entry.info:
         return list(entry.info["lines"])
     key = entry.key
     r = entry.record
     if code == 22:
-        return [key, entry.info["record"], str(entry.info["count"]), entry.heading,
-                _heading_display(entry, selector)]
+        return [key, numbering.external(entry.info["record"]), str(entry.info["count"]),
+                entry.heading, _heading_display(entry, selector, numbering)]
+    if code == HEADINGS_CODE:
+        parsed = parse_internal(entry.info["record"])
+        number = numbering.index_form(*parsed) if parsed else ""
+        return [key, number, entry.heading, _heading_display(entry, selector, numbering)]
+    record_number = numbering.index_of(r)
     if code == 99:
-        return [key, r.key, d.render(r, selector)]
-    shown = _entry_display(entry, selector)
+        return [key, record_number, d.render(r, selector, numbering.of(r))]
+    shown = _entry_display(entry, selector, numbering)
     title = d.title(r)
     if code == 1:
-        return [key, r.key, "", r.kind, r.key, title, shown]
+        return [key, record_number, "", r.kind, record_number, title, shown]
     if code in (2, 3, 18):
-        return [key, r.key, r.kind, entry.heading, entry.index, shown]
+        return [key, record_number, r.kind, entry.heading, entry.index, shown]
+    if code == FAMILIES_CODE:
+        letter = next((f for f, index_id, _ in FAMILIES if index_id == entry.index), "")
+        return [key, record_number, letter, entry.heading, shown]
     if code == 7:
-        return [key, r.key, entry.heading, r.kind, shown]
+        return [key, record_number, entry.heading, r.kind, shown]
     if code == 6:
         info = entry.info
-        return [key, r.key, info.get("copy", ""), info.get("call", ""),
+        return [key, record_number, info.get("copy", ""), info.get("call", ""),
                 info.get("location", ""), info.get("status", ""), r.kind, title,
                 entry.index, "", "", "", entry.heading, shown]
-    # 21 and every other code: the record number in line 2 (followed by an empty
+    # 21, 13 and every other code: the record number in line 2 (followed by an empty
     # line 3), the heading in 4, the index id in 5, a value in 6, the display in 7
-    return [key, r.key, "", entry.heading, entry.index, entry.info.get("value", entry.heading),
-            shown]
+    return [key, record_number, "", entry.heading, entry.index,
+            entry.info.get("value", entry.heading), shown]

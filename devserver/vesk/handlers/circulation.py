@@ -59,7 +59,7 @@ def booking(session: Session) -> None:
         found = find_copy(session, copy)
         if found:
             answer = _pairs(("ok", "1"), ("wynik", "T"), ("sn", found[1]),
-                            ("rekord", found[0].key))
+                            ("rekord", session.numbering.of(found[0])))
         else:
             answer = _pairs(("ok", "0"), ("wynik", "Z"),
                             ("err", f"Nie ma egzemplarza {copy}"))

@@ -42,6 +42,21 @@ def apply_filters(session: Session, cat: Catalogue, numbers: list[int]) -> list[
     return out
 
 
+class _Searcher:
+    """The catalogue as the query language sees it, reading the record keys of
+    REKORD in the form of the session's database type."""
+
+    def __init__(self, cat: Catalogue, session: Session) -> None:
+        self._cat = cat
+        self._numbering = session.numbering
+
+    def __getattr__(self, name: str):
+        return getattr(self._cat, name)
+
+    def numbers_of_keys(self, keys: list[str]) -> set[int]:
+        return self._cat.numbers_of_keys(keys, self._numbering)
+
+
 @command(GET_COLLECTION, "get collection")
 def get_collection(session: Session) -> None:
     text = session.read_string()
@@ -49,7 +64,7 @@ def get_collection(session: Session) -> None:
     with cat.lock:
         total = cat.count()
         try:
-            numbers = apply_filters(session, cat, run(text, cat))
+            numbers = apply_filters(session, cat, run(text, _Searcher(cat, session)))
         except QueryError as exc:
             session.log(f"query {short(text)}: {exc}")
             session.send_record([str(exc)])

@@ -32,10 +32,11 @@ def attached_file(session: Session) -> None:
     sub = chr(sub_code(session, "FLGPASD", "attached file"))
     cat = catalogue(session)
     key = session.read_string()
-    record = cat.record(key)
+    record = cat.record(key, session.numbering)
     rkey = record.key if record else key.strip()
     if sub == "F":
-        session.send_standard([_names(BLOB_NAMES.get(rkey[:1].upper(), ()))])
+        kind = record.kind if record else rkey[:1].upper()
+        session.send_standard([_names(BLOB_NAMES.get(kind, ()))])
     elif sub == "L":
         session.send_standard([_names(cat.store.blob_names(rkey))])
     elif sub == "G":

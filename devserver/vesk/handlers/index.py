@@ -19,7 +19,12 @@ GET_ENTRY, FIRST, NEXT, LAST, PREVIOUS = 50, 55, 56, 57, 58
 def _answer(session: Session, what: str, code: int, selector: int, entry) -> None:
     cat = catalogue(session)
     session.log(f"{what} code {code} -> {short(entry.key) if entry else 'none'}")
-    session.send_record(views.lines(cat, code, entry, selector) if entry else [])
+    session.send_record(views.lines(cat, code, entry, selector, session.numbering)
+                        if entry else [])
+
+
+def _view(session: Session, code: int, mode: int, restriction: str):
+    return views.resolve(catalogue(session), code, mode, restriction, session.numbering)
 
 
 def _head(session: Session) -> tuple[int, int, int]:
@@ -31,7 +36,7 @@ def get_entry(session: Session) -> None:
     code, selector, mode = _head(session)
     key = session.read_string()
     with catalogue(session).lock:
-        entry = views.find(catalogue(session), code, mode, key)
+        entry = views.find(catalogue(session), code, mode, key, session.numbering)
         _answer(session, f"entry {short(key)}", code, selector, entry)
 
 
@@ -41,7 +46,7 @@ def first_entry(session: Session) -> None:
     restriction = session.read_string()
     start = session.read_string()
     with catalogue(session).lock:
-        entry = views.resolve(catalogue(session), code, mode, restriction).first(start)
+        entry = _view(session, code, mode, restriction).first(start)
         _answer(session, f"first mode {mode} {short(restriction)} {short(start)}",
                 code, selector, entry)
 
@@ -52,7 +57,7 @@ def last_entry(session: Session) -> None:
     restriction = session.read_string()
     start = session.read_string()
     with catalogue(session).lock:
-        entry = views.resolve(catalogue(session), code, mode, restriction).last(start)
+        entry = _view(session, code, mode, restriction).last(start)
         _answer(session, f"last mode {mode} {short(restriction)}", code, selector, entry)
 
 
@@ -62,7 +67,7 @@ def next_entry(session: Session) -> None:
     current = session.read_string()
     restriction = session.read_string()
     with catalogue(session).lock:
-        entry = views.resolve(catalogue(session), code, mode, restriction).next(current)
+        entry = _view(session, code, mode, restriction).next(current)
         _answer(session, f"next {short(current)}", code, selector, entry)
 
 
@@ -72,5 +77,5 @@ def previous_entry(session: Session) -> None:
     current = session.read_string()
     restriction = session.read_string()
     with catalogue(session).lock:
-        entry = views.resolve(catalogue(session), code, mode, restriction).previous(current)
+        entry = _view(session, code, mode, restriction).previous(current)
         _answer(session, f"previous {short(current)}", code, selector, entry)

@@ -61,7 +61,7 @@ def login_password(session: Session) -> None:
         session.send_standard([])
         return
     session.user = user
-    key = session.config.new_transfer_key()
+    key = session.config.new_transfer_key() if session.transfer_keys else ""
     lines = [user.rights, user.full_name]
     if key or user.change_request:
         lines.append(key)

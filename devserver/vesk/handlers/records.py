@@ -8,11 +8,17 @@ opens it is refused with "Rekord jest zablokowany przez użytkownika ...".  Savi
 deleting need the right "modyfikowanie", saving help texts "administrowanie".  A save
 or verify that finds errors answers "Rekord zawiera błędy" and, in line 2, the errors
 as CR-separated pairs of lines: message, field specification.
+
+Record keys come and go in the form of the server's database type (``vesk.numbering``).
+First-generation ("VESK1") keys carry no kind: there the kind "" stands for a book,
+and a save with an empty identifier stores a new record whose kind its variables
+decide.
 """
 
 from __future__ import annotations
 
 from .. import faults
+from ..catalogue.catalogue import MSG_NO_RECORD, kind_of_variables
 from ..catalogue.records import MSG_HAS_ERRORS, parse_changes
 from ..registry import command
 from ..session import Session, short
@@ -64,7 +70,7 @@ def record_operation(session: Session) -> None:
         session.send_standard(["", ""])
     elif sub == "N":
         kind = session.read_string()
-        text, message = cat.new_record_text(kind)
+        text, message = cat.new_record_text(_kind(session, kind))
         session.log(f"new record of kind {short(kind)}: {message or 'done'}")
         session.send_standard([message] if message else ["", text])
     elif sub == "O":
@@ -72,12 +78,13 @@ def record_operation(session: Session) -> None:
         message = refusal(session)
         record = None
         if not message:
-            record, message = cat.open(key, session.number, user)
+            record, message = cat.open(session.internal(key), session.number, user)
+            message = _as_sent(message, session.internal(key), key)
         session.log(f"open {short(key)}: {message or 'locked for ' + user}")
         session.send_standard([message] if message else ["", record.transfer_text()])
     elif sub == "X":
         key = session.read_string()
-        cat.leave(key, session.number)
+        cat.leave(session.internal(key), session.number)
         session.log(f"leave {short(key)}")
         session.send_standard([""])
     elif sub in "UT":
@@ -86,7 +93,8 @@ def record_operation(session: Session) -> None:
         _save(session, sub == "U", ident, changes)
     elif sub == "D":
         key = session.read_string()
-        message = may_modify(session) or cat.delete(key, session.number)
+        message = may_modify(session) or _as_sent(
+            cat.delete(session.internal(key), session.number), session.internal(key), key)
         session.log(f"delete {short(key)}: {message or 'done'}")
         session.send_standard([message])
     elif sub == "H":
@@ -109,9 +117,25 @@ def record_operation(session: Session) -> None:
         session.send_standard([""])
 
 
+def _as_sent(message: str, internal: str, sent: str) -> str:
+    """A missing record's message names the key as the client sent it."""
+    if message == MSG_NO_RECORD.format(key=internal):
+        return MSG_NO_RECORD.format(key=sent.strip())
+    return message
+
+
+def _kind(session: Session, kind: str) -> str:
+    """A kind as the client names it; first-generation clients name books ""."""
+    return "U" if session.numbering.first_generation and not kind.strip() else kind
+
+
 def _save(session: Session, storing: bool, ident: str, changes: list[tuple[str, str]]) -> None:
     cat = catalogue(session)
     what = "save" if storing else "verify"
+    if session.numbering.first_generation and not ident.strip():
+        target = kind_of_variables(changes)      # a new record of a first-generation client
+    else:
+        target = session.internal(ident)
     message = may_modify(session) if storing else refusal(session)
     if message:
         session.log(f"{what} {short(ident)}: {message}")
@@ -119,15 +143,16 @@ def _save(session: Session, storing: bool, ident: str, changes: list[tuple[str, 
         return
     dropping = storing and faults.DROP_MID_SAVE in session.faults
     if storing:
-        result = cat.save(ident, changes, session.number, store=not dropping)
+        result = cat.save(target, changes, session.number, store=not dropping)
     else:
-        result = cat.check(ident, changes, session.number)
+        result = cat.check(target, changes, session.number)
+    result.message = _as_sent(result.message, target, ident)
     if result.errors:
         lines = _error_lines(result.errors)
     elif result.message:
         lines = [result.message]
     else:
-        lines = ["", result.key] if storing else [""]
+        lines = ["", session.numbering.external(result.key)] if storing else [""]
     session.log(f"{what} {short(ident)} ({len(changes)} changes): "
                 + (f"{len(result.errors)} errors" if result.errors
                    else result.message or (result.key or "valid")))

@@ -1,6 +1,6 @@
 """Reports (100) and programs (201).
 
-Reports arrive as block downloads of Windows-1250 text (``vesk.catalogue.reports``):
+Reports arrive as block downloads (``vesk.catalogue.reports``):
 
 | Sub-code | Request | Records |
 |---|---|---|
@@ -8,38 +8,52 @@ Reports arrive as block downloads of Windows-1250 text (``vesk.catalogue.reports
 | 6 | collection, report, parameters | the same, parameters named in the header |
 | 2 | report, list | the records of a list of keys, each followed by "|" |
 | 7 | report, parameters, list | the same with parameters |
-| 3 | report, procedure | none; the procedure text is named in the header |
+| 3 | report, procedure | none, or the whole catalogue for a report with a window of its own; the procedure text is named in the header ("BMP|name|": the icon report's picture) |
 
 An unknown collection or report gets the "nothing to send" answer.  Every report is
-preceded by a progress message.  Programs: "X" runs one (program "1" rebuilds the
-indexes; administrators only), "D" answers a program's default parameters.
+preceded by a progress message.
+
+Programs: "X" runs one (id, values text, record list: keys each followed by "|", or
+"@" and a remote collection's number; a form's values text may carry the list too, as
+the variable "#.1"); "D" answers a program's default values.  Program 1 rebuilds the
+indexes (administrators only); program 2 appends a note (field 500) to the listed
+records (right "modyfikowanie").
 """
 
 from __future__ import annotations
 
 from datetime import date
 
-from ..catalogue.reports import report_text, to_bytes
-from ..catalogue.structure import PROGRAMS
+from ..catalogue.forms import values
+from ..catalogue.reports import produce
+from ..catalogue.structure import PROGRAM_BY_ID, REPORT_BY_ID
 from ..registry import command
 from ..session import Session, short
-from .common import catalogue, may_administer, sub_code
+from .common import catalogue, refusal, sub_code
 
 REPORTS = 100
 PROGRAMS_CODE = 201
 MSG_UNKNOWN_PROGRAM = "Nieznany program {id}"
+MSG_NO_NOTE = "Podaj treść uwagi"
+MSG_NO_RECORDS = "Brak rekordów do zmiany"
+NOTE_TAG = "500"
 
 
 def _listed(session: Session, text: str):
+    """The records of a list: keys each followed by "|", or "@" and a collection."""
     cat = catalogue(session)
-    return [r for k in text.split("|") if k.strip() and (r := cat.record(k))]
+    if text.strip().startswith("@"):
+        number = text.strip()[1:]
+        return cat.collection_records(int(number)) or [] if number.isdigit() else []
+    return [r for k in text.split("|")
+            if k.strip() and (r := cat.record(k, session.numbering))]
 
 
 @command(REPORTS, "report")
 def report(session: Session) -> None:
     sub = sub_code(session, (1, 2, 3, 6, 7), "report")
     cat = catalogue(session)
-    parameters = ""
+    parameters = procedure = ""
     if sub in (1, 6):
         collection = session.read_int32()
         number = session.read_int32()
@@ -56,18 +70,17 @@ def report(session: Session) -> None:
     else:
         number = session.read_int32()
         procedure = session.read_string()
-        records = []
+        known = REPORT_BY_ID.get(number)
+        records = cat.live() if known and known.window else []
         parameters = procedure
         what = f"report {number} procedure {short(procedure)}"
-        if procedure.upper().startswith("BMP|"):
-            records = None  # no report icons are kept
-    text = None if records is None else report_text(number, records, parameters)
-    session.log(f"{what}: {'nothing to send' if text is None else f'{len(records)} records'}")
-    if text is None:
+    data = produce(number, records, parameters, session.numbering, procedure)
+    session.log(f"{what}: {'nothing to send' if data is None else f'{len(data)} bytes'}")
+    if data is None:
         session.send_download(None)
         return
-    session.send_download(to_bytes(text),
-                          progress=(f"Tworzenie zestawienia: {len(records)} rekordów",))
+    session.send_download(data, progress=(
+        f"Tworzenie zestawienia: {len(records or [])} rekordów",))
 
 
 @command(PROGRAMS_CODE, "program")
@@ -76,16 +89,41 @@ def program(session: Session) -> None:
     if sub == ord("X"):
         ident, text, listed = (session.read_string(), session.read_string(),
                                session.read_string())
-        known = dict(PROGRAMS)
-        message = may_administer(session)
-        if not message and ident not in known:
+        known = PROGRAM_BY_ID.get(ident.strip())
+        if known is None:
             message = MSG_UNKNOWN_PROGRAM.format(id=ident)
-        if not message:
-            catalogue(session).changed()   # program 1: the indexes are built anew
+        else:
+            message = refusal(session, known.right)
+        if not message and known.id == "1":
+            catalogue(session).changed()   # the indexes are built anew
+        elif not message and known.id == "2":
+            message = _note(session, text, listed)
         session.log(f"run program {short(ident)} {short(text)} {short(listed)}: "
                     f"{message or 'done'}")
         session.send_standard([message])
     else:
         text = session.read_string()
+        today = f"{date.today():%Y-%m-%d}"
+        defaults = (f"UWAGA|Sprawdzono {today}|" if text.strip() == "2"
+                    else f"data|{today}|")
         session.log(f"default parameters {short(text)}")
-        session.send_standard(["", f"data|{date.today():%Y-%m-%d}|"])
+        session.send_standard(["", defaults])
+
+
+def _note(session: Session, text: str, listed: str) -> str:
+    """Program 2: appends the note UWAGA to every listed record as a new field 500."""
+    given = values(text)
+    note = " ".join(given.get("UWAGA", "").split())
+    if not note:
+        return MSG_NO_NOTE
+    records = _listed(session, listed if listed.strip() else given.get("#.1", ""))
+    if not records:
+        return MSG_NO_RECORDS
+    cat = catalogue(session)
+    for r in records:
+        occurrence = len(r.fields(NOTE_TAG)) + 1
+        result = cat.save(r.key, [(f"{NOTE_TAG}Z.1.1.{occurrence}.1", "^a" + note)],
+                          session.number)
+        if result.message:
+            return f"{session.numbering.of(r)}: {result.message}"
+    return ""

@@ -42,7 +42,7 @@ def status131(session: Session) -> None:
 def status132(session: Session) -> None:
     cat = catalogue(session)
     with cat.lock:
-        mine = sorted(cat.records[n].key for n, (s, _) in cat.locks.items()
+        mine = sorted(session.numbering.of(cat.records[n]) for n, (s, _) in cat.locks.items()
                       if s == session.number)
     session.send_record([f"Użytkownik: {_user(session)}",
                          f"Uprawnienia: {session.user.rights if session.user else ''}",

@@ -76,7 +76,7 @@ def withdrawal(session: Session) -> None:
         found = find_copy(session, code)
         if found:
             record, copy_id = found
-            lines = ["", record.key, display.title(record), copy_id]
+            lines = ["", session.numbering.of(record), display.title(record), copy_id]
         else:
             lines = [MSG_NO_COPY.format(code=code)]
         what = f"barcode {short(code)}"
