@@ -100,6 +100,83 @@ class ServerProgramTest(unittest.TestCase):
             self.assertEqual(result.stdout, "", args)
 
 
+class MoreServersTest(unittest.TestCase):
+    """--https-port, --legacy-port and --update-port: one stdout line each, in this
+    order after the first."""
+
+    def test_all_servers(self):
+        import json
+        import re
+        import ssl
+        import http.client
+        with tempfile.TemporaryDirectory() as tmp:
+            cert_dir = Path(tmp) / "pewny"
+            proc = subprocess.Popen(
+                [sys.executable, str(SERVER), "--db", ":memory:", "--port", "0",
+                 "--https-port", "0", "--cert-dir", str(cert_dir), "--legacy-port", "0",
+                 "--update-port", "0", "--client-version", "7.1.0", "--quiet"],
+                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            try:
+                heads = []
+                for _ in range(4):
+                    line = proc.stdout.readline()
+                    m = re.fullmatch(r"katalog devserver (\w+) on 127\.0\.0\.1:(\d+)\n", line)
+                    self.assertIsNotNone(m, line)
+                    heads.append((m.group(1), int(m.group(2))))
+                self.assertEqual([h for h, _ in heads], ["listening", "https", "legacy", "update"])
+                ports = dict(heads)
+                self.assertTrue((cert_dir / "cert.pem").is_file())
+
+                context = ssl.create_default_context(cafile=str(cert_dir / "cert.pem"))
+                conn = http.client.HTTPSConnection("localhost", ports["https"], context=context,
+                                                   timeout=5)
+                conn.request("GET", "/release/client/version.json")
+                self.assertEqual(json.loads(conn.getresponse().read())["version"]["ver"],
+                                 "7.1.0")
+                conn.close()
+                plain = http.client.HTTPConnection("127.0.0.1", ports["update"], timeout=5)
+                plain.request("GET", "/configuration/z3950.ini",
+                              headers={"User-Agent": "VESK client"})
+                self.assertIn(b"[SERWER1]", plain.getresponse().read())
+                plain.request("POST", "/", b"{}", headers={"Content-Length": "2"})
+                self.assertEqual(plain.getresponse().status, 404)   # no catalogue here
+                plain.close()
+
+                c = RawClient(ports["legacy"])
+                c.send(b"\x1e")
+                self.assertTrue(c.string().startswith(b"VESK1&wersja=2006.01.20&"))
+                c.close()
+            finally:
+                proc.send_signal(signal.SIGTERM)
+                out, err = proc.communicate(timeout=10)
+            self.assertEqual(proc.returncode, 0, err)
+            self.assertEqual(out, "")
+            self.assertTrue((cert_dir / "cert.pem").is_file())     # a given folder stays
+
+    def test_temporary_certificate_folder_goes_at_exit(self):
+        import re
+        proc = subprocess.Popen([sys.executable, str(SERVER), "--db", ":memory:",
+                                 "--https-port", "0"],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            self.assertTrue(proc.stdout.readline().startswith(PREFIX))
+            self.assertTrue(proc.stdout.readline().startswith("katalog devserver https on "))
+        finally:
+            proc.send_signal(signal.SIGTERM)
+            _, err = proc.communicate(timeout=10)
+        cert = Path(re.search(r"HTTPS certificate (\S+)", err).group(1))
+        self.assertEqual(cert.name, "cert.pem")
+        self.assertFalse(cert.parent.exists())
+
+    def test_bad_new_options(self):
+        for args in (["--https-fault", "nonsense"], ["--https-fault-on", "x"],
+                     ["--legacy-port", "x"]):
+            result = subprocess.run([sys.executable, str(SERVER), "--db", ":memory:", *args],
+                                    capture_output=True, text=True, timeout=10)
+            self.assertEqual(result.returncode, 2, args)
+            self.assertEqual(result.stdout, "", args)
+
+
 class FixtureTest(unittest.TestCase):
     def setUp(self):
         tmp = tempfile.TemporaryDirectory()
@@ -132,6 +209,23 @@ class FixtureTest(unittest.TestCase):
 
         # stopping again, with the server gone, still succeeds
         self.assertEqual(run_fixture("stop", "--dir", str(self.dir)).returncode, 0)
+
+    def test_start_with_more_servers(self):
+        result = run_fixture("start", "--dir", str(self.dir), "--https-port", "0",
+                             "--legacy-port", "0")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        pid = int((self.dir / "pid").read_text())
+        self.addCleanup(self._kill, pid)
+        self.addCleanup(run_fixture, "stop", "--dir", str(self.dir))
+        legacy = int((self.dir / "legacy_port").read_text())
+        https_port = int((self.dir / "https_port").read_text())
+        self.assertTrue((self.dir / "cert" / "cert.pem").is_file())
+        self.assertFalse((self.dir / "update_port").exists())
+        c = RawClient(legacy)
+        c.send(b"\x1e")
+        self.assertTrue(c.string().startswith(b"VESK1&"))
+        c.close()
+        self.assertGreater(https_port, 0)
 
     def test_stop_without_start(self):
         self.assertEqual(run_fixture("stop", "--dir", str(self.dir)).returncode, 0)

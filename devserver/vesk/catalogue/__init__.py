@@ -8,7 +8,8 @@ their indexes, the catalogue's description, locks and remote collections.
 - ``views``      what each index code and mode shows, and the lines of its entries
 - ``display``    the display formats of records (cell markup)
 - ``structure``  the catalogue's description (parameters and the structure text)
-- ``reports``    report texts
+- ``forms``      the parameter forms and programs the description hands out
+- ``reports``    reports: texts, a table report, formatted text, icons
 - ``catalogue``  the ``Catalogue`` that ties them together
 """
 
