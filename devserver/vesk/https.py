@@ -78,8 +78,9 @@ NO_CONNECTION_ID = "no-connection-id"
 NO_RESULTS = "no-results"
 SHORT_RESULTS = "short-results"      # fewer result pairs than the count says
 BLOB_AS_TEXT = "blob-as-text"        # a download as [2, ...] instead of [3, ...]
+ALWAYS_GZIP = "always-gzip"          # gzip every answer, even to "Accept-Encoding: identity"
 FAULTS = (STATUS500, OBJECT_TOP, BAD_STATUS, NO_DATA, DATA_NOT_OBJECT, NO_CONNECTION_ID,
-          NO_RESULTS, SHORT_RESULTS, BLOB_AS_TEXT)
+          NO_RESULTS, SHORT_RESULTS, BLOB_AS_TEXT, ALWAYS_GZIP)
 
 
 class ItemsEnded(ProtocolError):
@@ -428,7 +429,9 @@ class FrontHandler(BaseHTTPRequestHandler):
         return f"{self.client_address[0]}:{self.client_address[1]}"
 
     def _send(self, status: int, body: bytes, content_type: str) -> None:
-        if accepts_gzip(self.headers.get("Accept-Encoding")):
+        front = self.server.front
+        forced = front is not None and ALWAYS_GZIP in front.settings.faults
+        if forced or accepts_gzip(self.headers.get("Accept-Encoding")):
             body = gzip.compress(body)
             gzipped = True
         else:

@@ -19,23 +19,34 @@ bool DevServerProcess::start()
     QStringList arguments{QDir(m_root).filePath(QStringLiteral("devserver/server.py")), QStringLiteral("--port"),
                           QStringLiteral("0"), QStringLiteral("--db"), m_databasePath, QStringLiteral("--quiet")};
     arguments += m_extraArguments;
+    const bool https = m_extraArguments.contains(QStringLiteral("--https-port"));
+    if (https && !m_extraArguments.contains(QStringLiteral("--cert-dir")))
+        arguments << QStringLiteral("--cert-dir") << m_dir.filePath(QStringLiteral("cert"));
+    // One line for the main port, then one for each further port asked for.
+    const int lines = 1 + int(https) + int(m_extraArguments.contains(QStringLiteral("--legacy-port")))
+                      + int(m_extraArguments.contains(QStringLiteral("--update-port")));
     m_process.start(QStringLiteral("python3"), arguments);
     if (!m_process.waitForStarted(10000))
         return false;
     // The first line on standard output says where it listens; building the catalogue the first
     // time takes a moment.
-    static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
     QByteArray output;
-    while (m_process.state() == QProcess::Running && !output.contains('\n')) {
+    while (m_process.state() == QProcess::Running && output.count('\n') < lines) {
         if (!m_process.waitForReadyRead(60000))
             break;
         output += m_process.readAllStandardOutput();
     }
-    const auto match = listening.match(QString::fromUtf8(output));
-    if (!match.hasMatch())
-        return false;
-    m_port = match.captured(1).toInt();
-    return true;
+    const QString text = QString::fromUtf8(output);
+    const auto portOf = [&text](const char *what) {
+        const QRegularExpression line(QStringLiteral("%1 on 127\\.0\\.0\\.1:(\\d+)").arg(QString::fromUtf8(what)));
+        const auto match = line.match(text);
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    };
+    m_port = portOf("listening");
+    m_httpsPort = portOf("https");
+    m_legacyPort = portOf("legacy");
+    m_updatePort = portOf("update");
+    return m_port != 0;
 }
 
 void DevServerProcess::stop()

@@ -19,6 +19,13 @@ public:
     void stop();
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     int port() const { return m_port; }
+    // The further ports, when the server was started with them (0 otherwise).
+    int httpsPort() const { return m_httpsPort; }
+    int legacyPort() const { return m_legacyPort; }
+    int updatePort() const { return m_updatePort; }
+    QString httpsUrl() const { return QStringLiteral("https://127.0.0.1:%1/").arg(m_httpsPort); }
+    // The certificate the HTTPS front made, to trust as a CA file.
+    QString certificate() const { return m_dir.filePath(QStringLiteral("cert/cert.pem")); }
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
     QString databasePath() const { return m_databasePath; }
     // What the server wrote to its error output (its log), for failure messages.
@@ -32,4 +39,7 @@ private:
     QProcess m_process;
     QString m_log;
     int m_port = 0;
+    int m_httpsPort = 0;
+    int m_legacyPort = 0;
+    int m_updatePort = 0;
 };

@@ -1,0 +1,220 @@
+// Both carriers of the server-access interface against the same development server: the same
+// operations give the same results over TCP and over HTTPS.
+#include "net/THTTPSVeskClient.h"
+#include "net/TStandardVeskClient.h"
+
+#include "NetTestSupport.h"
+#include "support/DevServerProcess.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+enum class Carrier { Tcp, Https };
+
+struct Recorded {
+    QStringList errors;
+    QStringList messages;
+    ClientCallbacks callbacks()
+    {
+        ClientCallbacks callbacks;
+        callbacks.error = [this](const QString &text) { errors << text; };
+        callbacks.message = [this](const QString &text) { messages << text; };
+        return callbacks;
+    }
+};
+
+DevServerProcess &sharedServer()
+{
+    static DevServerProcess server(QStringLiteral(KATALOG_SOURCE_DIR), {QStringLiteral("--https-port"), QStringLiteral("0")});
+    static const bool started = server.start();
+    EXPECT_TRUE(started) << server.log().toStdString();
+    return server;
+}
+
+std::unique_ptr<TVeskClient> connect(Carrier carrier, DevServerProcess &server, Recorded &recorded,
+                                     TTimer &timerThread, const QString &caFile = {}, bool verify = true)
+{
+    if (carrier == Carrier::Tcp) {
+        TStandardVeskClient::Setup setup;
+        setup.address = QStringLiteral("127.0.0.1");
+        setup.port = server.port();
+        setup.callbacks = recorded.callbacks();
+        setup.identification = QStringLiteral("version=K0.1.0");
+        setup.timerThread = &timerThread;
+        return std::make_unique<TStandardVeskClient>(setup);
+    }
+    THTTPSVeskClient::Setup setup;
+    setup.url = server.httpsUrl();
+    setup.callbacks = recorded.callbacks();
+    setup.identification = QStringLiteral("version=K0.1.0");
+    setup.caFile = caFile.isNull() ? server.certificate() : caFile;
+    setup.verifyPeer = verify;
+    setup.timerThread = &timerThread;
+    return std::make_unique<THTTPSVeskClient>(setup);
+}
+
+class BothCarriers : public testing::TestWithParam<Carrier>
+{
+protected:
+    void SetUp() override
+    {
+        client = connect(GetParam(), sharedServer(), recorded, timerThread);
+        ASSERT_FALSE(client->IsBroken()) << client->GetErrorText().toStdString();
+    }
+
+    TTimer timerThread{500};
+    Recorded recorded;
+    std::unique_ptr<TVeskClient> client;
+};
+
+} // namespace
+
+TEST_P(BothCarriers, SessionIndexesCollectionsAndRecords)
+{
+    EXPECT_TRUE(client->serverParameters().startsWith(QStringLiteral("VESK3&wersja="))) << client->serverParameters().toStdString();
+    EXPECT_EQ(client->Ping(QStringLiteral("Zażółć gęślą jaźń \u0416")), QString());
+
+    EXPECT_EQ(client->Login(QStringLiteral("katalog"), QStringLiteral("złe"), QString()), QStringLiteral("Błędne hasło"));
+    ASSERT_EQ(client->Login(QStringLiteral("katalog"), QStringLiteral("katalog"), QStringLiteral("modyfikowanie")), QString());
+    EXPECT_TRUE(client->hasRight(QStringLiteral("modyfikowanie")));
+
+    // The first three titles, walked forwards.
+    QStringList keys;
+    auto entry = client->GetFirstEntry(3, 0, 0, QString());
+    for (int i = 0; i < 3 && entry; ++i) {
+        keys << entry->line(1);
+        entry = client->GetNextEntry(3, 0, 0, keys.last(), QString());
+    }
+    EXPECT_EQ(keys.size(), 3);
+    EXPECT_TRUE(keys.value(0).startsWith(QStringLiteral("TYT:"))) << keys.value(0).toStdString();
+
+    const auto collection = client->GetCollection(QStringLiteral("tytul=opera"));
+    ASSERT_NE(collection, nullptr);
+    EXPECT_GE(collection->count, 2);
+    const int number = collection->line(1).toInt();
+    EXPECT_GT(number, 0);
+    EXPECT_FALSE(client->CollectionSense(number).isEmpty());
+
+    TAnswer answer;
+    client->OpenRecord(QStringLiteral("3"), answer);
+    ASSERT_EQ(answer.line(1), QString()) << answer.line(1).toStdString();
+    EXPECT_TRUE(answer.line(2).contains(QStringLiteral("245Z.1.1.1.1="))) << answer.line(2).toStdString();
+    client->CheckRecord(QStringLiteral("3"), QStringLiteral("245Z.1.1.1.1=\r"), answer);
+    EXPECT_FALSE(answer.line(1).isEmpty());
+    ASSERT_EQ(answer.count, 2);
+    EXPECT_TRUE(answer.line(2).contains(QStringLiteral("245"))) << answer.line(2).toStdString();
+    client->LeaveRecord(QStringLiteral("3"), answer);
+    EXPECT_EQ(answer.line(1), QString());
+
+    QTemporaryDir dir;
+    const QString report = dir.filePath(QStringLiteral("raport.txt"));
+    EXPECT_TRUE(client->ReportCollection(number, 1, report, QStringLiteral("NAGLOWEK=Opery")));
+    EXPECT_TRUE(QFile(report).size() > 0);
+
+    client->Logout();
+    EXPECT_FALSE(client->isLoggedIn());
+    EXPECT_FALSE(client->IsBroken()) << client->GetErrorText().toStdString();
+    EXPECT_TRUE(recorded.errors.isEmpty()) << recorded.errors.join(u'\n').toStdString();
+    client->CloseConnection();
+    EXPECT_TRUE(client->IsBroken());
+}
+
+INSTANTIATE_TEST_SUITE_P(Carriers, BothCarriers, testing::Values(Carrier::Tcp, Carrier::Https),
+                         [](const auto &testInfo) { return testInfo.param == Carrier::Tcp ? "Tcp" : "Https"; });
+
+TEST(HttpsCarrier, ServersCertificateIsVerified)
+{
+    DevServerProcess &server = sharedServer();
+    TTimer timerThread{500};
+    Recorded untrusted;
+    const auto refused = connect(Carrier::Https, server, untrusted, timerThread, QString(""));
+    EXPECT_TRUE(refused->IsBroken());
+    EXPECT_TRUE(refused->GetErrorText().startsWith(QStringLiteral("Błąd połączenia ("))) << refused->GetErrorText().toStdString();
+
+    // Switched off on purpose: it works, and the user is told each time.
+    Recorded unchecked;
+    const auto allowed = connect(Carrier::Https, server, unchecked, timerThread, QString(""), false);
+    EXPECT_FALSE(allowed->IsBroken()) << allowed->GetErrorText().toStdString();
+    ASSERT_FALSE(unchecked.messages.isEmpty());
+    EXPECT_TRUE(unchecked.messages.first().contains(QStringLiteral("bez sprawdzania certyfikatu")));
+}
+
+TEST(HttpsCarrier, OperationsWithoutAnHttpsForm)
+{
+    DevServerProcess &server = sharedServer();
+    TTimer timerThread{500};
+    Recorded recorded;
+    const auto client = connect(Carrier::Https, server, recorded, timerThread);
+    QString second;
+    EXPECT_EQ(client->Command136(QStringLiteral("x"), second), QStringLiteral("Funkcja niedostępna"));
+    const auto status = client->StatusQuery130();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->line(1), QStringLiteral("Funkcja niedostępna"));
+    EXPECT_FALSE(client->IsUtf8());
+    EXPECT_FALSE(client->IsBroken());
+}
+
+struct FaultCase {
+    const char *fault;
+    QString error;
+};
+
+void PrintTo(const FaultCase &c, std::ostream *out)
+{
+    *out << c.fault;
+}
+
+class HttpsAnswerFaults : public testing::TestWithParam<FaultCase> {};
+
+// Each check of an answer document against a server that breaks it on purpose (pings only, so
+// that the handshake at creation goes through).
+TEST_P(HttpsAnswerFaults, BreakTheConnectionWithTheirText)
+{
+    DevServerProcess server(QStringLiteral(KATALOG_SOURCE_DIR),
+                            {QStringLiteral("--https-port"), QStringLiteral("0"), QStringLiteral("--https-fault"),
+                             QString::fromUtf8(GetParam().fault), QStringLiteral("--https-fault-on"), QStringLiteral("254,100")});
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    TTimer timerThread{500};
+    Recorded recorded;
+    const auto client = connect(Carrier::Https, server, recorded, timerThread);
+    ASSERT_FALSE(client->IsBroken()) << client->GetErrorText().toStdString();
+    if (QString::fromUtf8(GetParam().fault) == QStringLiteral("blob-as-text"))
+        client->CollectionSense(1);
+    else
+        client->Ping(QStringLiteral("x"));
+    EXPECT_TRUE(client->IsBroken());
+    EXPECT_EQ(client->GetErrorText(), GetParam().error);
+    EXPECT_EQ(recorded.errors, QStringList{GetParam().error});
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HttpsAnswerFaults, testing::Values(
+    FaultCase{"status500", QStringLiteral("Błąd połączenia (500)")},
+    FaultCase{"object-top", QStringLiteral("Błąd połączenia (Type mismatch (1))")},
+    FaultCase{"bad-status", QStringLiteral("Błąd odpowiedzi (status)")},
+    FaultCase{"no-data", QStringLiteral("Błąd odpowiedzi (data)")},
+    FaultCase{"data-not-object", QStringLiteral("Błąd odpowiedzi (data)")},
+    FaultCase{"no-connection-id", QStringLiteral("Błąd odpowiedzi (connection_id)")},
+    FaultCase{"no-results", QStringLiteral("Błąd odpowiedzi (results)")},
+    FaultCase{"short-results", QStringLiteral("Zła wielkość odpowiedzi (1)")},
+    FaultCase{"blob-as-text", QStringLiteral("Spodziewane [3,blob]")}),
+    [](const auto &testInfo) {
+        std::string name = testInfo.param.fault;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
+TEST(HttpsCarrier, GzipAnswersAreUnpacked)
+{
+    DevServerProcess server(QStringLiteral(KATALOG_SOURCE_DIR),
+                            {QStringLiteral("--https-port"), QStringLiteral("0"), QStringLiteral("--https-fault"), QStringLiteral("always-gzip")});
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    TTimer timerThread{500};
+    Recorded recorded;
+    const auto client = connect(Carrier::Https, server, recorded, timerThread);
+    ASSERT_FALSE(client->IsBroken()) << client->GetErrorText().toStdString();
+    EXPECT_EQ(client->Ping(QStringLiteral("spakowane")), QString());
+    EXPECT_TRUE(client->serverParameters().startsWith(QStringLiteral("VESK3")));
+}
