@@ -159,3 +159,46 @@ TEST(Catalogue, UnreachableServerLeavesItNotReadyWithTheClientsText)
     EXPECT_FALSE(catalogue.ready());
     EXPECT_EQ(catalogue.errorText(), QStringLiteral("Brak połączenia z serwerem 127.0.0.1/1"));
 }
+
+// A VESK1 catalogue without a structure text: the fixed cursors, with those of index 8 between
+// "tytuł" and "impreza"; its keys are plain decimal numbers.
+TEST_F(CatalogueOnDevServer, Vesk1CatalogueGetsTheFixedCursorsAndThoseOfIndex8)
+{
+    open({QStringLiteral("--legacy-port"), QStringLiteral("0")});
+    ASSERT_NE(server->legacyPort(), 0);
+    vesk_files catalogue;
+    catalogue.open({QStringLiteral("127.0.0.1"), server->legacyPort(), {}, true, QString(), {}, {}, true});
+    ASSERT_TRUE(catalogue.ready()) << catalogue.errorText().toStdString();
+    EXPECT_EQ(catalogue.databaseType(), DatabaseType::Vesk1);
+    QStringList labels;
+    for (const vesk_order &order : catalogue.description().indexes)
+        labels << order.label;
+    ASSERT_GE(labels.size(), 8) << labels.join(u',').toStdString();
+    EXPECT_EQ(labels.mid(0, 2), (QStringList{QStringLiteral("autor"), QStringLiteral("tytuł")}));
+    const qsizetype impreza = labels.indexOf(QStringLiteral("impreza"));
+    ASSERT_GT(impreza, 2) << labels.join(u',').toStdString(); // index 8 gave cursors in between
+    for (qsizetype i = 2; i < impreza; ++i) {
+        EXPECT_EQ(catalogue.description().indexes[i].indexCode, 4);
+        EXPECT_EQ(catalogue.description().indexes[i].mode, 2);
+        EXPECT_EQ(catalogue.description().indexes[i].restriction.size(), 1);
+    }
+    EXPECT_EQ(labels.mid(impreza, 5), (QStringList{QStringLiteral("impreza"), QStringLiteral("wydawca"), QStringLiteral("identyfikator"),
+                                                   QStringLiteral("sygnatura"), QStringLiteral("numer")}));
+    EXPECT_TRUE(catalogue.description().oldStyleAuthority); // "wersja" 2006.01.20 >= 2003.11.25
+    EXPECT_EQ(catalogue.numbers().keyToNumber(QStringLiteral("         8")), 8);
+    EXPECT_EQ(catalogue.numbers().indexForm(QStringLiteral("8")), QStringLiteral("         8"));
+}
+
+TEST_F(CatalogueOnDevServer, OpensAnHttpsCatalogueByItsAddress)
+{
+    open({QStringLiteral("--https-port"), QStringLiteral("0")});
+    vesk_files catalogue;
+    vesk_files::OpenArguments arguments;
+    arguments.address = server->httpsUrl();
+    arguments.caFile = server->certificate();
+    catalogue.open(arguments);
+    ASSERT_TRUE(catalogue.ready()) << catalogue.errorText().toStdString();
+    EXPECT_FALSE(catalogue.client()->IsUtf8());
+    EXPECT_FALSE(catalogue.description().indexes.isEmpty());
+    EXPECT_FALSE(catalogue.description().reports.isEmpty());
+}
