@@ -406,6 +406,9 @@ class FrontHandler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "katalog-devserver"
     timeout = 120
+    # Headers and body go out in separate writes; without this each answer would wait for the
+    # client's delayed acknowledgement of the headers (about 40 ms).
+    disable_nagle_algorithm = True
     server: "FrontServer"
 
     def setup(self) -> None:
