@@ -53,23 +53,21 @@ void LMTimer::tick()
             return;
         m_running = false; // the callback's exchange holds the token
     }
+    const std::lock_guard callbackLock(m_callbackLock);
     FollowUp followUp;
-    {
-        const std::lock_guard callbackLock(m_callbackLock);
-        if (!m_stopped && m_callback) {
-            try {
-                if (m_synchronised)
-                    MainThread::post([callback = m_callback] { callback(); });
-                else
-                    followUp = m_callback();
-            } catch (...) {
-                // A failing keep-alive must not end the timer thread; the connection records
-                // its own failures.
-            }
+    if (!m_stopped && m_callback) {
+        try {
+            if (m_synchronised)
+                MainThread::post([callback = m_callback] { callback(); });
+            else
+                followUp = m_callback();
+        } catch (...) {
+            // A failing keep-alive must not end the timer thread; the connection records its own
+            // failures.
         }
     }
     giveToken();
-    if (followUp) {
+    if (followUp && !m_stopped) {
         try {
             followUp();
         } catch (...) {

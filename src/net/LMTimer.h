@@ -48,7 +48,9 @@ private:
     const bool m_synchronised;
     Callback m_callback;
 
-    std::mutex m_callbackLock;
+    // Held while the callback and its follow-up run, so that stop() waits for both; recursive, as
+    // a follow-up run without an event loop may stop its own timer.
+    std::recursive_mutex m_callbackLock;
     bool m_stopped = false;
 };
 

@@ -13,8 +13,11 @@
 class ClientHarness
 {
 public:
+    // `beforeConnect` adds what the peer should expect after the handshake before the client
+    // exists: a keep-alive may start right after it.
     explicit ClientHarness(const char *parameters = "VESK3&wersja=2024.01.15&message=",
-                           SocketTiming timing = quickTiming(2), int timerTickMs = 50)
+                           SocketTiming timing = quickTiming(2), int timerTickMs = 50,
+                           const std::function<void(ScriptedPeer &)> &beforeConnect = {})
         : timerThread(timerTickMs)
     {
         // KATALOG_TEST_LOG=folder writes the connection log of the test there, for diagnosis.
@@ -24,6 +27,8 @@ public:
         }
         peer.acceptInBackground();
         expectHandshake(wire::s(parameters).bytes);
+        if (beforeConnect)
+            beforeConnect(peer);
         TStandardVeskClient::Setup setup;
         setup.address = QStringLiteral("127.0.0.1");
         setup.port = peer.port();
@@ -31,7 +36,10 @@ public:
         setup.timing = timing;
         setup.timerThread = &timerThread;
         setup.callbacks.error = [this](const QString &text) {
-            errors << text;
+            {
+                const std::lock_guard lock(errorsLock);
+                errors << text;
+            }
             if (onError)
                 onError(text);
         };
@@ -39,7 +47,20 @@ public:
         setup.callbacks.progress = [this](const QString &text) { progress << text; };
         client = std::make_unique<TStandardVeskClient>(setup);
         EXPECT_TRUE(peer.waitAccepted());
-        handshake = peer.take(handshakeBytes().size());
+        handshake = peer.take(int(handshakeBytes().size()));
+        // Whatever came after the handshake (an early keep-alive) stays for the test to see.
+        afterHandshake = handshake.mid(handshakeBytes().size());
+        handshake.truncate(handshakeBytes().size());
+    }
+
+    // What the client sent after the handshake: early bytes and, waiting up to `timeoutMs`, more.
+    QByteArray takeAfterHandshake(int size, int timeoutMs)
+    {
+        QByteArray bytes = afterHandshake;
+        afterHandshake.clear();
+        if (bytes.size() < size)
+            bytes += peer.take(int(size - bytes.size()), timeoutMs);
+        return bytes;
     }
 
     static QByteArray helloBytes()
@@ -61,6 +82,14 @@ public:
     ScriptedPeer peer;
     std::unique_ptr<TStandardVeskClient> client;
     QByteArray handshake;
+    QByteArray afterHandshake;
+    // Errors may come from the keep-alive on the timer thread (tests have no event loop).
+    QStringList errorList()
+    {
+        const std::lock_guard lock(errorsLock);
+        return errors;
+    }
+    std::mutex errorsLock;
     QStringList errors;
     QStringList messages;
     QStringList progress;

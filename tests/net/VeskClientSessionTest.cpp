@@ -326,14 +326,17 @@ TEST_P(KeepAliveExchange, FollowsTheServersVersion)
     const KeepAliveCase &c = GetParam();
     SocketTiming timing = quickTiming(2);
     timing.keepAliveIntervalMs = 1000; // two ticks
-    ClientHarness harness(c.parameters, timing, 10);
-    harness.expect(c.request, c.answer);
-    EXPECT_EQ(harness.peer.take(int(c.request.size()), 3000).toHex(' '), c.request.toHex(' '));
-    harness.client->connection()->BeginRequest(); // waits for the exchange to end, holds off the next
+    ClientHarness harness(c.parameters, timing, 10, [&](ScriptedPeer &peer) { peer.expect(c.request, c.answer); });
+    EXPECT_EQ(harness.takeAfterHandshake(int(c.request.size()), 3000).toHex(' '), c.request.toHex(' '));
+    if (!c.report.isEmpty()) {
+        for (int i = 0; i < 400 && harness.errorList().isEmpty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    harness.client->connection()->BeginRequest(); // holds off the next exchange
     if (c.report.isEmpty())
-        EXPECT_TRUE(harness.errors.isEmpty()) << harness.errors.join(u'\n').toStdString();
+        EXPECT_TRUE(harness.errorList().isEmpty()) << harness.errorList().join(u'\n').toStdString();
     else
-        EXPECT_EQ(harness.errors, QStringList{c.report});
+        EXPECT_EQ(harness.errorList(), QStringList{c.report});
     harness.client->connection()->EndRequest();
 }
 
@@ -392,7 +395,7 @@ TEST(KeepAliveLifetime, ClientDestroyedDuringAnExchange)
     timing.keepAliveIntervalMs = 1000;
     ClientHarness harness("VESK3&wersja=2013", timing, 10);
     // The echo arrives and is never answered.
-    EXPECT_EQ(harness.peer.take(25, 3000).size(), 25);
+    EXPECT_EQ(harness.takeAfterHandshake(25, 3000).size(), 25);
     harness.client.reset();
     SUCCEED();
 }

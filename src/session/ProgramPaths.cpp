@@ -1,0 +1,70 @@
+#include "session/ProgramPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ProgramPaths {
+
+QString withTrailingSeparator(const QString &folder)
+{
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
+        return folder;
+    return folder + QLatin1Char('/');
+}
+
+QString programFolder(const QString &programFilePath)
+{
+    return withTrailingSeparator(QFileInfo(programFilePath).absolutePath());
+}
+
+QString configurationFileName(const QString &programFilePath, const std::optional<QString> &commandLineName)
+{
+    const QString folder = programFolder(programFilePath);
+    if (!commandLineName || commandLineName->isEmpty())
+        return folder + QFileInfo(programFilePath).completeBaseName() + QStringLiteral(".ini");
+
+    QString name = *commandLineName;
+    if (!name.contains(QLatin1Char('/')))
+        name = folder + name;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".ini");
+    return name;
+}
+
+QString fromConfiguration(const QString &path)
+{
+    QString local = path;
+    local.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return local;
+}
+
+QString resolveFrom(const QString &baseFolder, const QString &fileName)
+{
+    if (fileName.isEmpty() || QDir::isAbsolutePath(fileName))
+        return fileName;
+    return withTrailingSeparator(baseFolder) + fileName;
+}
+
+QString workingFolder(const QString &expandedValue, const QString &programFolder)
+{
+    const QString value = fromConfiguration(expandedValue.trimmed());
+    QString folder;
+    if (value.isEmpty())
+        folder = programFolder;
+    else if (value.startsWith(QLatin1String("./")))
+        folder = withTrailingSeparator(programFolder) + value.mid(2);
+    else if (value.startsWith(QLatin1String("../")))
+        folder = withTrailingSeparator(programFolder) + value;
+    else
+        folder = resolveFrom(programFolder, value);
+    return withTrailingSeparator(QDir::cleanPath(folder));
+}
+
+bool createFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    return QDir().mkpath(folder) && QFileInfo(folder).isDir();
+}
+
+} // namespace ProgramPaths

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Where the program finds its files. Folders are given with a trailing "/", so that a file name
+// can simply be appended.
+namespace ProgramPaths {
+
+// The folder of the program file.
+QString programFolder(const QString &programFilePath);
+
+// The configuration file: the program's name without its extension and ".ini", in the program
+// folder; or, when the command line names one, that file, taken from the program folder when
+// the name has no folder, and given ".ini" when it has no extension.
+QString configurationFileName(const QString &programFilePath, const std::optional<QString> &commandLineName);
+
+// A path written in a configuration file for this platform. Configuration files are shared with
+// Windows workstations, so a "\" is taken as a folder separator.
+QString fromConfiguration(const QString &path);
+
+// The working folder from the configuration's (expanded) value: the program folder when the
+// value is empty; a value beginning with ".\" is the program folder followed by the rest, one
+// beginning with "..\" the program folder followed by the whole value; other relative values are
+// taken from the program folder too, and absolute ones as they are.
+QString workingFolder(const QString &expandedValue, const QString &programFolder);
+
+// Creates the folder when it is missing; false when it is still not there.
+bool createFolder(const QString &folder);
+
+QString withTrailingSeparator(const QString &folder);
+
+// A file name from the configuration that may be relative: relative names are taken from base.
+QString resolveFrom(const QString &baseFolder, const QString &fileName);
+
+} // namespace ProgramPaths

@@ -1,0 +1,81 @@
+#include "session/ProgramPaths.h"
+
+#include "SessionTestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ConfigurationNameCase {
+    std::optional<QString> argument;
+    QString fileName;
+};
+
+void PrintTo(const ConfigurationNameCase &c, std::ostream *out)
+{
+    *out << (c.argument ? c.argument->toStdString() : std::string("(none)"));
+}
+
+class ConfigurationFileName : public testing::TestWithParam<ConfigurationNameCase> {};
+
+TEST_P(ConfigurationFileName, FollowsTheProgramOrTheCommandLine)
+{
+    EXPECT_EQ(ProgramPaths::configurationFileName(QStringLiteral("/opt/katalog/katalog"), GetParam().argument), GetParam().fileName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, ConfigurationFileName, testing::Values(
+    ConfigurationNameCase{std::nullopt, QStringLiteral("/opt/katalog/katalog.ini")},
+    ConfigurationNameCase{QString(), QStringLiteral("/opt/katalog/katalog.ini")},
+    ConfigurationNameCase{QStringLiteral("filia"), QStringLiteral("/opt/katalog/filia.ini")},
+    ConfigurationNameCase{QStringLiteral("filia.cfg"), QStringLiteral("/opt/katalog/filia.cfg")},
+    ConfigurationNameCase{QStringLiteral("/etc/katalog/filia"), QStringLiteral("/etc/katalog/filia.ini")},
+    ConfigurationNameCase{QStringLiteral("konf/filia.ini"), QStringLiteral("konf/filia.ini")},
+    ConfigurationNameCase{QStringLiteral("konf.d/filia"), QStringLiteral("konf.d/filia.ini")}));
+
+TEST(ProgramPaths, TheProgramsNameLosesOnlyItsLastExtension)
+{
+    EXPECT_EQ(ProgramPaths::configurationFileName(QStringLiteral("/opt/k/katalog.wersja.bin"), std::nullopt),
+              QStringLiteral("/opt/k/katalog.wersja.ini"));
+    EXPECT_EQ(ProgramPaths::programFolder(QStringLiteral("/opt/k/katalog")), QStringLiteral("/opt/k/"));
+}
+
+struct WorkingFolderCase {
+    QString value;
+    QString folder;
+};
+
+void PrintTo(const WorkingFolderCase &c, std::ostream *out)
+{
+    *out << c.value.toStdString();
+}
+
+class WorkingFolder : public testing::TestWithParam<WorkingFolderCase> {};
+
+TEST_P(WorkingFolder, IsTakenFromTheProgramFolderWhenRelative)
+{
+    EXPECT_EQ(ProgramPaths::workingFolder(GetParam().value, QStringLiteral("/opt/katalog/")), GetParam().folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, WorkingFolder, testing::Values(
+    WorkingFolderCase{QString(), QStringLiteral("/opt/katalog/")},
+    WorkingFolderCase{QStringLiteral(".\\robocze"), QStringLiteral("/opt/katalog/robocze/")},
+    WorkingFolderCase{QStringLiteral("./robocze/"), QStringLiteral("/opt/katalog/robocze/")},
+    WorkingFolderCase{QStringLiteral("..\\wspolne\\robocze"), QStringLiteral("/opt/wspolne/robocze/")},
+    WorkingFolderCase{QStringLiteral("robocze"), QStringLiteral("/opt/katalog/robocze/")},
+    WorkingFolderCase{QStringLiteral("/var/lib/katalog"), QStringLiteral("/var/lib/katalog/")},
+    WorkingFolderCase{QStringLiteral(" /var/lib/katalog/ "), QStringLiteral("/var/lib/katalog/")}));
+
+TEST(ProgramPaths, CreatesAMissingFolder)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("a/b/c/"));
+    EXPECT_TRUE(ProgramPaths::createFolder(folder));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(ProgramPaths::createFolder(folder)); // already there
+    const QString file = SessionTest::writeFile(dir.filePath(QStringLiteral("plik")), "x");
+    EXPECT_FALSE(ProgramPaths::createFolder(file + QStringLiteral("/pod/")));
+}
+
+} // namespace
