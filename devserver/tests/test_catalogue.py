@@ -92,7 +92,7 @@ class LoadingTest(unittest.TestCase):
 
 class ValidationTest(unittest.TestCase):
     CASES = (
-        # (kind, transfer text, expected (message, field specification) pairs)
+        # (kind, transfer text, expected (message, field spec) pairs)
         ("U", "L.1=00000nam a2200000 i 4500\r245Z.1.1.1.1=^aTytuł", []),
         ("U", "L.1=00000nam a2200000 i 4500\r245Z.1.1.1.1=^bbez a",
          [("Brak tytułu (pole 245, podpole a)", "245Z.1.1.1.1")]),

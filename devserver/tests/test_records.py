@@ -39,7 +39,7 @@ class RecordOperationsTest(CatalogueTestCase):
         self.assertEqual(second.record_op("O", "U8"), refused)
         self.assertEqual(second.record_op("U", "U8", "500Z.1.1.1.1=^ax\r"), refused)
         self.assertEqual(second.record_op("D", "U8"), refused)
-        # verify and save: errors as message / field specification pairs
+        # verify and save: errors as message / field spec pairs
         cases = (
             ("T", "245Z.1.1.1.1=\r", ["Rekord zawiera błędy", TITLE_ERROR]),
             ("U", "245Z.1.1.1.1=^bbez tytułu\r245A.1.1.1.1=xx\r",

@@ -7,7 +7,7 @@ line 2 the data.  Opening locks the record for the connection; another connectio
 opens it is refused with "Rekord jest zablokowany przez użytkownika ...".  Saving and
 deleting need the right "modyfikowanie", saving help texts "administrowanie".  A save
 or verify that finds errors answers "Rekord zawiera błędy" and, in line 2, the errors
-as CR-separated pairs of lines: message, field specification.
+as CR-separated pairs of lines: message, field spec.
 
 Record keys come and go in the form of the server's database type (``vesk.numbering``).
 First-generation ("VESK1") keys carry no kind: there the kind "" stands for a book,
