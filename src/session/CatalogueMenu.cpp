@@ -82,6 +82,8 @@ CatalogueMenu CatalogueMenu::build(const TMultiIniFile &configuration)
             item.address = sectionValue(values, QStringLiteral("ip"), kDefaultAddress);
             item.port = portValue(values);
             item.userText = sectionValue(values, QStringLiteral("user"), QString());
+            item.caFile = configuration.expand(sectionValue(values, QStringLiteral("certyfikat"), QString()));
+            item.verifyCertificate = sectionValue(values, QStringLiteral("sprawdzaj_certyfikat"), QStringLiteral("1")) != QStringLiteral("0");
             item.sectionName = section;
             if (!level.captions.isEmpty())
                 item.groupPath = QStringLiteral(" [") + level.captions.join(QStringLiteral(". ")) + QLatin1Char(']');

@@ -16,6 +16,11 @@ struct KatalogItem {
     QString userText;     // "user"
     QString sectionName;  // the item's identity, kept as "HISTORIA"/"id"
     QString groupPath;    // " [" + the captions of the groups above it joined with ". " + "]", or empty
+    // For a catalogue served over HTTPS: a certificate authority to trust besides the system's
+    // ("certyfikat", a file name), and whether the server's certificate is checked at all
+    // ("sprawdzaj_certyfikat=0" switches it off; the user is warned at every connection).
+    QString caFile;
+    bool verifyCertificate = true;
 
     // A user text beginning with "-" opens the catalogue for reading only.
     bool editingAllowed() const { return !userText.startsWith(QLatin1Char('-')); }

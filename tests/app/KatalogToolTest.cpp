@@ -3,7 +3,10 @@
 
 #include "support/DevServerProcess.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
@@ -188,4 +191,48 @@ TEST_F(KatalogTool, DescribePrintsTheCataloguesDescription)
     for (const char *heading : {"Indeksy:", "Kartoteki wzorcowe:", "Kryteria:", "Formaty:", "Raporty:", "Programy:", "Filtry:"})
         EXPECT_TRUE(run.out.contains(QString::fromUtf8(heading) + u'\n')) << heading;
     EXPECT_TRUE(run.out.contains(QStringLiteral("  Kolekcja zdalna (indeks 99, tryb 0)\n"))) << run.out.toStdString();
+}
+
+// A catalogue named from a configuration file, over TCP and over HTTPS (its certificate named in
+// the catalogue's section).
+TEST(KatalogToolConfiguration, NamesCataloguesFromTheConfigurationFile)
+{
+    DevServerProcess server(QStringLiteral(KATALOG_SOURCE_DIR), {QStringLiteral("--https-port"), QStringLiteral("0")});
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("katalog.ini"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[KATALOG_TCP]\nnazwa=&Katalog główny\nip=127.0.0.1\nport=%1\n\n"
+                              "[KATALOG_HTTPS]\nnazwa=Katalog przez HTTPS\nip=%2\ncertyfikat=%3\n")
+                   .arg(server.port())
+                   .arg(server.httpsUrl(), server.certificate())
+                   .toUtf8());
+    file.close();
+
+    ToolRun run = runTool({QStringLiteral("describe"), QStringLiteral("--config"), path, QStringLiteral("--catalogue"),
+                           QStringLiteral("katalog główny")});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Typ bazy: VESK3"))) << run.out.toStdString();
+
+    run = runTool({QStringLiteral("record"), QStringLiteral("--config"), path, QStringLiteral("--catalogue"),
+                   QStringLiteral("KATALOG_HTTPS"), QStringLiteral("--user"), QStringLiteral("katalog"), QStringLiteral("1")});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("245Z.1.1.1.1="))) << run.out.toStdString();
+
+    run = runTool({QStringLiteral("describe"), QStringLiteral("--config"), path, QStringLiteral("--catalogue"), QStringLiteral("brak")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("nie ma katalogu brak"))) << run.err.toStdString();
+}
+
+TEST(KatalogToolConfiguration, DescribesOverHttpsWithTheServersCertificate)
+{
+    DevServerProcess server(QStringLiteral(KATALOG_SOURCE_DIR), {QStringLiteral("--https-port"), QStringLiteral("0")});
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    ToolRun run = runTool({QStringLiteral("describe"), server.httpsUrl(), QStringLiteral("--ca-file"), server.certificate()});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("  Kolekcja zdalna (indeks 99, tryb 0)\n"))) << run.out.toStdString();
+    run = runTool({QStringLiteral("describe"), server.httpsUrl()}); // not trusted without it
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("Błąd połączenia ("))) << run.err.toStdString();
 }

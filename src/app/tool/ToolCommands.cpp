@@ -3,6 +3,8 @@
 #include "app/tool/ToolOptions.h"
 #include "app/tool/TransferText.h"
 
+#include "session/CatalogueMenu.h"
+#include "session/TMultiIniFile.h"
 #include "session/catalogue/vesk_files.h"
 
 #include "net/ConnectionLog.h"
@@ -10,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -21,7 +24,8 @@ constexpr int kUsage = 2;
 
 const QStringList kValueOptions{QStringLiteral("user"),     QStringLiteral("index"), QStringLiteral("mode"),
                                 QStringLiteral("selector"), QStringLiteral("restriction"),
-                                QStringLiteral("from"),     QStringLiteral("count"), QStringLiteral("ca-file")};
+                                QStringLiteral("from"),     QStringLiteral("count"), QStringLiteral("ca-file"),
+                                QStringLiteral("config"),   QStringLiteral("catalogue")};
 const QStringList kFlagOptions{QStringLiteral("log")};
 const QString kIdentification = QStringLiteral("version=K") + QStringLiteral(KATALOG_VERSION);
 
@@ -40,9 +44,9 @@ public:
         m_client->CloseConnection();
     }
 
-    bool connect(const ServerAddress &address, const QString &caFile)
+    bool connect(const ServerAddress &address, const QString &caFile, bool verifyPeer)
     {
-        m_client = CreateVeskClient({address.host, address.port, callbacks(), kIdentification, caFile, true});
+        m_client = CreateVeskClient({address.host, address.port, callbacks(), kIdentification, caFile, verifyPeer});
         return !failed();
     }
 
@@ -285,7 +289,7 @@ QString orderLine(const QString &label, int indexCode, int mode, const QString &
 }
 
 // The catalogue's description as a person reads it.
-int describe(const ServerAddress &address, const QString &caFile, ToolIo &io)
+int describe(const ServerAddress &address, const QString &caFile, bool verifyPeer, ToolIo &io)
 {
     ToolSession session(io);
     vesk_files catalogue;
@@ -295,6 +299,7 @@ int describe(const ServerAddress &address, const QString &caFile, ToolIo &io)
     arguments.callbacks = session.callbacks();
     arguments.identification = kIdentification;
     arguments.caFile = caFile;
+    arguments.verifyPeer = verifyPeer;
     catalogue.open(arguments);
     if (!catalogue.ready()) {
         io.err << catalogue.errorText() << Qt::endl;
@@ -348,6 +353,31 @@ int describe(const ServerAddress &address, const QString &caFile, ToolIo &io)
     return kOk;
 }
 
+// Where a catalogue named in a configuration file is: its section name or its caption (without
+// the "&" marks), in any case.
+bool catalogueFromConfiguration(const QString &file, const QString &name, ServerAddress &address, QString &caFile,
+                                bool &verifyPeer, QString &error)
+{
+    if (!QFileInfo::exists(file)) {
+        error = QStringLiteral("Nie ma pliku konfiguracji ") + file;
+        return false;
+    }
+    const TMultiIniFile configuration(file);
+    const CatalogueMenu menu = CatalogueMenu::build(configuration);
+    for (const KatalogItem &item : menu.items()) {
+        if (item.sectionName.compare(name, Qt::CaseInsensitive) == 0
+            || withoutAccessKeys(item.caption).compare(name, Qt::CaseInsensitive) == 0) {
+            address.host = item.address;
+            address.port = item.port;
+            caFile = item.caFile;
+            verifyPeer = item.verifyCertificate;
+            return true;
+        }
+    }
+    error = QStringLiteral("W pliku %1 nie ma katalogu %2").arg(file, name);
+    return false;
+}
+
 } // namespace
 
 QString katalogToolUsage()
@@ -361,7 +391,8 @@ QString katalogToolUsage()
         "  katalog-tool record HOST:PORT --user NAZWA NUMER\n"
         "  katalog-tool save HOST:PORT --user NAZWA NUMER [PLIK]\n"
         "\n"
-        "HOST:PORT może być też adresem https:// katalogu (--ca-file PLIK: zaufany urząd certyfikacji).\n"
+        "HOST:PORT może być też adresem https:// katalogu (--ca-file PLIK: zaufany urząd certyfikacji)\n"
+        "albo zamiast niego: --config PLIK.ini --catalogue NAZWA (katalog z pliku konfiguracji).\n"
         "Hasło: zmienna środowiska KATALOG_PASSWORD albo pytanie na terminalu.\n"
         "--log zapisuje dziennik połączenia w bieżącym folderze.\n");
 }
@@ -378,8 +409,25 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
         return usageError(io, command.isEmpty() ? QStringLiteral("Brak polecenia") : QStringLiteral("Nieznane polecenie ") + command);
 
     ServerAddress address;
-    if (options.positional.isEmpty() || !ServerAddress::parse(options.positional.first(), address))
+    QString caFile = options.value(QStringLiteral("ca-file"));
+    bool verifyPeer = true;
+    QStringList positional = options.positional;
+    if (options.has(QStringLiteral("config"))) {
+        if (!options.has(QStringLiteral("catalogue")))
+            return usageError(io, QStringLiteral("Podaj --catalogue NAZWA razem z --config"));
+        QString error;
+        QString configuredCaFile;
+        if (!catalogueFromConfiguration(options.value(QStringLiteral("config")), options.value(QStringLiteral("catalogue")),
+                                        address, configuredCaFile, verifyPeer, error)) {
+            io.err << error << Qt::endl;
+            return kFailed;
+        }
+        if (caFile.isEmpty())
+            caFile = configuredCaFile;
+        positional.prepend(address.host); // the address stands where it would on the command line
+    } else if (positional.isEmpty() || !ServerAddress::parse(positional.first(), address)) {
         return usageError(io, QStringLiteral("Podaj adres serwera jako HOST:PORT"));
+    }
     const bool needsUser = command != QStringLiteral("ping") && command != QStringLiteral("describe");
     if (needsUser && !options.has(QStringLiteral("user")))
         return usageError(io, command + QStringLiteral(": podaj --user"));
@@ -388,7 +436,7 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
     if (command == QStringLiteral("browse") && !BrowseRequest::read(options, browseRequest, browseError))
         return usageError(io, browseError);
     const bool needsNumber = command == QStringLiteral("record") || command == QStringLiteral("save");
-    if (needsNumber && options.positional.size() < 2)
+    if (needsNumber && positional.size() < 2)
         return usageError(io, command + QStringLiteral(": podaj numer rekordu"));
 
     if (options.flag(QStringLiteral("log"))) {
@@ -396,11 +444,10 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
         ConnectionLog::setEnabled(true);
     }
 
-    const QString caFile = options.value(QStringLiteral("ca-file"));
     if (command == QStringLiteral("describe"))
-        return describe(address, caFile, io);
+        return describe(address, caFile, verifyPeer, io);
     ToolSession session(io);
-    if (!session.connect(address, caFile))
+    if (!session.connect(address, caFile, verifyPeer))
         return kFailed;
     if (command == QStringLiteral("ping"))
         return ping(session, io);
@@ -410,8 +457,8 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
         return kFailed;
     if (command == QStringLiteral("browse"))
         return browse(session, browseRequest, io);
-    const QString number = options.positional.at(1);
+    const QString number = positional.at(1);
     if (command == QStringLiteral("record"))
         return showRecord(session, number, io);
-    return saveRecord(session, number, options.positional.value(2), io);
+    return saveRecord(session, number, positional.value(2), io);
 }

@@ -1,4 +1,5 @@
 #include "session/catalogue/CatalogueDescription.h"
+#include "session/SessionLogin.h"
 #include "session/catalogue/vesk_files.h"
 
 #include "net/TVeskClient.h"
@@ -201,4 +202,29 @@ TEST_F(CatalogueOnDevServer, OpensAnHttpsCatalogueByItsAddress)
     EXPECT_FALSE(catalogue.client()->IsUtf8());
     EXPECT_FALSE(catalogue.description().indexes.isEmpty());
     EXPECT_FALSE(catalogue.description().reports.isEmpty());
+}
+
+// Logging in from the command line or the hand-over: only with the right to edit, and never
+// leaving a session behind that the main window would not show.
+TEST_F(CatalogueOnDevServer, LoginSilentlyLogsOutWhatItCannotUse)
+{
+    open({});
+    vesk_files catalogue;
+    catalogue.open({QStringLiteral("127.0.0.1"), server->port(), {}, true, QString(), {}, {}, true});
+    ASSERT_TRUE(catalogue.ready()) << catalogue.errorText().toStdString();
+    QStringList shown;
+    const auto show = [&](const QString &text) { shown << text; };
+
+    EXPECT_FALSE(LoginSilently(catalogue, QStringLiteral("czytelnik"), QStringLiteral("czytelnik"), show));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Brak uprawnień")});
+    EXPECT_FALSE(catalogue.client()->isLoggedIn());
+
+    shown.clear();
+    EXPECT_FALSE(LoginSilently(catalogue, QStringLiteral("nowy"), QStringLiteral("nowy"), show));
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_FALSE(catalogue.client()->isLoggedIn()); // asked for a new password: no window to give it
+
+    EXPECT_TRUE(LoginSilently(catalogue, QStringLiteral("katalog"), QStringLiteral("katalog"), show));
+    EXPECT_TRUE(catalogue.client()->isLoggedIn());
+    EXPECT_FALSE(catalogue.description().indexes.isEmpty());
 }
