@@ -1,5 +1,6 @@
 #include "net/THTTPSVeskClient.h"
 
+#include "net/HttpGet.h"
 #include "net/LMTimer.h"
 #include "net/MainThread.h"
 
@@ -7,7 +8,6 @@
 #include <QSaveFile>
 
 #include <curl/curl.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <mutex>
@@ -36,29 +36,6 @@ size_t collectHeader(char *data, size_t size, size_t count, void *target)
     if (line.startsWith("content-encoding:") && line.contains("gzip"))
         *static_cast<bool *>(target) = true;
     return size * count;
-}
-
-// A gzip answer body, unpacked; nothing when it is not valid gzip.
-std::optional<QByteArray> gunzip(const QByteArray &packed)
-{
-    z_stream stream{};
-    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
-        return std::nullopt;
-    QByteArray out;
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
-    stream.avail_in = uInt(packed.size());
-    char chunk[65536];
-    int status = Z_OK;
-    while (status == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef *>(chunk);
-        stream.avail_out = sizeof chunk;
-        status = inflate(&stream, Z_NO_FLUSH);
-        out.append(chunk, qsizetype(sizeof chunk - stream.avail_out));
-    }
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END)
-        return std::nullopt;
-    return out;
 }
 
 } // namespace
@@ -126,7 +103,7 @@ public:
             return false;
         }
         if (gzipped) {
-            const auto unpacked = gunzip(body);
+            const auto unpacked = Gunzip(body);
             if (!unpacked) {
                 error = QStringLiteral("Błąd połączenia (gzip)");
                 return false;

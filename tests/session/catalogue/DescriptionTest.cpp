@@ -1,8 +1,14 @@
 #include "session/catalogue/CatalogueDescription.h"
+#include "session/HttpVersionFetcher.h"
 #include "session/SessionLogin.h"
 #include "session/catalogue/vesk_files.h"
 
+#include "net/TStandardVeskClient.h"
 #include "net/TVeskClient.h"
+
+#include "net/NetTestSupport.h"
+#include "net/ScriptedPeer.h"
+#include "net/WireBytes.h"
 
 #include "support/DevServerProcess.h"
 
@@ -227,4 +233,61 @@ TEST_F(CatalogueOnDevServer, LoginSilentlyLogsOutWhatItCannotUse)
     EXPECT_TRUE(LoginSilently(catalogue, QStringLiteral("katalog"), QStringLiteral("katalog"), show));
     EXPECT_TRUE(catalogue.client()->isLoggedIn());
     EXPECT_FALSE(catalogue.description().indexes.isEmpty());
+}
+
+// The update service's version document, over plain HTTP and over HTTPS (trusting the server's
+// certificate), as the update check asks for it.
+TEST_F(CatalogueOnDevServer, FetchesTheVersionDocument)
+{
+    open({QStringLiteral("--update-port"), QStringLiteral("0"), QStringLiteral("--https-port"), QStringLiteral("0"),
+          QStringLiteral("--client-version"), QStringLiteral("10.2.0")});
+    VersionDocumentRequest request;
+    request.headers = {{"Accept-Encoding", "identity"}};
+    request.serviceAddress = QStringLiteral("http://127.0.0.1:%1/").arg(server->updatePort());
+    HttpVersionFetcher plain;
+    auto answer = plain.fetch(request);
+    ASSERT_TRUE(answer.has_value()) << plain.lastError().toStdString();
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_TRUE(answer->body.contains("10.2.0")) << answer->body.toStdString();
+
+    request.serviceAddress = QStringLiteral("https://127.0.0.1:%1").arg(server->httpsPort());
+    HttpVersionFetcher secure(server->certificate());
+    answer = secure.fetch(request);
+    ASSERT_TRUE(answer.has_value()) << secure.lastError().toStdString();
+    EXPECT_TRUE(answer->body.contains("10.2.0"));
+
+    HttpVersionFetcher untrusting;
+    EXPECT_FALSE(untrusting.fetch(request).has_value());
+}
+
+// A server that answers "the next entry" with the same key again would keep a walk going for ever:
+// the walk stops there.
+TEST(DescriptionWalk, StopsWhenTheServerRepeatsAKey)
+{
+    using namespace wire;
+    TTimer timerThread{500};
+    ScriptedPeer peer;
+    peer.acceptInBackground();
+    peer.expect(bytes({b(253), s("UTF8|")}), answer({"s"}));
+    peer.expect(bytes({b(30)}), s("VESK3&wersja=2024").bytes);
+    peer.expect(bytes({b(55), i(20), i(0), i(1), s(""), s("")}), answer({"K1", "AUT", " Autor "}));
+    peer.expect(bytes({b(56), i(20), i(0), i(1), s("K1"), s("")}), answer({"K1", "AUT", " Autor "}));
+    peer.expect(bytes({b(55), i(98), i(0), i(1), s(""), s("")}), answer({}));
+    peer.expect(bytes({b(55), i(11), i(0), i(1), s(""), s("")}), answer({}));
+    peer.expect(bytes({b(55), i(97), i(0), i(1), s(""), s("")}), answer({}));
+    TStandardVeskClient::Setup setup;
+    setup.address = QStringLiteral("127.0.0.1");
+    setup.port = peer.port();
+    setup.timing = quickTiming(2);
+    setup.timerThread = &timerThread;
+    TStandardVeskClient client(setup);
+    ASSERT_TRUE(peer.waitAccepted());
+    DescriptionLoader loader(client, DatabaseType::Vesk3);
+    CatalogueDescription description;
+    ASSERT_TRUE(loader.load(description));
+    ASSERT_EQ(description.indexes.size(), 1);
+    EXPECT_EQ(description.indexes[0].label, QStringLiteral("Autor"));
+    EXPECT_EQ(description.indexes[0].indexCode, 21);
+    EXPECT_EQ(description.indexes[0].restriction, QStringLiteral("AUT"));
+    EXPECT_FALSE(client.IsBroken()) << client.GetErrorText().toStdString();
 }
