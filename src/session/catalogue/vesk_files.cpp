@@ -1,5 +1,6 @@
 #include "session/catalogue/vesk_files.h"
 
+#include "net/Answers.h"
 #include "net/THTTPSVeskClient.h"
 #include "net/TStandardVeskClient.h"
 
@@ -154,6 +155,40 @@ const vesk_programm *vesk_files::programByCallName(const QString &callName) cons
 QString vesk_files::footer() const
 {
     return m_client ? m_client->serverParameter(QStringLiteral("stopka")) : QString();
+}
+
+QString KeyFieldOfEntry(const TVeskRecord &entry, DatabaseType type)
+{
+    const auto line = [&entry](int number) { return number <= entry.count ? entry.line(number) : QString(); };
+    switch (entry.number % 128) {
+    case 1: case 2: case 3: case 4: case 18: case 40: case 41: case 42: case 50: case 51: case 52: case 53:
+    case 70: case 80: case 81: case 82:
+        return line(2);
+    case 6: case 7: case 13:
+        return line(2).left(10);
+    case 15:
+        return line(3);
+    case 16:
+        return line(4);
+    case 17:
+        return line(1);
+    case 21:
+        return line(2) + line(3);
+    case 99:
+        // Only a key of the length its database type writes counts.
+        if (type == DatabaseType::Vesk1)
+            return line(2).size() == 10 ? line(2) : QString();
+        if (type == DatabaseType::Vesk2)
+            return line(2).size() == 6 ? line(2) : QString();
+        return line(2);
+    default:
+        return {};
+    }
+}
+
+QString vesk_files::keyFieldOfEntry(const TVeskRecord &entry) const
+{
+    return KeyFieldOfEntry(entry, m_type);
 }
 
 QString vesk_files::valueByRecordAndField(const QString &recordKey, const QString &field)

@@ -10,6 +10,7 @@
 #include <optional>
 
 class TVeskClient;
+struct TVeskRecord;
 
 // One open catalogue: its server-access object (owned), its description and the conversions
 // between the forms of its record numbers. Every window asks the current catalogue for these.
@@ -77,6 +78,9 @@ public:
     const vesk_report *reportByName(const QString &name) const;
     const vesk_programm *programByCallName(const QString &callName) const;
     QString footer() const;
+    // The record an index entry belongs to: its key in index form, from the line the entry's
+    // index code keeps it in; empty for entries of no record.
+    QString keyFieldOfEntry(const TVeskRecord &entry) const;
     // The value of a field of a record, as the server's index 21 gives it.
     QString valueByRecordAndField(const QString &recordKey, const QString &field);
 
@@ -112,3 +116,4 @@ private:
 // The default carrier choice of vesk_files: TCP, or HTTPS for an address naming it.
 std::unique_ptr<TVeskClient> CreateVeskClient(const vesk_files::ClientTarget &target);
 bool IsHttpsAddress(const QString &address);
+QString KeyFieldOfEntry(const TVeskRecord &entry, DatabaseType type);

@@ -1,4 +1,7 @@
 #include "session/catalogue/RecordNumbers.h"
+#include "session/catalogue/vesk_files.h"
+
+#include "net/Answers.h"
 
 #include <gtest/gtest.h>
 
@@ -82,4 +85,41 @@ TEST(RecordNumbers, FieldRestrictions)
     EXPECT_EQ(RecordNumbers(DatabaseType::Vesk2, QStringLiteral("AB"), QStringLiteral("ID10"))
                   .fieldRestriction(QStringLiteral("B75"), QStringLiteral("100Z.1")),
               QStringLiteral("B   !0100Z 01        "));
+}
+
+// Which line of an index entry holds its record's key, by index code (modulo 128).
+TEST(KeyFieldOfEntry, ByIndexCode)
+{
+    const auto entry = [](int code, QStringList lines) {
+        TVeskRecord record;
+        record.number = code;
+        record.count = int(lines.size());
+        for (int i = 0; i < lines.size(); ++i)
+            record.lines[i] = lines[i];
+        return record;
+    };
+    const QStringList lines{QStringLiteral("klucz"), QStringLiteral("      1234xyz"), QStringLiteral("U8"), QStringLiteral("U9")};
+    struct Case {
+        int code;
+        DatabaseType type;
+        QString key;
+    };
+    const Case cases[] = {
+        {2, DatabaseType::Vesk3, QStringLiteral("      1234xyz")},
+        {130, DatabaseType::Vesk3, QStringLiteral("      1234xyz")}, // 130 mod 128 = 2
+        {6, DatabaseType::Vesk3, QStringLiteral("      1234")},
+        {15, DatabaseType::Vesk3, QStringLiteral("U8")},
+        {16, DatabaseType::Vesk3, QStringLiteral("U9")},
+        {17, DatabaseType::Vesk3, QStringLiteral("klucz")},
+        {21, DatabaseType::Vesk3, QStringLiteral("      1234xyzU8")},
+        {99, DatabaseType::Vesk3, QStringLiteral("      1234xyz")},
+        {99, DatabaseType::Vesk1, QString()}, // not ten characters
+        {5, DatabaseType::Vesk3, QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(KeyFieldOfEntry(entry(c.code, lines), c.type), c.key) << c.code;
+    EXPECT_EQ(KeyFieldOfEntry(entry(99, {QStringLiteral("k"), QStringLiteral("         8")}), DatabaseType::Vesk1),
+              QStringLiteral("         8"));
+    EXPECT_EQ(KeyFieldOfEntry(entry(99, {QStringLiteral("k"), QStringLiteral("B   !0")}), DatabaseType::Vesk2),
+              QStringLiteral("B   !0"));
 }
