@@ -5,6 +5,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
 port="${KATALOG_PORT:-7101}"
+https_port=$((port + 1))
+legacy_port=$((port + 2))
 
 "$root/scripts/install-deps.sh"
 
@@ -14,10 +16,15 @@ cmake --build "$build" -j 2
 
 tool="$build/src/app/tool/katalog-tool"
 cat <<EOT
-Starting the development server on 127.0.0.1:$port with its demo catalogue (Ctrl+C stops it).
+Starting the development server with its demo catalogue (Ctrl+C stops it):
+  TCP on 127.0.0.1:$port, HTTPS on https://127.0.0.1:$https_port/ (certificate $build/devserver-cert/cert.pem),
+  and a legacy VESK1 catalogue on 127.0.0.1:$legacy_port.
 Try it from another terminal (users and passwords: devserver/README.md):
   $tool ping 127.0.0.1:$port
+  $tool describe 127.0.0.1:$port
+  $tool describe https://127.0.0.1:$https_port/ --ca-file $build/devserver-cert/cert.pem
   KATALOG_PASSWORD=katalog $tool browse 127.0.0.1:$port --user katalog --index 3 --mode 0 --count 5
   KATALOG_PASSWORD=katalog $tool record 127.0.0.1:$port --user katalog 1
 EOT
-exec python3 "$root/devserver/server.py" --port "$port" "$@"
+exec python3 "$root/devserver/server.py" --port "$port" --https-port "$https_port" --legacy-port "$legacy_port" \
+    --cert-dir "$build/devserver-cert" "$@"
