@@ -1,27 +1,43 @@
 #include "net/HttpGet.h"
 
-#include <curl/curl.h>
+#include "net/CurlSupport.h"
+
 #include <zlib.h>
 
 #include <mutex>
 
-namespace {
+namespace CurlSupport {
 
-size_t collect(char *data, size_t size, size_t count, void *target)
+void initialiseOnce()
 {
-    static_cast<QByteArray *>(target)->append(data, qsizetype(size * count));
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t appendBody(char *data, size_t size, size_t count, void *byteArray)
+{
+    static_cast<QByteArray *>(byteArray)->append(data, qsizetype(size * count));
     return size * count;
 }
 
-size_t noteGzip(char *data, size_t size, size_t count, void *target)
+size_t noteGzip(char *data, size_t size, size_t count, void *flag)
 {
     const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed().toLower();
     if (line.startsWith("content-encoding:") && line.contains("gzip"))
-        *static_cast<bool *>(target) = true;
+        *static_cast<bool *>(flag) = true;
     return size * count;
 }
 
-} // namespace
+void applyTls(CURL *curl, const QByteArray &caFile, bool verifyPeer)
+{
+    curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, verifyPeer ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, verifyPeer ? 2L : 0L);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+}
+
+} // namespace CurlSupport
 
 std::optional<QByteArray> Gunzip(const QByteArray &packed)
 {
@@ -47,8 +63,7 @@ std::optional<QByteArray> Gunzip(const QByteArray &packed)
 
 std::optional<HttpGetAnswer> HttpGet(const HttpGetRequest &request, QString *errorText)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CurlSupport::initialiseOnce();
     CURL *curl = curl_easy_init();
     if (!curl)
         return std::nullopt;
@@ -61,18 +76,14 @@ std::optional<HttpGetAnswer> HttpGet(const HttpGetRequest &request, QString *err
     const QByteArray caFile = request.caFile.toLocal8Bit();
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CurlSupport::appendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer.body);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, noteGzip);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, CurlSupport::noteGzip);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &gzipped);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(request.connectTimeoutMs) * 10);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, request.verifyPeer ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, request.verifyPeer ? 2L : 0L);
-    if (!caFile.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+    CurlSupport::applyTls(curl, caFile, request.verifyPeer);
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -1,5 +1,6 @@
 #include "net/THTTPSVeskClient.h"
 
+#include "net/CurlSupport.h"
 #include "net/HttpGet.h"
 #include "net/LMTimer.h"
 #include "net/MainThread.h"
@@ -7,36 +8,13 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <curl/curl.h>
-
 #include <cstdio>
-#include <mutex>
 #include <thread>
 
 namespace {
 
 const QString kUnavailable = QStringLiteral("Funkcja niedostępna");
 const QString kKeepAliveText = QStringLiteral("Podtrzymanie połączenia");
-
-void initialiseCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-size_t collect(char *data, size_t size, size_t count, void *target)
-{
-    static_cast<QByteArray *>(target)->append(data, qsizetype(size * count));
-    return size * count;
-}
-
-size_t collectHeader(char *data, size_t size, size_t count, void *target)
-{
-    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed().toLower();
-    if (line.startsWith("content-encoding:") && line.contains("gzip"))
-        *static_cast<bool *>(target) = true;
-    return size * count;
-}
 
 } // namespace
 
@@ -46,7 +24,7 @@ class THTTPSVeskClient::Http
 public:
     explicit Http(const Setup &setup) : m_setup(setup)
     {
-        initialiseCurlOnce();
+        CurlSupport::initialiseOnce();
         m_curl = curl_easy_init();
     }
     ~Http()
@@ -78,18 +56,14 @@ public:
         curl_easy_setopt(m_curl, CURLOPT_POSTFIELDS, document.constData());
         curl_easy_setopt(m_curl, CURLOPT_POSTFIELDSIZE, long(document.size()));
         curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, collect);
+        curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, CurlSupport::appendBody);
         curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &body);
-        curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, collectHeader);
+        curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, CurlSupport::noteGzip);
         curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, &gzipped);
         curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_setup.connectTimeoutMs));
         curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(m_curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-        curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, m_setup.verifyPeer ? 1L : 0L);
-        curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, m_setup.verifyPeer ? 2L : 0L);
         const QByteArray caFile = m_setup.caFile.toLocal8Bit();
-        if (!caFile.isEmpty())
-            curl_easy_setopt(m_curl, CURLOPT_CAINFO, caFile.constData());
+        CurlSupport::applyTls(m_curl, caFile, m_setup.verifyPeer);
         const CURLcode result = curl_easy_perform(m_curl);
         long status = 0;
         curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
