@@ -274,7 +274,7 @@ MSG_HAS_ERRORS = "Rekord zawiera błędy"
 
 
 def validate(record: Record) -> list[tuple[str, str]]:
-    """The record's errors as (message, field spec) pairs; the spec
+    """The record's errors as (message, field spec) pairs; a field spec
     is "*" for the whole record or a pattern of variable names."""
     errors: list[tuple[str, str]] = []
     if not any(n != LEADER for n, _ in record.variables):
