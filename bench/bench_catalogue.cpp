@@ -9,7 +9,7 @@
 #include "net/TStandardVeskClient.h"
 
 #include "RatioReporter.h"
-#include "support/DevServerProcess.h"
+#include "BenchServer.h"
 
 #include <QCoreApplication>
 
@@ -19,18 +19,12 @@ namespace {
 
 DevServerProcess &server()
 {
-    static DevServerProcess process(QStringLiteral(KATALOG_SOURCE_DIR),
-                                    {QStringLiteral("--legacy-port"), QStringLiteral("0"), QStringLiteral("--https-port"), QStringLiteral("0")});
-    static const bool started = process.start();
-    if (!started)
-        throw std::runtime_error("the development server did not start");
-    return process;
+    return benchServer({QStringLiteral("--legacy-port"), QStringLiteral("0"), QStringLiteral("--https-port"), QStringLiteral("0")});
 }
 
 TTimer &timerThread()
 {
-    static TTimer timer;
-    return timer;
+    return benchTimer();
 }
 
 QString structureText()

@@ -5,7 +5,7 @@
 #include "net/TStandardVeskClient.h"
 
 #include "RatioReporter.h"
-#include "support/DevServerProcess.h"
+#include "BenchServer.h"
 
 #include <QCoreApplication>
 
@@ -25,17 +25,12 @@ constexpr int kPage = 30;
 
 DevServerProcess &server()
 {
-    static DevServerProcess process(QStringLiteral(KATALOG_SOURCE_DIR), {QStringLiteral("--plain-params")});
-    static const bool started = process.start();
-    if (!started)
-        throw std::runtime_error("the development server did not start");
-    return process;
+    return benchServer({QStringLiteral("--plain-params")});
 }
 
 TTimer &timerThread()
 {
-    static TTimer timer;
-    return timer;
+    return benchTimer();
 }
 
 std::unique_ptr<TStandardVeskClient> connectClient()
