@@ -49,7 +49,9 @@ public:
 
     // --- slots 5-9: index entries -----------------------------------------------------------------
     virtual std::unique_ptr<TVeskRecord> GetEntry(int index, int selector, int mode, const QString &key) = 0;
-    virtual std::unique_ptr<TVeskRecord> GetFirstEntry(int index, int selector, int mode, const QString &restriction) = 0;
+    // The key, empty as a rule, asks for the first entry at or after it.
+    virtual std::unique_ptr<TVeskRecord> GetFirstEntry(int index, int selector, int mode, const QString &restriction,
+                                                       const QString &key = QString()) = 0;
     virtual std::unique_ptr<TVeskRecord> GetNextEntry(int index, int selector, int mode, const QString &currentKey,
                                                       const QString &restriction) = 0;
     virtual std::unique_ptr<TVeskRecord> GetLastEntry(int index, int selector, int mode, const QString &restriction) = 0;

@@ -85,10 +85,11 @@ std::unique_ptr<TVeskRecord> VeskClientBase::GetEntry(int index, int selector, i
     return exchangeRecord(request, index, {});
 }
 
-std::unique_ptr<TVeskRecord> VeskClientBase::GetFirstEntry(int index, int selector, int mode, const QString &restriction)
+std::unique_ptr<TVeskRecord> VeskClientBase::GetFirstEntry(int index, int selector, int mode, const QString &restriction,
+                                                          const QString &key)
 {
     VeskRequest request = entryRequest("Get First Entry", 55, index, selector, mode);
-    request.string(restriction).string(QString());
+    request.string(restriction).string(key);
     return exchangeRecord(request, index, {});
 }
 

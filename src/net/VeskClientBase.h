@@ -11,7 +11,8 @@ class VeskClientBase : public TVeskClient
 public:
     // --- index entries -----------------------------------------------------------------------------
     std::unique_ptr<TVeskRecord> GetEntry(int index, int selector, int mode, const QString &key) override;
-    std::unique_ptr<TVeskRecord> GetFirstEntry(int index, int selector, int mode, const QString &restriction) override;
+    std::unique_ptr<TVeskRecord> GetFirstEntry(int index, int selector, int mode, const QString &restriction,
+                                               const QString &key = QString()) override;
     std::unique_ptr<TVeskRecord> GetNextEntry(int index, int selector, int mode, const QString &currentKey,
                                               const QString &restriction) override;
     std::unique_ptr<TVeskRecord> GetLastEntry(int index, int selector, int mode, const QString &restriction) override;

@@ -3,7 +3,10 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class TVeskClient;
+struct TVeskRecord;
 
 // What a catalogue declares about itself, one class a kind of declaration. Values whose meaning
 // belongs to the parts that run them ("par", "act", "opt", …) are kept as the server wrote them.
@@ -65,14 +68,44 @@ struct vesk_filter {
     QString id;
 };
 
-// An index cursor over one of the catalogue's indexes: what the browser of an index tab walks.
+// An index cursor: a position in one server index, as the browser of an index tab walks it.
+// Every move asks the server with the cursor's index code, selector and mode (and its restriction
+// where the move takes one); the entry it stands on is kept.
 struct vesk_order {
     QString label;
+    QString indexName; // a short name of the index for cursors of other parts ("KHW", "REP", …)
     TVeskClient *client = nullptr;
     quint8 indexCode = 0;
     qint32 mode = 0;
     QString restriction;
-    QString currentEntry;
+    std::shared_ptr<TVeskRecord> currentEntry;
     qint32 selector = 0;
+    qint32 fetchedSelector = 0; // the selector in force when the current entry was fetched
     QString authorityFile; // "khw"
+
+    bool go_first();
+    bool go_last();
+    bool go_next();
+    bool go_previous();
+    // The first entry at or after the text.
+    bool go_from(const QString &text);
+    // True at once when the cursor already stands on this key (fetched with this selector);
+    // otherwise asks the server, keeping the current entry when there is no such key.
+    bool go_to_key(const QString &key);
+    // Stands on an entry of the record typed, by the rules of the cursor's index code; false
+    // (the current entry kept) when there is none.
+    bool go_to_record(const QString &typed);
+    // Line 1 of the current entry; empty when there is none.
+    QString currentKey() const;
+    bool hasCurrent() const { return currentEntry != nullptr; }
+    void dropCurrent() { currentEntry.reset(); }
+
+private:
+    bool take(std::unique_ptr<TVeskRecord> entry);
+    std::unique_ptr<TVeskRecord> first(const QString &restriction, qint32 mode, qint32 selector) const;
+    std::unique_ptr<TVeskRecord> get(const QString &key, qint32 mode) const;
 };
+
+// Texts compared as index 21 orders them: the parts before the first "." as text, then the
+// following parts as numbers, pair by pair. Negative, zero or positive like a comparison.
+int DottedOrder(const QString &a, const QString &b);
