@@ -1,0 +1,72 @@
+#pragma once
+
+#include "browse/LMserwer.h"
+
+#include <optional>
+#include <vector>
+
+// The geometry of an index browser without its widgets: a column of cells of equal height, each
+// showing one entry's key (or blank), scrolled by pixels and paged through the data source one
+// step at a time. The browser keeps only the keys of the cells on screen; the widget draws what
+// cells() says after every operation.
+class BrowserModel
+{
+public:
+    struct Cell {
+        std::optional<QString> key; // none: a blank cell before the first or after the last entry
+        int top = 0;
+    };
+
+    static constexpr int kGap = 3;           // between cells
+    static constexpr int kLineStep = 10;     // pixels a line step scrolls
+    static constexpr int kWheelStep = 20;    // pixels a wheel notch scrolls
+    static constexpr int kButtonColumn = 20; // the width the buttons take beside the cells
+
+    // Lays out the cells: at the initial key (which becomes the selected key; the source is not
+    // told) or from the first entry.
+    BrowserModel(LMserwer &source, int panelHeight, int panelWidth, int cellHeight, bool descending,
+                 const std::optional<QString> &initialKey = std::nullopt);
+
+    void line_down();
+    void line_up();
+    void scroll_down(int pixels);
+    void scroll_up(int pixels);
+    void wheel(int notches);
+    void page_down();
+    void page_up();
+    void home();
+    void end();
+    void go_to(const QString &key);
+    // Marks the key's cell as selected and tells the source ("!").
+    void select_key(const std::optional<QString> &key);
+    // After the panel was resized: the cells again from the first cell's key.
+    void relayout(int panelHeight, int panelWidth);
+    // Accepted only between 26 and the panel's height; keeps the first cell in place.
+    bool set_cell_height(int height);
+
+    const std::vector<Cell> &cells() const { return m_cells; }
+    int cellHeight() const { return m_h; }
+    int cellCount() const { return m_n; }
+    int cellWidth() const { return m_width - kButtonColumn; }
+    const std::optional<QString> &selectedKey() const { return m_selected; }
+
+private:
+    // The source's steps, turned round for a descending browser.
+    std::optional<QString> firstKey();
+    std::optional<QString> lastKey();
+    std::optional<QString> nextKey(const std::optional<QString> &key);
+    std::optional<QString> previousKey(const std::optional<QString> &key);
+
+    void recount();
+    void moveAll(int by);
+    int step() const { return m_h + kGap; }
+
+    LMserwer &m_source;
+    int m_H;
+    int m_width;
+    int m_h;
+    int m_n = 0;
+    bool m_descending;
+    std::vector<Cell> m_cells;
+    std::optional<QString> m_selected;
+};

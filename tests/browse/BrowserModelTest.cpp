@@ -1,0 +1,144 @@
+// The browser's geometry on a panel 100 pixels high with cells 27 pixels high (30 with the gap):
+// five cells, (100 - 1) div 30 + 2.
+#include "browse/BrowserModel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Entries k00, k01, … in order.
+class ListSource : public LMserwer
+{
+public:
+    explicit ListSource(int count) : m_count(count) {}
+    std::optional<QString> first() override { return keyAt(0); }
+    std::optional<QString> last() override { return keyAt(m_count - 1); }
+    std::optional<QString> next(const QString &key) override { return keyAt(indexOf(key) + 1); }
+    std::optional<QString> previous(const QString &key) override
+    {
+        const int index = indexOf(key);
+        return index < 0 ? std::nullopt : keyAt(index - 1);
+    }
+    std::optional<QStringList> lines(const QString &key) override { return QStringList{key}; }
+    void action(const QString &key, const QString &action) override { actions << key + u' ' + action; }
+
+    QStringList actions;
+
+private:
+    std::optional<QString> keyAt(int index) const
+    {
+        if (index < 0 || index >= m_count)
+            return std::nullopt;
+        return QStringLiteral("k%1").arg(index, 2, 10, QChar(u'0'));
+    }
+    int indexOf(const QString &key) const
+    {
+        bool ok = false;
+        const int index = key.mid(1).toInt(&ok);
+        return ok && key.startsWith(u'k') && index < m_count ? index : -1;
+    }
+    int m_count;
+};
+
+// "k00@0 k01@30 …", blank cells as "-".
+std::string layout(const BrowserModel &model)
+{
+    QStringList cells;
+    for (const BrowserModel::Cell &cell : model.cells())
+        cells << cell.key.value_or(QStringLiteral("-")) + u'@' + QString::number(cell.top);
+    return cells.join(u' ').toStdString();
+}
+
+} // namespace
+
+TEST(BrowserModel, HomeEndAndPages)
+{
+    ListSource source(20);
+    BrowserModel model(source, 100, 300, 27, false);
+    EXPECT_EQ(model.cellCount(), 5);
+    EXPECT_EQ(model.cellWidth(), 280);
+    EXPECT_EQ(layout(model), "k00@0 k01@30 k02@60 k03@90 k04@120");
+
+    model.page_down(); // the last cell becomes the first, at 3
+    EXPECT_EQ(layout(model), "k04@3 k05@33 k06@63 k07@93 k08@123");
+    model.page_up();
+    EXPECT_EQ(layout(model), "k00@3 k01@33 k02@63 k03@93 k04@123");
+    model.page_up(); // at the beginning: the first entry comes to rest at 16
+    EXPECT_EQ(layout(model), "-@-14 k00@16 k01@46 k02@76 k03@106");
+
+    model.end(); // from the bottom up, the last cell at 100 - 30 + 3
+    EXPECT_EQ(layout(model), "k15@-47 k16@-17 k17@13 k18@43 k19@73");
+    model.page_down(); // nothing after the end
+    EXPECT_EQ(layout(model), "k19@3 -@33 -@63 -@93 -@123");
+}
+
+TEST(BrowserModel, ShortIndexEndsAtTheTop)
+{
+    ListSource source(3);
+    BrowserModel model(source, 100, 300, 27, false);
+    model.end();
+    EXPECT_EQ(layout(model), "k00@0 k01@30 k02@60 -@90 -@120");
+    ListSource empty(0);
+    BrowserModel nothing(empty, 100, 300, 27, false);
+    EXPECT_EQ(layout(nothing), "-@0 -@30 -@60 -@90 -@120");
+}
+
+TEST(BrowserModel, GoToShowsTheKeyInTheMiddle)
+{
+    ListSource source(20);
+    BrowserModel model(source, 100, 300, 27, false, QStringLiteral("k10"));
+    EXPECT_EQ(model.selectedKey(), std::optional<QString>(QStringLiteral("k10")));
+    EXPECT_TRUE(source.actions.isEmpty()); // the source is not told of the initial key
+    EXPECT_EQ(layout(model), "k08@-24 k09@6 k10@36 k11@66 k12@96");
+    model.go_to(QStringLiteral("k00")); // the beginning on screen: everything to the top
+    EXPECT_EQ(layout(model), "k00@0 k01@30 k02@60 k03@90 k04@120");
+    // The end on screen: more entries from above, then everything to the bottom.
+    model.go_to(QStringLiteral("k19"));
+    EXPECT_EQ(layout(model), "k15@-50 k16@-20 k17@10 k18@40 k19@70");
+}
+
+TEST(BrowserModel, LinesAndWheelScrollByPixels)
+{
+    ListSource source(20);
+    BrowserModel model(source, 100, 300, 27, false);
+    model.line_down();
+    EXPECT_EQ(layout(model), "k00@-10 k01@20 k02@50 k03@80 k04@110");
+    model.line_up();
+    EXPECT_EQ(layout(model), "k00@0 k01@30 k02@60 k03@90 k04@120");
+    // Up once more: 10 pixels of blank space come above the first entry, and no further.
+    model.line_up();
+    EXPECT_EQ(layout(model), "-@-20 k00@10 k01@40 k02@70 k03@100");
+    model.line_up();
+    EXPECT_EQ(layout(model), "-@-20 k00@10 k01@40 k02@70 k03@100");
+    model.wheel(-2); // 40 pixels down: a cell's step, then 10 more; k04 comes into view
+    EXPECT_EQ(layout(model), "k00@-30 k01@0 k02@30 k03@60 k04@90");
+    model.wheel(2);
+    EXPECT_EQ(layout(model), "-@-20 k00@10 k01@40 k02@70 k03@100");
+    model.end();
+    model.line_down(); // the end is in view
+    const std::string atEnd = layout(model);
+    model.scroll_down(200);
+    EXPECT_EQ(layout(model), atEnd);
+}
+
+TEST(BrowserModel, DescendingTurnsTheSourceRound)
+{
+    ListSource source(20);
+    BrowserModel model(source, 100, 300, 27, true);
+    EXPECT_EQ(layout(model), "k19@0 k18@30 k17@60 k16@90 k15@120");
+}
+
+TEST(BrowserModel, SelectionCellHeightAndResize)
+{
+    ListSource source(20);
+    BrowserModel model(source, 100, 300, 27, false);
+    model.select_key(QStringLiteral("k02"));
+    EXPECT_EQ(source.actions, QStringList{QStringLiteral("k02 !")});
+    EXPECT_FALSE(model.set_cell_height(25));
+    EXPECT_FALSE(model.set_cell_height(100));
+    ASSERT_TRUE(model.set_cell_height(47)); // 50 a step: (99) div 50 + 2 = 3 cells
+    EXPECT_EQ(layout(model), "k00@0 k01@50 k02@100");
+    model.relayout(200, 400); // 199 div 50 + 2 = 5 cells from the first cell's key
+    EXPECT_EQ(layout(model), "k00@0 k01@50 k02@100 k03@150 k04@200");
+    EXPECT_EQ(model.cellWidth(), 380);
+}
