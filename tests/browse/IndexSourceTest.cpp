@@ -1,8 +1,10 @@
 // The main window's index source over the development server's catalogue.
 #include "browse/IndexSource.h"
+#include "browse/PickListSource.h"
 
 #include "session/catalogue/vesk_files.h"
 
+#include "net/Answers.h"
 #include "net/TVeskClient.h"
 
 #include "support/DevServerProcess.h"
@@ -105,4 +107,53 @@ TEST_F(IndexSource, SearchesByTextAndByRecordNumber)
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(numbers.recordOf(*record)->displayNumber, QStringLiteral("U8"));
     EXPECT_FALSE(numbers.searchRecord(QStringLiteral("U99999")).has_value());
+}
+
+// The record picker's variant: the owner hears every action, with the record in display form.
+TEST_F(IndexSource, PickListHandsActionsToItsOwner)
+{
+    QStringList heard;
+    PickListSource source(
+        catalogue, index(QStringLiteral("Autor")),
+        [&](const QString &kind, const QString &text, const QString &key) { heard << kind + u'|' + text + u'|' + key; },
+        [](const TVeskRecord &) { return QStringLiteral("\r(dopisek)"); },
+        [](const QString &, const QString &action) { return action == QStringLiteral("zaznaczony"); });
+    const std::optional<QString> first = source.first();
+    ASSERT_TRUE(first.has_value());
+    const std::optional<QStringList> lines = source.lines(*first);
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_EQ(lines->last(), QStringLiteral("(dopisek)"));
+    const QString display = source.recordOf(*first)->displayNumber;
+    source.action(*first, QStringLiteral("!"));
+    source.action(*first, QStringLiteral("*"));
+    source.action(*first, QStringLiteral("Lcokolwiek"));
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("!|") + display + u'|' + *first, QStringLiteral("*|") + display + u'|' + *first,
+                                  QStringLiteral("L|Lcokolwiek|") + *first}));
+    EXPECT_TRUE(source.is_checked(*first, QStringLiteral("zaznaczony")));
+    EXPECT_FALSE(source.is_checked(*first, QStringLiteral("inny")));
+    EXPECT_TRUE(source.entryExists(*first));
+    EXPECT_FALSE(source.entryExists(QStringLiteral("nie ma takiego")));
+}
+
+// Another entry of the same record: the record-number index has one entry a record, so there is
+// none; the author index of a record with several authors has more.
+TEST_F(IndexSource, OtherEntryOfTheSameRecord)
+{
+    PickListSource numbers(catalogue, index(QStringLiteral("Numer rekordu")), {});
+    const std::optional<QString> first = numbers.first();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_FALSE(numbers.otherEntryOfSameRecord(*first).has_value());
+
+    PickListSource authors(catalogue, index(QStringLiteral("Autor")), {});
+    std::optional<QString> key = authors.first();
+    int walked = 0;
+    std::optional<QString> other;
+    for (; key && !other && walked < 200; ++walked) {
+        other = authors.otherEntryOfSameRecord(*key);
+        if (!other)
+            key = authors.next(*key);
+    }
+    ASSERT_TRUE(other.has_value()) << "the demo catalogue has records with more than one author";
+    EXPECT_NE(*other, *key);
+    EXPECT_EQ(authors.recordOf(*other)->number, authors.recordOf(*key)->number);
 }
