@@ -55,6 +55,7 @@ from pathlib import Path
 
 from . import handlers  # noqa: F401  registers the request handlers
 from . import jsontext, update
+from .server import TracksConnections
 from .config import HOST, ServerConfig
 from .registry import lookup
 from .session import Session, next_number
@@ -483,7 +484,7 @@ class FrontHandler(BaseHTTPRequestHandler):
             self._send(HTTPStatus.NOT_FOUND, b"", "text/plain")
 
 
-class FrontServer(ThreadingHTTPServer):
+class FrontServer(TracksConnections, ThreadingHTTPServer):
     """The HTTPS front (with a TLS context) or the plain update port (without one and
     without a front: GET only)."""
 
@@ -496,8 +497,7 @@ class FrontServer(ThreadingHTTPServer):
         self.settings = settings
         self.context = context
         self.name = name
-        self._open: set[socket.socket] = set()
-        self._open_lock = threading.Lock()
+        self._init_tracking()
         super().__init__((HOST, port), FrontHandler)
 
     @property
@@ -520,23 +520,9 @@ class FrontServer(ThreadingHTTPServer):
         else:
             log.exception("[%s %s] request failed", self.name, client_address[0])
 
-    def track(self, sock: socket.socket, is_open: bool) -> None:
-        with self._open_lock:
-            if is_open:
-                self._open.add(sock)
-            else:
-                self._open.discard(sock)
-
     def stop(self) -> None:
         """Stops accepting, ends the open connections and the sessions."""
-        self.shutdown()
-        with self._open_lock:
-            for sock in list(self._open):
-                try:
-                    sock.shutdown(socket.SHUT_RDWR)
-                except OSError:
-                    pass
-        self.server_close()
+        super().stop()
         if self.front is not None:
             self.front.end_all()
 

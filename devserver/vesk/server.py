@@ -64,21 +64,12 @@ class ConnectionHandler(socketserver.BaseRequestHandler):
         session.log("closed")
 
 
-class CatalogueServer(socketserver.ThreadingTCPServer):
-    """The development catalogue server, listening on the loopback interface only."""
+class TracksConnections:
+    """The open connections of a threaded server, so that stopping it can end them."""
 
-    allow_reuse_address = True
-    daemon_threads = True
-
-    def __init__(self, config: ServerConfig) -> None:
-        self.config = config
+    def _init_tracking(self) -> None:
         self._open: set[socket.socket] = set()
         self._open_lock = threading.Lock()
-        super().__init__((HOST, config.port), ConnectionHandler)
-
-    @property
-    def port(self) -> int:
-        return self.server_address[1]
 
     def track(self, sock: socket.socket, is_open: bool) -> None:
         with self._open_lock:
@@ -100,6 +91,23 @@ class CatalogueServer(socketserver.ThreadingTCPServer):
                 except OSError:
                     pass
         self.server_close()
+
+
+class CatalogueServer(TracksConnections, socketserver.ThreadingTCPServer):
+    """The development catalogue server, listening on the loopback interface only."""
+
+    allow_reuse_address = True
+    daemon_threads = True
+
+    def __init__(self, config: ServerConfig) -> None:
+        self.config = config
+        self._init_tracking()
+        super().__init__((HOST, config.port), ConnectionHandler)
+
+    @property
+    def port(self) -> int:
+        return self.server_address[1]
+
 
 
 def start_in_background(config: ServerConfig) -> tuple[CatalogueServer, threading.Thread]:

@@ -30,6 +30,13 @@ std::optional<Colour> colour(const QString &argument)
     }
 }
 
+std::optional<int> integer(const QString &argument)
+{
+    bool ok = false;
+    const int n = argument.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
 // "action||rest": the action and the rest; without "||" nothing.
 std::optional<std::pair<QString, QString>> splitAction(const QString &argument)
 {
@@ -73,20 +80,14 @@ void command(QChar letter, const QString &argument, const QString &wholeCommand,
             out.emplace_back(SizeFactor{factor});
         break;
     }
-    case u'X': {
-        bool ok = false;
-        const int n = argument.trimmed().toInt(&ok);
-        if (ok)
-            out.emplace_back(Margin{n});
+    case u'X':
+        if (const auto n = integer(argument))
+            out.emplace_back(Margin{*n});
         break;
-    }
-    case u'Y': {
-        bool ok = false;
-        const int n = argument.trimmed().toInt(&ok);
-        if (ok)
-            out.emplace_back(LineTop{n});
+    case u'Y':
+        if (const auto n = integer(argument))
+            out.emplace_back(LineTop{*n});
         break;
-    }
     case u'A':
         if (argument == QStringLiteral("H"))
             out.emplace_back(PictureMode{PictureMode::Mode::Row});

@@ -97,9 +97,7 @@ THTTPSVeskClient::THTTPSVeskClient(Setup setup)
       m_http(std::make_unique<Http>(m_setup)),
       m_timerThread(m_setup.timerThread ? m_setup.timerThread : &TTimer::instance())
 {
-    if (!m_setup.verifyPeer)
-        m_callbacks.message(QStringLiteral("Połączenie z ") + m_setup.url
-                            + QStringLiteral(" bez sprawdzania certyfikatu serwera: ktoś po drodze może czytać i zmieniać przesyłane dane."));
+    warnIfUnverified();
     m_timer = std::make_shared<LMTimer>(m_setup.keepAliveIntervalMs / 1000, [this] { return keepAlive(); });
     m_timerThread->add(m_timer);
     Handshake(false, m_setup.silentHandshake);
@@ -122,14 +120,6 @@ void THTTPSVeskClient::markBroken(const QString &text)
 {
     m_errorText = text;
     m_broken = !text.isEmpty();
-}
-
-void THTTPSVeskClient::report(Report how, const QString &text)
-{
-    if (how == Report::Error)
-        m_callbacks.error(text);
-    else if (how == Report::Message)
-        m_callbacks.message(text);
 }
 
 void THTTPSVeskClient::beginRequest()
@@ -339,8 +329,15 @@ void THTTPSVeskClient::Reconnect()
         m_errorText = QStringLiteral("Błąd połączenia (brak klienta HTTP)");
     }
     m_reconnected = true;
+    warnIfUnverified();
+}
+
+// Said at every connection for as long as the catalogue's configuration switches the check off.
+void THTTPSVeskClient::warnIfUnverified() const
+{
     if (!m_setup.verifyPeer)
-        m_callbacks.message(QStringLiteral("Połączenie z ") + m_setup.url + QStringLiteral(" bez sprawdzania certyfikatu serwera."));
+        m_callbacks.message(QStringLiteral("Połączenie z ") + m_setup.url
+                            + QStringLiteral(" bez sprawdzania certyfikatu serwera: ktoś po drodze może czytać i zmieniać przesyłane dane."));
 }
 
 void THTTPSVeskClient::CloseConnection()

@@ -80,7 +80,7 @@ private:
               bool closing = false);
     bool readStandard(HttpsProtocol::Answer &answer, TAnswer &into);
     void fail(const QString &text);
-    void report(Report how, const QString &text);
+    void warnIfUnverified() const;
     void beginRequest();
     void endRequest();
     void unavailable();

@@ -111,25 +111,6 @@ void TStandardVeskClient::run(const VeskRequest &request, Exchange how, Read rea
     } while (how.retry == Retry::Yes && WasReconnected());
 }
 
-void TStandardVeskClient::reportFailure(Report how)
-{
-    reportText(how, GetErrorText());
-}
-
-void TStandardVeskClient::reportText(Report how, const QString &text)
-{
-    switch (how) {
-    case Report::Error:
-        m_callbacks.error(text);
-        break;
-    case Report::Message:
-        m_callbacks.message(text);
-        break;
-    case Report::Silent:
-        break;
-    }
-}
-
 void TStandardVeskClient::exchangeStandard(const VeskRequest &request, TAnswer &answer, Exchange how)
 {
     answer.clear();
@@ -165,9 +146,9 @@ bool TStandardVeskClient::exchangeDownload(const VeskRequest &request, Download 
         ok = download.kind == Download::Kind::File ? m_socket->ReceiveBlocksToFile(download.path, download.progress)
                                                   : m_socket->ReceiveBlocks(download.bytes, download.progress);
         if (m_socket->isBroken())
-            reportFailure(how.report);
+            report(how.report, GetErrorText());
         else if (!ok)
-            reportText(how.report, m_socket->transferError());
+            report(how.report, m_socket->transferError());
     });
     return ok && !IsBroken();
 }
@@ -293,7 +274,7 @@ QString TStandardVeskClient::Booking(const QString &query)
         {Retry::No, Report::Error, false}, [&] {
             result = m_socket->GetString();
             if (m_socket->isBroken())
-                reportFailure(Report::Error);
+                report(Report::Error, GetErrorText());
         });
     return IsBroken() ? QStringLiteral("err=") + GetErrorText() : result;
 }

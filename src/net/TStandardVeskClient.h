@@ -52,8 +52,6 @@ private:
     template<typename Read>
     void run(const VeskRequest &request, Exchange how, Read read);
     void put(const VeskRequest &request);
-    void reportFailure(Report how);
-    void reportText(Report how, const QString &text);
     void hello(LMSocket::FailureReport report);
     void readParameters(bool silent);
 

@@ -53,6 +53,20 @@ QString VeskClientBase::oneOrTwoLines(const TAnswer &answer, const QString &fall
     return oneLine(answer, fallback);
 }
 
+void VeskClientBase::report(Report how, const QString &text) const
+{
+    switch (how) {
+    case Report::Error:
+        m_callbacks.error(text);
+        break;
+    case Report::Message:
+        m_callbacks.message(text);
+        break;
+    case Report::Silent:
+        break;
+    }
+}
+
 QString VeskClientBase::simple(const VeskRequest &request, const QString &fallback)
 {
     exchangeStandard(request, m_answer, {});

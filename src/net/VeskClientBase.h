@@ -193,6 +193,9 @@ protected:
     // anything is sent, so the server never stores an empty file in its place.
     static QString unreadable(const QString &path);
 
+    // Hands a failure's text to the callback the exchange asked for (or to none).
+    void report(Report how, const QString &text) const;
+
     void circulation(int code, int subCode, const char *label, const QStringList &texts, Retry retry,
                      TAnswer &answer, Report report = Report::Error);
 

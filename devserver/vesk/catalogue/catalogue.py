@@ -291,14 +291,22 @@ class Catalogue:
         apply_changes(r, changes)
         return r, ""
 
+    def _verified(self, ident: str, changes: list[tuple[str, str]],
+                  session: int) -> tuple[Record | None, SaveResult | None]:
+        """The record as it would be saved, or the answer that refuses it."""
+        r, message = self._candidate(ident, changes, session)
+        if r is None:
+            return None, SaveResult(message=message)
+        errors = validate(r)
+        if errors:
+            return None, SaveResult(message=MSG_HAS_ERRORS, errors=errors)
+        return r, None
+
     def check(self, ident: str, changes: list[tuple[str, str]], session: int) -> SaveResult:
         with self.lock:
-            r, message = self._candidate(ident, changes, session)
-            if r is None:
-                return SaveResult(message=message)
-            errors = validate(r)
-            if errors:
-                return SaveResult(message=MSG_HAS_ERRORS, errors=errors)
+            r, refusal = self._verified(ident, changes, session)
+            if refusal:
+                return refusal
             return SaveResult(key=r.key if r.number else "")
 
     def save(self, ident: str, changes: list[tuple[str, str]], session: int,
@@ -306,12 +314,9 @@ class Catalogue:
         """Verifies and stores a record (a new one when ``ident`` is a kind letter).
         With ``store`` false everything happens but the storing."""
         with self.lock:
-            r, message = self._candidate(ident, changes, session)
-            if r is None:
-                return SaveResult(message=message)
-            errors = validate(r)
-            if errors:
-                return SaveResult(message=MSG_HAS_ERRORS, errors=errors)
+            r, refusal = self._verified(ident, changes, session)
+            if refusal:
+                return refusal
             if r.number == 0:
                 r.number = max(self.records, default=0) + 1
             stamp(r)
