@@ -1,8 +1,9 @@
 #include "browse/BrowserModel.h"
 
 BrowserModel::BrowserModel(LMserwer &source, int panelHeight, int panelWidth, int cellHeight, bool descending,
-                           const std::optional<QString> &initialKey)
-    : m_source(source), m_H(panelHeight), m_width(panelWidth), m_h(cellHeight), m_descending(descending)
+                           const std::optional<QString> &initialKey, CellCreated cellCreated)
+    : m_source(source), m_H(panelHeight), m_width(panelWidth), m_h(cellHeight), m_descending(descending),
+      m_cellCreated(std::move(cellCreated))
 {
     recount();
     if (initialKey) {
@@ -11,6 +12,14 @@ BrowserModel::BrowserModel(LMserwer &source, int panelHeight, int panelWidth, in
     } else {
         home();
     }
+}
+
+BrowserModel::Cell BrowserModel::make(const std::optional<QString> &key, int top)
+{
+    Cell cell{key, top, ++m_lastId};
+    if (m_cellCreated)
+        m_cellCreated(cell);
+    return cell;
 }
 
 void BrowserModel::recount()
@@ -59,7 +68,7 @@ void BrowserModel::relayout(int panelHeight, int panelWidth)
     for (int i = 0; i < m_n; ++i) {
         if (i > 0)
             key = nextKey(key);
-        m_cells.push_back({key, i * step()});
+        m_cells.push_back(make(key, i * step()));
     }
 }
 
@@ -74,7 +83,7 @@ void BrowserModel::line_down()
     const Cell last = m_cells.back();
     if (last.top + m_h < m_H) {
         m_cells.erase(m_cells.begin());
-        m_cells.push_back({nextKey(last.key), last.top + step()});
+        m_cells.push_back(make(nextKey(last.key), last.top + step()));
     }
 }
 
@@ -90,7 +99,7 @@ void BrowserModel::scroll_down(int pixels)
         const Cell last = m_cells.back();
         if (last.top + m_h < m_H) {
             m_cells.erase(m_cells.begin());
-            m_cells.push_back({nextKey(last.key), last.top + step()});
+            m_cells.push_back(make(nextKey(last.key), last.top + step()));
         }
         reference = m_cells.size() - 1;
     }
@@ -105,7 +114,7 @@ void BrowserModel::line_up()
     const Cell front = m_cells.front();
     if (front.top > 0) {
         m_cells.pop_back();
-        m_cells.insert(m_cells.begin(), {previousKey(front.key), front.top - step()});
+        m_cells.insert(m_cells.begin(), make(previousKey(front.key), front.top - step()));
     }
 }
 
@@ -118,7 +127,7 @@ void BrowserModel::scroll_up(int pixels)
         const Cell front = m_cells.front();
         if (front.top >= 1) {
             m_cells.pop_back();
-            m_cells.insert(m_cells.begin(), {previousKey(front.key), front.top - step()});
+            m_cells.insert(m_cells.begin(), make(previousKey(front.key), front.top - step()));
         }
     }
 }
@@ -140,7 +149,7 @@ void BrowserModel::page_down()
     m_cells.assign(1, last);
     while (int(m_cells.size()) < m_n) {
         const Cell &above = m_cells.back();
-        m_cells.push_back({nextKey(above.key), above.top + step()});
+        m_cells.push_back(make(nextKey(above.key), above.top + step()));
     }
 }
 
@@ -151,7 +160,7 @@ void BrowserModel::page_up()
     const int T = m_cells.front().top;
     for (int inserted = 0; inserted < m_n - 1;) {
         const Cell front = m_cells.front();
-        m_cells.insert(m_cells.begin(), {previousKey(front.key), front.top - step()});
+        m_cells.insert(m_cells.begin(), make(previousKey(front.key), front.top - step()));
         m_cells.pop_back();
         ++inserted;
         if (!m_cells.front().key)
@@ -170,7 +179,7 @@ void BrowserModel::home()
     for (int i = 0; i < m_n; ++i) {
         if (i > 0)
             key = nextKey(key);
-        m_cells.push_back({key, i * step()});
+        m_cells.push_back(make(key, i * step()));
     }
 }
 
@@ -179,7 +188,7 @@ void BrowserModel::end()
     m_cells.clear();
     std::optional<QString> key = lastKey();
     for (int i = 0; key && int(m_cells.size()) < m_n; ++i) {
-        m_cells.insert(m_cells.begin(), {key, m_H - (i + 1) * step() + 3});
+        m_cells.insert(m_cells.begin(), make(key, m_H - (i + 1) * step() + 3));
         key = previousKey(key);
     }
     if (int(m_cells.size()) < m_n) {
@@ -187,7 +196,7 @@ void BrowserModel::end()
         for (std::size_t i = 0; i < m_cells.size(); ++i)
             m_cells[i].top = int(i) * step();
         while (int(m_cells.size()) < m_n)
-            m_cells.push_back({std::nullopt, int(m_cells.size()) * step()});
+            m_cells.push_back(make(std::nullopt, int(m_cells.size()) * step()));
     }
 }
 
@@ -195,7 +204,7 @@ void BrowserModel::go_to(const QString &key)
 {
     m_cells.clear();
     int b = (m_H - m_h) / 2;
-    m_cells.push_back({key, b});
+    m_cells.push_back(make(key, b));
     std::size_t middle = 0;
     bool upwardEnded = false;
     std::optional<QString> up = key;
@@ -206,7 +215,7 @@ void BrowserModel::go_to(const QString &key)
             upwardEnded = true;
             break;
         }
-        m_cells.insert(m_cells.begin(), {up, b});
+        m_cells.insert(m_cells.begin(), make(up, b));
         ++middle;
     }
     bool downwardEnded = false;
@@ -218,7 +227,7 @@ void BrowserModel::go_to(const QString &key)
             downwardEnded = true;
             break;
         }
-        m_cells.push_back({down, d});
+        m_cells.push_back(make(down, d));
         d += step();
     }
     while (int(m_cells.size()) < m_n && !upwardEnded) {
@@ -227,7 +236,7 @@ void BrowserModel::go_to(const QString &key)
             upwardEnded = true;
             break;
         }
-        m_cells.insert(m_cells.begin(), {up, m_cells.front().top - step()});
+        m_cells.insert(m_cells.begin(), make(up, m_cells.front().top - step()));
         ++middle;
     }
     if (upwardEnded) {
@@ -242,7 +251,7 @@ void BrowserModel::go_to(const QString &key)
     if (middleTop < 0 || middleTop + step() > m_H)
         moveAll(m_H < step() || middleTop < 0 ? -middleTop : m_H - middleTop - m_h - 3);
     while (int(m_cells.size()) < m_n)
-        m_cells.push_back({std::nullopt, m_cells.back().top + step()});
+        m_cells.push_back(make(std::nullopt, m_cells.back().top + step()));
 }
 
 void BrowserModel::select_key(const std::optional<QString> &key)
@@ -267,7 +276,7 @@ bool BrowserModel::set_cell_height(int height)
         m_cells.pop_back();
     while (int(m_cells.size()) < m_n) {
         const Cell &last = m_cells.back();
-        m_cells.push_back({nextKey(last.key), last.top + step()});
+        m_cells.push_back(make(nextKey(last.key), last.top + step()));
     }
     return true;
 }

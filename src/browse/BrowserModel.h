@@ -2,6 +2,7 @@
 
 #include "browse/LMserwer.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -15,7 +16,11 @@ public:
     struct Cell {
         std::optional<QString> key; // none: a blank cell before the first or after the last entry
         int top = 0;
+        quint64 id = 0; // tells a new cell from one that only moved
     };
+    // Called as each cell is made, right after its key was fetched, so that the entry's lines can
+    // be fetched while the source still stands on it.
+    using CellCreated = std::function<void(const Cell &)>;
 
     static constexpr int kGap = 3;           // between cells
     static constexpr int kLineStep = 10;     // pixels a line step scrolls
@@ -25,7 +30,7 @@ public:
     // Lays out the cells: at the initial key (which becomes the selected key; the source is not
     // told) or from the first entry.
     BrowserModel(LMserwer &source, int panelHeight, int panelWidth, int cellHeight, bool descending,
-                 const std::optional<QString> &initialKey = std::nullopt);
+                 const std::optional<QString> &initialKey = std::nullopt, CellCreated cellCreated = {});
 
     void line_down();
     void line_up();
@@ -57,6 +62,7 @@ private:
     std::optional<QString> nextKey(const std::optional<QString> &key);
     std::optional<QString> previousKey(const std::optional<QString> &key);
 
+    Cell make(const std::optional<QString> &key, int top);
     void recount();
     void moveAll(int by);
     int step() const { return m_h + kGap; }
@@ -69,4 +75,6 @@ private:
     bool m_descending;
     std::vector<Cell> m_cells;
     std::optional<QString> m_selected;
+    CellCreated m_cellCreated;
+    quint64 m_lastId = 0;
 };
