@@ -92,8 +92,9 @@ class FirstGenerationDescriptionTest(LegacyTestCase):
         criteria = walk(c, 98, 1)
         self.assertEqual([e[1] for e in criteria][:3], ["Autor", "Tytuł", "Temat"])
         self.assertEqual([e[2] for e in criteria][:3], ["A", "", "C"])
-        self.assertEqual([e[:3] for e in walk(c, 11, 1)][-1], ["5", "referencja",
-                                                              "Opis do odsyłacza"])
+        self.assertEqual([e[:3] for e in walk(c, 11, 1)][-2:], [
+            ["5", "referencja", "Opis do odsyłacza"],
+            ["6", "prezentacja", "Opis demonstracyjny"]])
         reports = walk(c, 97, 1)
         self.assertEqual([e[:4] for e in reports], [
             ["1", "Lista tytułów", "TEXT", "lista.bmp"], ["2", "Karty katalogowe", "KARTA", ""],
@@ -239,7 +240,8 @@ class PlainParametersWalkTest(CatalogueTestCase):
             with self.subTest(criterion=e[1]):
                 self.assertEqual(len(c.request(COLLECTION, f'"{e[1]}"').lines()), 2)
         formats = walk(c, 11, 1)
-        self.assertEqual([(e[0], e[1]) for e in formats][3:], [("4", "KHW"), ("5", "referencja")])
+        self.assertEqual([(e[0], e[1]) for e in formats][3:], [("4", "KHW"), ("5", "referencja"),
+                                                                 ("6", "prezentacja")])
         number = int(c.request(COLLECTION, 'REKORD "U8|"').lines()[0])
         for e in walk(c, 97, 1):
             with self.subTest(report=e[1]):

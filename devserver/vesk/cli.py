@@ -22,6 +22,7 @@ DEVSERVER = Path(__file__).resolve().parent.parent
 DEFAULT_DB = DEVSERVER / "catalogue.sqlite"
 # The demo records live beside the repository: ../shared/data/marc/demo from its root.
 DEFAULT_DATA = DEVSERVER.parent.parent / "shared" / "data" / "marc" / "demo"
+DEFAULT_PICTURES = DEVSERVER / "pictures"
 
 log = logging.getLogger("vesk")
 
@@ -78,6 +79,9 @@ def build_parser() -> argparse.ArgumentParser:
                         "../shared/data/marc/demo from the repository root)")
     p.add_argument("--reset", action="store_true",
                    help="rebuild the database from the MARC XML files")
+    p.add_argument("--pictures", default=str(DEFAULT_PICTURES), metavar="DIR",
+                   help="folder of the picture files served (covers and the pictures of "
+                        "the display texts; default devserver/pictures)")
     p.add_argument("--no-transfer-key", action="store_true",
                    help="logins hand out no transfer key; strings stay untransformed")
     p.add_argument("--transfer-key", default="", metavar="KEY",
@@ -211,7 +215,8 @@ def main(argv: list[str] | None = None) -> int:
     logging.basicConfig(stream=sys.stderr, level=logging.WARNING if args.quiet else logging.INFO,
                         format="%(asctime)s %(message)s")
     try:
-        config.catalogue = Catalogue(args.db, Path(args.data), reset=args.reset)
+        config.catalogue = Catalogue(args.db, Path(args.data), reset=args.reset,
+                                     pictures=Path(args.pictures))
     except (CatalogueError, OSError, ValueError) as exc:
         print(f"cannot open the catalogue {args.db}: {exc}", file=sys.stderr)
         return 1

@@ -18,6 +18,7 @@ from ..auth import User
 from ..polish import fold
 from . import marcxml
 from .indexes import INDEX_BY_ID, IndexSet
+from .pictures import PictureFolder
 from .records import (KIND_BY_LETTER, MSG_HAS_ERRORS, Record, apply_changes,
                       bibliographic_kind, name_of, new_record_variables, parse_key, stamp,
                       validate)
@@ -107,9 +108,10 @@ def load_demo(data_dir: Path) -> list[tuple[Record, str]]:
 
 class Catalogue:
     def __init__(self, db_path: str, data_dir: Path | None = None,
-                 reset: bool = False) -> None:
+                 reset: bool = False, pictures: Path | str | None = None) -> None:
         self.lock = threading.RLock()
         self.db_path = db_path
+        self.pictures = PictureFolder(pictures)      # the picture files (default folder)
         if reset and Store.exists(db_path):
             Path(db_path).unlink()
         existed = Store.exists(db_path)

@@ -33,7 +33,7 @@ Record numbers in the lines are in the index form of the server's database type
 
 from __future__ import annotations
 
-from ..numbering import VESK3, Numbering, parse_internal
+from ..numbering import VESK3, Numbering, display_form, parse_internal
 from ..polish import sort_key
 from . import display as d
 from .indexes import (HEADING_LETTERS, INDEX_BY_ID, Entry, View, index_for_code,
@@ -262,16 +262,29 @@ def find(cat, code: int, mode: int, key: str, numbering: Numbering = VESK3) -> E
 
 # --- lines of an entry ---------------------------------------------------------------
 
-def _entry_display(entry: Entry, selector: int, numbering: Numbering) -> str:
+def describe(cat, r, selector: int, numbering: Numbering = VESK3, lead: str = "") -> str:
+    """A record's description in a display format, with its key (and its number as
+    users type it) in the form of the server's database type.  ``lead`` is a line the
+    entry shows first (its heading); the demonstration format takes it after its own
+    commands, which place the text from the top of the cell."""
+    key = numbering.of(r)
+    pictures, number = getattr(cat, "pictures", None), display_form(numbering.db_type, key)
+    if selector == d.DEMO:
+        return d.demonstration(r, key, number, pictures, lead)
+    text = d.render(r, selector, key, pictures, number)
+    return lead + d.BR + text if lead else text
+
+
+def _entry_display(cat, entry: Entry, selector: int, numbering: Numbering) -> str:
     r = entry.record
     if entry.index == "NUM" or r is None:
-        return d.render(r, selector, numbering.of(r)) if r else entry.heading
+        return describe(cat, r, selector, numbering) if r else entry.heading
     if entry.index in ("EGZ", "SYG"):
         info = entry.info
         head = (d.BOLD + "Egzemplarz " + info["copy"] + d.PLAIN + ", sygn. " + info["call"]
                 + ", " + info["location"] + ", " + info["status"])
         order = d.link("&op=W&sn=" + info["copy"], "Zamów lub zarezerwuj")
-        return d.BR.join([head, d.render(r, selector, numbering.of(r)), order])
+        return describe(cat, r, selector, numbering, lead=head) + d.BR + order
     if entry.index in ("WZA", "WZC"):
         see = entry.info.get("see", "")
         values = _named_values(see or entry.heading, numbering.of(r))
@@ -279,15 +292,15 @@ def _entry_display(entry: Entry, selector: int, numbering: Numbering) -> str:
             return entry.heading + values
         if see:
             return d.BOLD + entry.heading + d.PLAIN + " zob. " + see + values
-        return d.render(r, selector, numbering.of(r)) + values
+        return describe(cat, r, selector, numbering) + values
     if entry.index in ("CZN", "CZK"):
         if selector == d.HEADING:
             return entry.heading
         return d.reader(r, entry.info["card"])
     if selector == d.HEADING:
         return entry.heading
-    return (d.BLUE + d.BOLD + entry.heading + d.PLAIN + d.BLACK + d.BR
-            + d.render(r, selector, numbering.of(r)))
+    return describe(cat, r, selector, numbering,
+                    lead=d.BLUE + d.BOLD + entry.heading + d.PLAIN + d.BLACK)
 
 
 def _named_values(heading: str, record_key: str) -> str:
@@ -323,8 +336,8 @@ def lines(cat, code: int, entry: Entry, selector: int,
         return [key, number, entry.heading, _heading_display(entry, selector, numbering)]
     record_number = numbering.index_of(r)
     if code == 99:
-        return [key, record_number, d.render(r, selector, numbering.of(r))]
-    shown = _entry_display(entry, selector, numbering)
+        return [key, record_number, describe(cat, r, selector, numbering)]
+    shown = _entry_display(cat, entry, selector, numbering)
     title = d.title(r)
     if code == 1:
         return [key, record_number, "", r.kind, record_number, title, shown]

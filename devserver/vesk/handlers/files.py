@@ -7,11 +7,16 @@ uploaded file as "załącznik" + number + "." + extension; "S" stores an upload 
 name; "D" deletes.  Adding and deleting need the right "modyfikowanie".
 
 120: 1 a picture as a block download, 2 one line about it, 3 an upload answered with
-one empty line (or a message).
+one empty line (or a message).  Pictures uploaded are kept in the database; the others
+are the catalogue's picture files (covers and the pictures its display texts name,
+``vesk.catalogue.pictures``), which clients fetch into their picture folder when a
+cell names one they lack.  A name with a path separator, a drive colon or ".." is no
+picture: missing for 1 and 2, refused for 3.
 """
 
 from __future__ import annotations
 
+from ..catalogue.pictures import is_safe
 from ..catalogue.structure import BLOB_NAMES
 from ..registry import command
 from ..session import Session, short
@@ -21,6 +26,7 @@ FILES = 220
 PICTURES = 120
 MSG_NO_FILE = "Brak pliku {name}"
 MSG_NO_RECORD = "Rekord {key} nie istnieje"
+MSG_BAD_PICTURE_NAME = "Niedozwolona nazwa obrazu {name}"
 
 
 def _names(names) -> str:
@@ -81,17 +87,27 @@ def picture(session: Session) -> None:
     cat = catalogue(session)
     name = session.read_string()
     if sub == 1:
-        data = cat.store.picture(name)
-        session.log(f"picture {short(name)}: {len(data) if data else 'missing'}")
+        data = _picture(cat, name)
+        session.log(f"picture {short(name)}: {len(data) if data is not None else 'missing'}")
         session.send_download(data)
     elif sub == 2:
-        data = cat.store.picture(name)
+        data = _picture(cat, name)
         session.send_standard([f"Obraz {name}: {len(data)} bajtów" if data is not None
                                else f"Brak obrazu {name}"])
     else:
         data = session.read_upload()
-        message = may_modify(session)
+        message = may_modify(session) or (
+            "" if is_safe(name) else MSG_BAD_PICTURE_NAME.format(name=name))
         if not message:
             cat.store.put_picture(name, data)
         session.log(f"store picture {short(name)} ({len(data)} bytes): {message or 'done'}")
         session.send_standard([message])
+
+
+def _picture(cat, name: str) -> bytes | None:
+    """A picture by name: an uploaded one, else a picture file; None for a name that
+    names none (or could name a file elsewhere)."""
+    if not is_safe(name):
+        return None
+    data = cat.store.picture(name)
+    return data if data is not None else cat.pictures.read(name)

@@ -8,7 +8,7 @@ Reports arrive as block downloads (``vesk.catalogue.reports``):
 | 6 | collection, report, parameters | the same, parameters named in the header |
 | 2 | report, list | the records of a list of keys, each followed by "|" |
 | 7 | report, parameters, list | the same with parameters |
-| 3 | report, procedure | none, or the whole catalogue for a report with a window of its own; the procedure text is named in the header ("BMP|name|": the icon report's picture) |
+| 3 | report, procedure | the records of the procedure's variable "#.1" (a list as above; a report run by name for one record), none, or the whole catalogue for a report with a window of its own; the procedure text is named in the header ("BMP|name|": the icon report's picture) |
 
 An unknown collection or report gets the "nothing to send" answer.  Every report is
 preceded by a progress message.
@@ -71,7 +71,9 @@ def report(session: Session) -> None:
         number = session.read_int32()
         procedure = session.read_string()
         known = REPORT_BY_ID.get(number)
-        records = cat.live() if known and known.window else []
+        listed = values(procedure).get("#.1", "")
+        records = (cat.live() if known and known.window
+                   else _listed(session, listed) if listed.strip() else [])
         parameters = procedure
         what = f"report {number} procedure {short(procedure)}"
     data = produce(number, records, parameters, session.numbering, procedure)
