@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds katalog and starts the development catalogue server with its
-# demo catalogue, in the foreground (Ctrl+C stops it).
+# Installs what is missing, builds katalog, starts the development catalogue server with its demo
+# catalogue and opens the index viewer on it. Without a display the server runs in the foreground
+# (Ctrl+C stops it); with one, closing the viewer stops the server too.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
@@ -26,5 +27,17 @@ Try it from another terminal (users and passwords: devserver/README.md):
   KATALOG_PASSWORD=katalog $tool browse 127.0.0.1:$port --user katalog --index 3 --mode 0 --count 5
   KATALOG_PASSWORD=katalog $tool record 127.0.0.1:$port --user katalog 1
 EOT
-exec python3 "$root/devserver/server.py" --port "$port" --https-port "$https_port" --legacy-port "$legacy_port" \
-    --cert-dir "$build/devserver-cert" "$@"
+server=(python3 "$root/devserver/server.py" --port "$port" --https-port "$https_port" --legacy-port "$legacy_port"
+        --cert-dir "$build/devserver-cert" "$@")
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display: the viewer stays closed. With one, $build/src/app/viewer/katalog-viewer 127.0.0.1:$port"
+    exec "${server[@]}"
+fi
+"${server[@]}" &
+server_pid=$!
+trap 'kill $server_pid 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+    "$tool" ping "127.0.0.1:$port" >/dev/null 2>&1 && break
+    sleep 0.2
+done
+"$build/src/app/viewer/katalog-viewer" "127.0.0.1:$port"

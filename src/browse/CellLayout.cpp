@@ -8,6 +8,14 @@ namespace {
 
 using namespace DisplayMarkup;
 
+// Positions the markup may ask for are kept within this many pixels, far beyond any cell.
+constexpr int kFarthest = 1'000'000;
+
+int bounded(long long value)
+{
+    return int(std::clamp<long long>(value, -kFarthest, kFarthest));
+}
+
 // The placing state of one cell, reset for every cell.
 class Placer
 {
@@ -24,8 +32,7 @@ public:
     void operator()(const Link &link) { placeRun(link.text, Item::Kind::Link, link.action); }
     void operator()(const LineBreak &)
     {
-        m_y += m_lineHeight;
-        m_y = std::max(m_y, m_stackBottom);
+        m_y = std::max(bounded(m_y + m_lineHeight), m_stackBottom);
         m_x = m_leftMargin;
     }
     void operator()(const TextColour &c) { m_colour = c.colour; }
@@ -38,9 +45,10 @@ public:
     void operator()(const SizeFactor &f) { setFactor(f.factor); }
     void operator()(const Margin &m)
     {
-        m_leftMargin = m_x = std::max(2, int(std::lround(double(m.fifteenths) * m_metrics.fontHeight / 15.0)));
+        const double x = double(m.fifteenths) * m_metrics.fontHeight / 15.0;
+        m_leftMargin = m_x = std::max(2, int(std::lround(std::min(x, double(kFarthest)))));
     }
-    void operator()(const LineTop &t) { m_y = t.y; }
+    void operator()(const LineTop &t) { m_y = std::clamp(t.y, -kFarthest, kFarthest); }
     void operator()(const PictureMode &m)
     {
         switch (m.mode) {
@@ -84,15 +92,16 @@ public:
 private:
     void setFactor(double factor)
     {
-        m_factor = factor;
-        m_lineHeight = int(std::lround(m_metrics.fontHeight * 1.3 * factor));
+        // Sizes beyond any screen would only overflow the arithmetic below.
+        m_factor = std::clamp(factor, 0.01, 100.0);
+        m_lineHeight = int(std::lround(m_metrics.fontHeight * 1.3 * m_factor));
     }
 
     Font font() const { return {int(std::lround(m_metrics.fontHeight * m_factor)), m_bold, m_italic}; }
 
     void newLine()
     {
-        m_y += m_lineHeight;
+        m_y = bounded(m_y + m_lineHeight);
         m_x = m_leftMargin;
     }
 
@@ -167,21 +176,21 @@ private:
 
     void placePicture(Item item, bool stacked)
     {
-        const QSize size = m_pictures.size(item.picture).expandedTo(QSize(0, 0));
+        const QSize size = m_pictures.size(item.picture, item.kind == Item::Kind::CheckMark).expandedTo(QSize(0, 0));
         if (stacked) {
-            item.rect = QRect(m_rightLimit - size.width(), m_stackBottom, size.width(), size.height());
-            m_stackBottom += size.height() + 2;
+            item.rect = QRect(bounded(m_rightLimit - size.width()), m_stackBottom, size.width(), size.height());
+            m_stackBottom = bounded(m_stackBottom + size.height() + 2);
         } else {
-            item.rect = QRect(m_pictureX - size.width(), m_pictureRowTop, size.width(), size.height());
-            m_pictureX = item.rect.left() - 3;
-            m_rightLimit = std::min(m_rightLimit, item.rect.left() - 3);
-            m_picturesBottom = std::max(m_picturesBottom, item.rect.top() + size.height() + 3);
+            item.rect = QRect(bounded(m_pictureX - size.width()), m_pictureRowTop, size.width(), size.height());
+            m_pictureX = bounded(item.rect.left() - 3);
+            m_rightLimit = std::min(m_rightLimit, m_pictureX);
+            m_picturesBottom = std::max(m_picturesBottom, bounded(item.rect.top() + size.height() + 3));
         }
         grow(item.rect);
         m_content.items.push_back(std::move(item));
     }
 
-    void grow(const QRect &r) { m_content.height = std::max(m_content.height, r.top() + r.height()); }
+    void grow(const QRect &r) { m_content.height = std::max(m_content.height, bounded(r.top() + r.height())); }
 
     const Metrics &m_metrics;
     const TextMeasurer &m_measurer;

@@ -29,12 +29,13 @@ public:
 };
 
 // Gives the size of a picture (loading it when it must); an empty size for a picture that could not
-// be loaded.
+// be loaded. Check marks come from the program's own pictures; other file pictures may have to be
+// fetched first.
 class PictureSizer
 {
 public:
     virtual ~PictureSizer() = default;
-    virtual QSize size(const DisplayMarkup::Picture &picture) = 0;
+    virtual QSize size(const DisplayMarkup::Picture &picture, bool checkMark) = 0;
 };
 
 struct Metrics {

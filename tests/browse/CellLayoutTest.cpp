@@ -30,7 +30,7 @@ public:
 class FakePictures : public PictureSizer
 {
 public:
-    QSize size(const Picture &p) override
+    QSize size(const Picture &p, bool) override
     {
         if (p.source == Picture::Source::Inline)
             return {16, 16};

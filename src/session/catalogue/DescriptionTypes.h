@@ -107,5 +107,7 @@ private:
 };
 
 // Texts compared as index 21 orders them: the parts before the first "." as text, then the
-// following parts as numbers, pair by pair. Negative, zero or positive like a comparison.
+// following parts as numbers, pair by pair, for as many parts as the first text has. A part the
+// second text lacks, or one that is not a number, counts as 0. Negative, zero or positive like a
+// comparison.
 int DottedOrder(const QString &a, const QString &b);

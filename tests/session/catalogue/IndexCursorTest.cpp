@@ -138,4 +138,11 @@ TEST(DottedOrder, FirstPartsAsTextTheRestAsNumbers)
     EXPECT_GT(DottedOrder(QStringLiteral("b.1"), QStringLiteral("a.9")), 0);
     EXPECT_EQ(DottedOrder(QStringLiteral("a.1.2"), QStringLiteral("a.1.2")), 0);
     EXPECT_LT(DottedOrder(QStringLiteral("a.1.2"), QStringLiteral("a.1.3")), 0);
+    // A part the second text lacks, or one that is no number, counts as 0; parts the second text
+    // has beyond the first's are not compared.
+    EXPECT_GT(DottedOrder(QStringLiteral("a.1.2"), QStringLiteral("a.1")), 0);
+    EXPECT_EQ(DottedOrder(QStringLiteral("a.0"), QStringLiteral("a")), 0);
+    EXPECT_EQ(DottedOrder(QStringLiteral("a.x"), QStringLiteral("a.0")), 0);
+    EXPECT_LT(DottedOrder(QStringLiteral("a.x"), QStringLiteral("a.1")), 0);
+    EXPECT_EQ(DottedOrder(QStringLiteral("a"), QStringLiteral("a.5")), 0);
 }

@@ -1,0 +1,72 @@
+#include "browse/gui/EntryActions.h"
+
+#include "browse/gui/Tjpg_form.h"
+
+#include "net/TVeskClient.h"
+#include "session/jobs/JobError.h"
+#include "session/jobs/LongOperation.h"
+#include "session/messages/Messages.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QProcess>
+
+namespace EntryActions {
+
+void plugPictures(IndexActionRouter &router, TVeskClient &client, const QString &workingFolder,
+                  std::function<bool()> fitToScreen, QWidget *parent)
+{
+    QPointer<QWidget> owner(parent);
+    router.plug(IndexAction::Kind::Picture, [&client, workingFolder, fitToScreen, owner](const IndexAction &action,
+                                                                                         const EntryRecord &) {
+        const QString target = QDir(workingFolder).filePath(QStringLiteral("tmp.jpg"));
+        const bool fetched = LongOperation::instance().runWithProgress(QString(), [&](const LongOperation::Report &report) {
+            const bool ok = client.GetPictureFile(action.fileName, target, [&report](qint64 done, qint64 total) {
+                report(int(total > 0 ? done * 1000 / total : 0), 1000);
+            });
+            if (!ok)
+                throw JobError(client.GetErrorText().isEmpty() ? QStringLiteral("Brak pliku ") + action.fileName
+                                                               : client.GetErrorText());
+        });
+        if (!fetched)
+            return;
+        Tjpg_form window(owner);
+        window.showFile(target, fitToScreen && fitToScreen());
+    });
+}
+
+QString outsideProgramQuestion(const QString &program, const QString &parameters)
+{
+    QString text = QStringLiteral("Uruchomić program ") + program;
+    if (!parameters.isEmpty())
+        text += QStringLiteral(" z parametrami ") + parameters;
+    return text + u'?';
+}
+
+void plugOutsidePrograms(IndexActionRouter &router, const QString &workingFolder)
+{
+    router.plug(IndexAction::Kind::OutsideProgram, [workingFolder](const IndexAction &action, const EntryRecord &) {
+        const QString program = action.program.trimmed();
+        if (program.isEmpty())
+            return;
+        // The name comes from the server: nothing starts without the user's word.
+        if (Messages::question(outsideProgramQuestion(program, action.parameters)) != Messages::kYes)
+            return;
+        if (!QProcess::startDetached(program, QProcess::splitCommand(action.parameters), workingFolder))
+            Messages::showError(QStringLiteral("Nie można uruchomić programu ") + program);
+    });
+}
+
+PictureCache::Fetcher serverPictures(TVeskClient &client)
+{
+    return [&client](const QString &fileName, const QString &target) {
+        if (client.IsBroken())
+            return false;
+        const bool ok = client.GetPictureFile(fileName, target);
+        if (!ok)
+            QFile::remove(target); // a half-written file would hide the picture for good
+        return ok;
+    };
+}
+
+} // namespace EntryActions

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "browse/BrowserModel.h"
+#include "browse/CellLayout.h"
+
+#include <QFont>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class LMbutton;
+class LMklatka;
+class QMenu;
+
+// The index browser: a column of cells over a data source, scrolled by pixels, with seven small
+// buttons on the right. It keeps only the keys of the cells on screen and asks the source for
+// everything else one step at a time; the geometry is BrowserModel's, this widget shows it.
+class LMBrowser : public QWidget
+{
+    Q_OBJECT
+public:
+    LMBrowser(LMserwer &source, bool descending, const std::optional<QString> &initialKey, int cellHeight,
+              QWidget *parent = nullptr);
+    ~LMBrowser() override;
+
+    void line_down();
+    void line_up();
+    void scroll_down(int pixels);
+    void scroll_up(int pixels);
+    void wheel(int notches);
+    void page_down();
+    void page_up();
+    void home();
+    void end();
+    void go_to(const QString &key);
+    void select_key(const std::optional<QString> &key);
+    void relayout();
+    bool set_cell_height(int height);
+    void redraw();
+    void refresh_checks();
+
+    // Shown on a right click in a cell; not owned.
+    void setPopupMenu(QMenu *menu) { m_popupMenu = menu; }
+    QMenu *popupMenu() const { return m_popupMenu; }
+
+    LMserwer &source() { return m_source; }
+    const std::optional<QString> &selectedKey() const;
+    int cellHeight() const;
+    // The cells top to bottom, as they stand now.
+    std::vector<LMklatka *> cells() const;
+    LMbutton *button(int index) const { return m_buttons[std::size_t(index)]; }
+    // Measures the cells' text in the browser's font.
+    const CellLayout::TextMeasurer &measurer() const;
+
+    // Hands the action to the source after the current input event has been handled. An action
+    // whose browser is gone by then is dropped.
+    void queueAction(const QString &key, const QString &action);
+
+    static constexpr int kButtonCount = 7;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    // Runs a step of the geometry (which may call the server) and shows the result. While a job
+    // holds the connection the step waits for it; a step asked for while another is running (a
+    // repeating button ticking under a message) is dropped.
+    void run(const std::function<void(BrowserModel &)> &step);
+    void ensureModel();
+    void cellCreated(const BrowserModel::Cell &cell);
+    void show_cells();
+    void placeButtons();
+
+    LMserwer &m_source;
+    bool m_descending;
+    std::optional<QString> m_initialKey;
+    int m_initialCellHeight;
+    std::unique_ptr<BrowserModel> m_model;
+    std::map<quint64, LMklatka *> m_cells;
+    std::array<LMbutton *, kButtonCount> m_buttons{};
+    QMenu *m_popupMenu = nullptr;
+    mutable std::unique_ptr<CellLayout::TextMeasurer> m_measurer;
+    bool m_running = false;
+};

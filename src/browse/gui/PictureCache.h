@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+// The pictures of the picture folder that cells, buttons and check marks show: each file is loaded
+// once and kept until the program ends, shared by every cell. A picture missing from the folder may
+// be brought by the fetcher the open catalogue installs (it downloads the file from the server).
+class PictureCache
+{
+public:
+    // Brings `fileName` from elsewhere into the file `target`; true when it did.
+    using Fetcher = std::function<bool(const QString &fileName, const QString &target)>;
+
+    static PictureCache &instance();
+
+    void setFolder(const QString &folder);
+    QString folder() const { return m_folder; }
+    // Installs a fetcher and gives back the one it replaces (a dialog restores it when it closes).
+    Fetcher setFetcher(Fetcher fetcher);
+
+    // The picture of a file in the picture folder. With `fetchWhenMissing` a file that is not there
+    // is first asked of the fetcher. A file that cannot be loaded is reported once ("Brak pliku "
+    // and its full name) and stays an empty picture.
+    QImage file(const QString &fileName, bool fetchWhenMissing = false);
+
+    // Whether a name the server sent may be used as a file of the picture folder: a plain name,
+    // without folders and without "..", so that nothing outside the folder is read or written.
+    static bool isPlainFileName(const QString &fileName);
+
+    // Forgets every picture (tests, a change of picture folder).
+    void clear() { m_pictures.clear(); }
+
+private:
+    QString fullName(const QString &fileName) const;
+
+    QString m_folder;
+    Fetcher m_fetcher;
+    QHash<QString, QImage> m_pictures;
+};
+
+// A picture sent in an entry's markup (inline or Base64 data): JPEG as a rule, whatever the bytes
+// are as long as they read as a picture; an empty picture otherwise.
+QImage pictureFromData(const QByteArray &bytes);

@@ -1,0 +1,58 @@
+#include "browse/IndexActionRouter.h"
+
+#include "session/messages/MessagePresenter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingPresenter : public MessagePresenter
+{
+public:
+    int present(MessageRequest &request) override
+    {
+        texts << request.text;
+        return Messages::kOk;
+    }
+    QStringList texts;
+};
+
+class Router : public testing::Test
+{
+protected:
+    void SetUp() override { previous = Messages::setPresenter(presenter); }
+    void TearDown() override { Messages::setPresenter(previous); }
+
+    std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();
+    std::shared_ptr<MessagePresenter> previous;
+};
+
+} // namespace
+
+TEST_F(Router, HandsEachKindToItsHandler)
+{
+    IndexActionRouter router;
+    QStringList seen;
+    router.plug(IndexAction::Kind::Query, [&](const IndexAction &a, const EntryRecord &r) { seen << a.text + u'@' + r.key; });
+    router.perform(IndexAction::parse(QStringLiteral("zapytanie Autor RÓWNY \"X\"")), EntryRecord{QStringLiteral("k1"), 1, {}});
+    EXPECT_EQ(seen, QStringList{QStringLiteral(" Autor RÓWNY \"X\"@k1")});
+    EXPECT_TRUE(presenter->texts.isEmpty());
+}
+
+TEST_F(Router, ReportsWhatNobodyServesAndShowsPlainMessages)
+{
+    IndexActionRouter router;
+    router.perform(IndexAction::parse(QStringLiteral("RAPORT karta|x")), {});
+    router.perform(IndexAction::parse(QStringLiteral("Wypożyczone do 2026-12-31")), {});
+    // Selecting an entry happens at every click and is quietly ignored.
+    router.perform(IndexAction::parse(QStringLiteral("!")), {});
+    ASSERT_EQ(presenter->texts.size(), 2);
+    EXPECT_EQ(presenter->texts[0], IndexActionRouter::unavailableText(IndexAction::parse(QStringLiteral("RAPORT karta|x"))));
+    EXPECT_TRUE(presenter->texts[0].endsWith(QStringLiteral("RAPORT karta|x")));
+    EXPECT_EQ(presenter->texts[1], QStringLiteral("Wypożyczone do 2026-12-31"));
+
+    router.plug(IndexAction::Kind::Report, [](const IndexAction &, const EntryRecord &) {});
+    EXPECT_TRUE(router.serves(IndexAction::Kind::Report));
+    router.plug(IndexAction::Kind::Report, {});
+    EXPECT_FALSE(router.serves(IndexAction::Kind::Report));
+}

@@ -1,0 +1,121 @@
+#include "browse/gui/PictureCache.h"
+
+#include "session/messages/MessagePresenter.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingPresenter : public MessagePresenter
+{
+public:
+    int present(MessageRequest &request) override
+    {
+        texts << request.text;
+        return Messages::kOk;
+    }
+    QStringList texts;
+};
+
+QByteArray encoded(const char *format)
+{
+    QImage image(7, 5, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+class PictureCacheTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        previous = Messages::setPresenter(presenter);
+        cache.setFolder(folder.path());
+        cache.clear();
+        previousFetcher = cache.setFetcher({});
+    }
+    void TearDown() override
+    {
+        cache.setFetcher(previousFetcher);
+        Messages::setPresenter(previous);
+    }
+    void write(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    PictureCache &cache = PictureCache::instance();
+    QTemporaryDir folder;
+    std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();
+    std::shared_ptr<MessagePresenter> previous;
+    PictureCache::Fetcher previousFetcher;
+};
+
+} // namespace
+
+TEST_F(PictureCacheTest, LoadsEachFileOnceWhateverItsFormat)
+{
+    write(QStringLiteral("okladka.JPG"), encoded("JPG"));
+    write(QStringLiteral("znak.png"), encoded("PNG"));
+    write(QStringLiteral("przycisk.bmp"), encoded("BMP"));
+    for (const char *name : {"okladka.JPG", "znak.png", "przycisk.bmp"})
+        EXPECT_EQ(cache.file(QString::fromLatin1(name)).size(), QSize(7, 5)) << name;
+    // Kept: the file may go, the picture stays.
+    QFile::remove(folder.filePath(QStringLiteral("znak.png")));
+    EXPECT_EQ(cache.file(QStringLiteral("znak.png")).size(), QSize(7, 5));
+    EXPECT_TRUE(presenter->texts.isEmpty());
+}
+
+TEST_F(PictureCacheTest, MissingFileIsReportedOnceAndStaysEmpty)
+{
+    EXPECT_TRUE(cache.file(QStringLiteral("brak.bmp")).isNull());
+    EXPECT_TRUE(cache.file(QStringLiteral("brak.bmp")).isNull());
+    EXPECT_EQ(presenter->texts, QStringList{QStringLiteral("Brak pliku ") + folder.path() + QStringLiteral("/brak.bmp")});
+}
+
+TEST_F(PictureCacheTest, FetcherBringsAMissingFile)
+{
+    QStringList asked;
+    cache.setFetcher([&](const QString &name, const QString &target) {
+        asked << name;
+        QFile file(target);
+        return file.open(QIODevice::WriteOnly) && file.write(encoded("PNG")) > 0;
+    });
+    EXPECT_EQ(cache.file(QStringLiteral("okladka-3.png"), true).size(), QSize(7, 5));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("okladka-3.png")});
+    // Glyphs and check marks are not fetched.
+    EXPECT_TRUE(cache.file(QStringLiteral("inny.png"), false).isNull());
+    EXPECT_EQ(asked.size(), 1);
+}
+
+TEST_F(PictureCacheTest, NamesReachingOutsideTheFolderAreRefused)
+{
+    QStringList asked;
+    cache.setFetcher([&](const QString &name, const QString &) {
+        asked << name;
+        return false;
+    });
+    for (const char *name : {"../okladka.png", "..", "podfolder/okladka.png", "a\\b.png", "C:okladka.png", ""})
+        EXPECT_TRUE(cache.file(QString::fromLatin1(name), true).isNull()) << name;
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(PictureCache::isPlainFileName(QStringLiteral("okladka-3.png")));
+    EXPECT_FALSE(PictureCache::isPlainFileName(QStringLiteral("x..png")));
+}
+
+TEST_F(PictureCacheTest, PicturesFromData)
+{
+    EXPECT_EQ(pictureFromData(encoded("JPG")).size(), QSize(7, 5));
+    EXPECT_TRUE(pictureFromData(QByteArray("\xFF\xD8 not really", 14)).isNull());
+    EXPECT_TRUE(pictureFromData({}).isNull());
+}
