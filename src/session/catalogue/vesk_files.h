@@ -4,12 +4,12 @@
 #include "session/catalogue/RecordNumbers.h"
 
 #include "net/ClientCallback.h"
+#include "net/TVeskClient.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-class TVeskClient;
 struct TVeskRecord;
 
 // One open catalogue: its server-access object (owned), its description and the conversions
