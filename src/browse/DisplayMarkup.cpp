@@ -37,6 +37,18 @@ std::optional<int> integer(const QString &argument)
     return ok ? std::optional<int>(n) : std::nullopt;
 }
 
+// The value of a hexadecimal digit, or -1.
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // "action||rest": the action and the rest; without "||" nothing.
 std::optional<std::pair<QString, QString>> splitAction(const QString &argument)
 {
@@ -158,17 +170,23 @@ QByteArray unescapeInlineData(const QByteArray &data)
         case '4': out.append('\r'); break;
         case '5': out.append('|'); break;
         case 'H': {
-            // Pairs of hexadecimal digits up to the next ESC, which is dropped.
+            // Pairs of hexadecimal digits up to the next ESC, which is dropped. A character that
+            // is no hexadecimal digit, or a digit without its pair, ends the run's bytes.
             qsizetype end = data.indexOf(char(kEsc), i + 1);
             if (end < 0)
                 end = data.size();
-            out.append(QByteArray::fromHex(data.mid(i + 1, end - i - 1)));
+            for (qsizetype pair = i + 1; pair + 1 < end; pair += 2) {
+                const int high = hexValue(data[pair]);
+                const int low = hexValue(data[pair + 1]);
+                if (high < 0 || low < 0)
+                    break;
+                out.append(char(high * 16 + low));
+            }
             i = end;
             break;
         }
         default:
-            out.append(c);
-            out.append(code);
+            break; // an escape this data does not know stands for nothing: both characters go
         }
     }
     return out;

@@ -78,9 +78,16 @@ bool vesk_serwer::is_checked(const QString &, const QString &action)
     if (!m_localCollection || !action.startsWith(QStringLiteral("kolekcja")))
         return false;
     const qsizetype bar = action.indexOf(u'|');
-    bool ok = false;
-    const qint64 number = bar < 0 ? 0 : action.mid(bar + 1).toLongLong(&ok);
-    return ok && number > 0 && m_localCollection->contains(number);
+    if (bar < 0)
+        return false;
+    // Our own check marks carry the record's number; the server's may carry its key as users
+    // write it.
+    const QString text = action.mid(bar + 1).trimmed();
+    bool plain = false;
+    qint64 number = text.toLongLong(&plain);
+    if (!plain)
+        number = m_catalogue.numbers().keyToNumber(m_catalogue.numbers().indexForm(text));
+    return number > 0 && m_localCollection->contains(number);
 }
 
 void vesk_serwer::action(const QString &key, const QString &action)

@@ -69,8 +69,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, Markup, testing::Values(
 TEST(InlineData, EveryEscape)
 {
     const QByteArray data = QByteArray("\x1b" "1" "\x1b" "2" "\x1b" "3" "\x1b" "4" "\x1b" "5" "x\x1b" "Hff00\x1b" "\x1b" "9", 20);
-    EXPECT_EQ(unescapeInlineData(data).toHex(' '), QByteArray::fromHex("00 1a 1b 0d 7c 78 ff 00 1b 39").toHex(' '));
+    EXPECT_EQ(unescapeInlineData(data).toHex(' '), QByteArray::fromHex("00 1a 1b 0d 7c 78 ff 00").toHex(' '));
     EXPECT_EQ(unescapeInlineData(QByteArray("ab\x1b", 3)), QByteArray("ab\x1b", 3)); // a lone ESC at the end stays
+}
+
+// Unknown escapes stand for nothing; a hexadecimal run ends its bytes at a character that is no
+// digit, or at a digit without its pair.
+TEST(InlineData, MalformedEscapesAndRuns)
+{
+    EXPECT_EQ(unescapeInlineData(QByteArray("a\x1b" "9b")), QByteArray("ab"));
+    EXPECT_EQ(unescapeInlineData(QByteArray("\x1b" "H4142434\x1b" "z")), QByteArray("ABCz"));
+    EXPECT_EQ(unescapeInlineData(QByteArray("\x1b" "H41zz42\x1b" "!")), QByteArray("A!"));
+    EXPECT_EQ(unescapeInlineData(QByteArray("\x1b" "H4")), QByteArray());
+    EXPECT_EQ(unescapeInlineData(QByteArray("\x1b" "H")), QByteArray());
 }
 
 TEST(DisplayLine, ByIndexCode)

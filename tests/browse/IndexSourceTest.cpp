@@ -85,6 +85,8 @@ TEST_F(IndexSource, WalksDrawsAndActs)
     collection.numbers.insert(record->number);
     EXPECT_TRUE(source.is_checked(*first, check));
     EXPECT_FALSE(source.is_checked(*first, QStringLiteral("kolekcja|x")));
+    // A key as the user writes it names the same record.
+    EXPECT_TRUE(source.is_checked(*first, QStringLiteral("kolekcja|") + record->displayNumber));
 
     source.action(*first, QStringLiteral("!"));
     source.action(*first, QStringLiteral("zapytanieautor=Prus"));

@@ -15,10 +15,8 @@ PictureCache &PictureCache::instance()
 
 void PictureCache::setFolder(const QString &folder)
 {
-    if (folder == m_folder)
-        return;
+    // Pictures stay cached under their full names, which include the folder.
     m_folder = folder;
-    m_pictures.clear();
 }
 
 PictureCache::Fetcher PictureCache::setFetcher(Fetcher fetcher)

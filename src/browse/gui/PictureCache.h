@@ -31,7 +31,7 @@ public:
     // without folders and without "..", so that nothing outside the folder is read or written.
     static bool isPlainFileName(const QString &fileName);
 
-    // Forgets every picture (tests, a change of picture folder).
+    // Forgets every picture (tests).
     void clear() { m_pictures.clear(); }
 
 private:
