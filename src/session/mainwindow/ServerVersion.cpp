@@ -1,0 +1,17 @@
+#include "session/mainwindow/ServerVersion.h"
+
+#include "session/mainwindow/MainWindowTexts.h"
+
+namespace ServerVersion {
+
+bool atLeast(const QString &version, QStringView feature)
+{
+    return QStringView(version).compare(feature) >= 0;
+}
+
+QString passwordChangeRefusal(const QString &version)
+{
+    return atLeast(version, kPasswordChange) ? QString() : MainWindowText::notForThisServerVersion.toString();
+}
+
+} // namespace ServerVersion
