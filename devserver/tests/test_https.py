@@ -97,7 +97,7 @@ class ExchangeTest(HttpsTestCase):
         c = self.client()
         c.exchange(*HELLO)
         # no transfer key over HTTPS: two lines, or four with an empty third
-        self.assertEqual(login(c, "katalog"), ["modyfikowanie", "Katalogerka Anna Nowak"])
+        self.assertEqual(login(c, "katalog"), ["modyfikowanie,ubytkowanie", "Katalogerka Anna Nowak"])
         self.assertEqual(login(c, "nowy"), ["modyfikowanie", "Nowy pracownik", "",
                                             "Należy zmienić hasło przy pierwszym logowaniu"])
         self.assertEqual(c.lines("Login Name", [0, 128], [2, "nikt"]), [])

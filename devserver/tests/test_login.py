@@ -15,7 +15,7 @@ class LoginTest(CatalogueTestCase):
         cases = (
             # (name, password, password answer without the random key in line 3)
             ("admin", "admin", ["modyfikowanie,administrowanie", "Administrator katalogu", ""]),
-            ("katalog", "katalog", ["modyfikowanie", "Katalogerka Anna Nowak", ""]),
+            ("katalog", "katalog", ["modyfikowanie,ubytkowanie", "Katalogerka Anna Nowak", ""]),
             ("czytelnik", "czytelnik", ["", "Czytelnik Jan Kowalski", ""]),
             ("nowy", "nowy", ["modyfikowanie", "Nowy pracownik", "",
                               "Należy zmienić hasło przy pierwszym logowaniu"]),
@@ -85,7 +85,7 @@ class FixedKeyTest(CatalogueTestCase):
         c.send(PASSWORD + encode_password("katalog", seed).encode() + b"\x00")
         self.assertEqual(c.recv_exact(4), b"\x03\x00\x00\x00")
         self.assertEqual([c.string() for _ in range(3)],
-                         [b"modyfikowanie", b"Katalogerka Anna Nowak", b"ABCD"])
+                         [b"modyfikowanie,ubytkowanie", b"Katalogerka Anna Nowak", b"ABCD"])
         # ping "abc": each byte becomes (byte + key byte) mod 255 + 1, the key bytes
         # running from the third to the last and round again: a + "C" = 0x61 + 0x43
         # -> 0xA5, b + "D" = 0x62 + 0x44 -> 0xA7, c + "C" = 0x63 + 0x43 -> 0xA7
@@ -105,7 +105,7 @@ class NoKeyTest(CatalogueTestCase):
     def test_two_lines_or_an_empty_key(self):
         c = self.client()
         self.assertEqual(c.login("katalog", "katalog"),
-                         ["modyfikowanie", "Katalogerka Anna Nowak"])
+                         ["modyfikowanie,ubytkowanie", "Katalogerka Anna Nowak"])
         self.assertEqual(c.login("nowy", "nowy"),
                          ["modyfikowanie", "Nowy pracownik", "",
                           "Należy zmienić hasło przy pierwszym logowaniu"])

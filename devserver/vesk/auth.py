@@ -22,6 +22,7 @@ from .textforms import code_units, from_code_units
 
 RIGHT_MODIFY = "modyfikowanie"
 RIGHT_ADMIN = "administrowanie"
+RIGHT_WITHDRAW = "ubytkowanie"       # withdrawing copies; the client offers its barcode search
 CHANGE_PASSWORD_REQUEST = "Należy zmienić hasło przy pierwszym logowaniu"
 
 # Seeds stay well below the int32 limit, so seed + position + character never wraps.
@@ -43,7 +44,7 @@ class User:
 
 DEFAULT_USERS = (
     User("admin", "admin", f"{RIGHT_MODIFY},{RIGHT_ADMIN}", "Administrator katalogu", ""),
-    User("katalog", "katalog", RIGHT_MODIFY, "Katalogerka Anna Nowak", ""),
+    User("katalog", "katalog", f"{RIGHT_MODIFY},{RIGHT_WITHDRAW}", "Katalogerka Anna Nowak", ""),
     User("czytelnik", "czytelnik", "", "Czytelnik Jan Kowalski", ""),
     User("nowy", "nowy", RIGHT_MODIFY, "Nowy pracownik", CHANGE_PASSWORD_REQUEST),
 )

@@ -268,6 +268,7 @@ def parameters(db_type: str = "VESK3") -> list[tuple[str, str]]:
         ("CFG_EGZ_ID", COPY_ID_PATTERN),
         ("CFG_HELP_N", "A"),
         ("CFG_HELP_W", "W"),
+        ("zamawianie", "T"),             # readers may order copies: the client shows "Kon&to"
         ("struktura", structure_text()),
     ]
 
