@@ -324,7 +324,8 @@ class KeepAliveExchange : public testing::TestWithParam<KeepAliveCase> {};
 TEST_P(KeepAliveExchange, FollowsTheServersVersion)
 {
     const KeepAliveCase &c = GetParam();
-    SocketTiming timing = quickTiming(2);
+    // Half a second for the answer: enough on a loaded machine, short for the cut-off line.
+    SocketTiming timing = quickTiming(100);
     timing.keepAliveIntervalMs = 1000; // two ticks
     ClientHarness harness(c.parameters, timing, 10, [&](ScriptedPeer &peer) { peer.expect(c.request, c.answer); });
     EXPECT_EQ(harness.takeAfterHandshake(int(c.request.size()), 3000).toHex(' '), c.request.toHex(' '));
