@@ -1,0 +1,135 @@
+#include "session/CatalogueSession.h"
+
+#include "session/CatalogueMenu.h"
+
+#include "net/TVeskClient.h"
+
+#include "support/DevServerProcess.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers the questions with the answers given, in order ("Nie" once they run out), and keeps them.
+struct Questions {
+    std::vector<bool> answers;
+    QStringList asked;
+    CatalogueSession::Ask function()
+    {
+        return [this](const QString &question) {
+            asked << question;
+            const bool yes = !answers.empty() && answers.front();
+            if (!answers.empty())
+                answers.erase(answers.begin());
+            return yes;
+        };
+    }
+};
+
+// A port nobody listens on: bound once to learn it, then let go.
+int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+CatalogueSession::Target target(int port, const QString &userText = {})
+{
+    KatalogItem item;
+    item.caption = QStringLiteral("&Demo");
+    item.address = QStringLiteral("127.0.0.1");
+    item.port = port;
+    item.userText = userText;
+    return CatalogueSession::targetOf(item);
+}
+
+class CatalogueSessionTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start()) << server.log().toStdString(); }
+
+    DevServerProcess server{QStringLiteral(KATALOG_SOURCE_DIR), {QStringLiteral("--legacy-port"), QStringLiteral("0")}};
+    Questions questions;
+};
+
+} // namespace
+
+TEST_F(CatalogueSessionTest, AsksWhetherToTryAgainWhileTheServerCannotBeReached)
+{
+    CatalogueSession session(QStringLiteral("version=K0.1.0"), questions.function());
+    questions.answers = {true, false};
+    EXPECT_FALSE(session.open(target(freePort())));
+    ASSERT_EQ(questions.asked.size(), 2);
+    EXPECT_TRUE(questions.asked[0].endsWith(QStringLiteral("\r\nCzy nawiązać połączenie na nowo?")));
+    EXPECT_FALSE(questions.asked[0].startsWith(QStringLiteral("\r\n"))); // the error text comes first
+    EXPECT_FALSE(session.isOpen());
+    EXPECT_FALSE(session.editingEnabled());
+}
+
+TEST_F(CatalogueSessionTest, ModesFollowTheLoginAndTheCatalogue)
+{
+    CatalogueSession session(QStringLiteral("version=K0.1.0"), questions.function());
+    ASSERT_TRUE(session.open(target(server.port(), QStringLiteral("katalog"))));
+    EXPECT_EQ(session.target().offeredUser, QStringLiteral("katalog"));
+    EXPECT_TRUE(session.editingEnabled());
+    EXPECT_FALSE(session.isLoggedIn());
+    ASSERT_TRUE(session.catalogue()->client()->Login(QStringLiteral("katalog"), QStringLiteral("katalog"),
+                                                     QStringLiteral("modyfikowanie")).isEmpty());
+    session.loggedIn(QStringLiteral("katalog"));
+    EXPECT_TRUE(session.isLoggedIn());
+    EXPECT_EQ(session.profile(), session.catalogue()->client()->loginLine2());
+
+    // Records open: the login stays.
+    session.setOpenRecordCount([] { return 1; });
+    EXPECT_FALSE(session.releaseLogin());
+    EXPECT_TRUE(session.isLoggedIn());
+    session.setOpenRecordCount([] { return 0; });
+    EXPECT_TRUE(session.releaseLogin());
+    EXPECT_FALSE(session.catalogue()->client()->isLoggedIn());
+    EXPECT_FALSE(session.isLoggedIn());
+
+    // Opening another catalogue forgets the login.
+    session.loggedIn(QStringLiteral("katalog"));
+    ASSERT_TRUE(session.open(target(server.legacyPort())));
+    EXPECT_FALSE(session.isLoggedIn());
+    EXPECT_EQ(session.catalogue()->databaseType(), DatabaseType::Vesk1);
+    EXPECT_TRUE(questions.asked.isEmpty());
+}
+
+TEST_F(CatalogueSessionTest, TheConfigurationMayForbidEditingAndTheAccount)
+{
+    CatalogueSession session(QStringLiteral("version=K0.1.0"), questions.function());
+    ASSERT_TRUE(session.open(target(server.port(), QStringLiteral("-katalog"))));
+    EXPECT_FALSE(session.editingEnabled());
+    EXPECT_TRUE(session.target().offeredUser.isEmpty());
+    ASSERT_TRUE(session.open(target(server.port(), QStringLiteral("k-atalog"))));
+    EXPECT_TRUE(session.editingEnabled());
+    EXPECT_FALSE(session.accountMenuShown());
+}
+
+TEST_F(CatalogueSessionTest, ReconnectsWhileTheUserAgrees)
+{
+    CatalogueSession session(QStringLiteral("version=K0.1.0"), questions.function());
+    ASSERT_TRUE(session.open(target(server.port())));
+    questions.answers = {true};
+    session.connectionFailed(QStringLiteral("Zerwane połączenie"));
+    // One question: the reconnection worked and left no error to ask about.
+    ASSERT_EQ(questions.asked.size(), 1);
+    EXPECT_EQ(questions.asked[0], QStringLiteral("Zerwane połączenie\r\nCzy nawiązać połączenie na nowo?"));
+    EXPECT_TRUE(session.catalogue()->client()->Ping(QStringLiteral("x")).isEmpty());
+    // "Nie": nothing happens.
+    session.connectionFailed(QStringLiteral("Zerwane połączenie"));
+    EXPECT_EQ(questions.asked.size(), 2);
+}
