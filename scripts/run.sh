@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds katalog, starts the development catalogue server with its demo
-# catalogue and opens the index viewer on it. Without a display the server runs in the foreground
-# (Ctrl+C stops it); with one, closing the viewer stops the server too.
+# catalogue and opens the client on it, logged in as the demo cataloguer. Without a display the
+# server runs in the foreground (Ctrl+C stops it); with one, closing the client stops the server.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
@@ -29,8 +29,53 @@ Try it from another terminal (users and passwords: devserver/README.md):
 EOT
 server=(python3 "$root/devserver/server.py" --port "$port" --https-port "$https_port" --legacy-port "$legacy_port"
         --cert-dir "$build/devserver-cert" "$@")
+
+# The demo configuration: the three demo catalogues (TCP, HTTPS and the legacy one), a working
+# folder and a picture folder of their own. Written once; later changes by the program stay.
+demo="$build/katalog-demo"
+mkdir -p "$demo/obrazy" "$demo/praca"
+cp -n "$root"/data/pictures/*.bmp "$demo/obrazy/"
+if [ ! -f "$demo/katalog.ini" ]; then
+    cat > "$demo/katalog.ini" <<EOC
+[OKNO]
+wysokosc=720
+szerokosc=1024
+
+[ŚCIEŻKI]
+bmp=%INI%obrazy
+
+[KOLEKCJA]
+ścieżka=%INI%praca
+
+[HISTORIA]
+id=KATALOG1
+
+[KATALOG1]
+nazwa=&Katalog demonstracyjny
+ip=127.0.0.1
+port=$port
+user=katalog
+
+[GRUPA2]
+nazwa=Inne połączenia
+
+[KATALOG2HTTPS]
+nazwa=Katalog demonstracyjny przez &HTTPS
+ip=https://127.0.0.1:$https_port/
+port=$https_port
+user=katalog
+certyfikat=$build/devserver-cert/cert.pem
+
+[KATALOG2STARY]
+nazwa=Katalog w starym formacie (VESK1)
+ip=127.0.0.1
+port=$legacy_port
+user=katalog
+EOC
+fi
+
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display: the viewer stays closed. With one, $build/src/app/viewer/katalog-viewer 127.0.0.1:$port"
+    echo "No display: the client stays closed. With one: $build/src/app/katalog/katalog $demo/katalog.ini -login=katalog/katalog"
     exec "${server[@]}"
 fi
 "${server[@]}" &
@@ -40,4 +85,4 @@ for _ in $(seq 50); do
     "$tool" ping "127.0.0.1:$port" >/dev/null 2>&1 && break
     sleep 0.2
 done
-"$build/src/app/viewer/katalog-viewer" "127.0.0.1:$port"
+"$build/src/app/katalog/katalog" "$demo/katalog.ini" -login=katalog/katalog

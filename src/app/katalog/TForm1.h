@@ -1,0 +1,161 @@
+#pragma once
+
+#include "browse/IndexActionRouter.h"
+#include "session/CatalogueMenu.h"
+#include "session/CatalogueSession.h"
+#include "session/CommandLine.h"
+#include "session/ProgramSettings.h"
+#include "session/mainwindow/GoToHistory.h"
+#include "session/mainwindow/InterfaceMode.h"
+#include "session/mainwindow/MainWindowState.h"
+#include "session/mainwindow/TabSheets.h"
+#include "session/mainwindow/ViewMenu.h"
+
+#include <QMainWindow>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+class BarcodeWindow;
+class LMBrowser;
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QTabWidget;
+class QToolBar;
+class QVBoxLayout;
+class SheetPage;
+class vesk_serwer;
+
+// The main window, "Katalogowanie i wyszukiwanie": the user's desk for one open catalogue. One tab
+// per index of the catalogue (each a browser over the catalogue's index source) and the local
+// collection's tab, the search bar, the tool bar, the reports panel, and menus rebuilt from the
+// catalogue's description whenever the catalogue or the login changes. What is shown in which
+// mode, and what the menus hold, the main window's rules (session/mainwindow) decide; this window
+// shows it and starts the operations.
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // `programPath` is the program file's path (its folder is the program folder).
+    explicit TForm1(QString programPath, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Start-up: configuration, command line, the catalogue to open, the login asked for.
+    void startUp(const QStringList &arguments);
+
+    // Opening a catalogue of the "Katalog" menu.
+    void openCatalogueItem(const KatalogItem &item);
+    // The login window (or the command line's credentials, once); true when someone logged in.
+    bool showLogin();
+    // "Wylogowanie" and "Wyloguj".
+    void logout();
+    // "Idź do": the record typed (or chosen) in the field, on the active tab.
+    void goToRecord();
+    // "Szukaj": the first entry of the active index at or after the text.
+    void search();
+    // "Wyszukaj wg kodu kreskowego": the barcode window.
+    void showBarcodeWindow();
+    // A barcode read in that window, and the chosen entry of its list; true when the copy's record
+    // was found (and the chosen program ran).
+    bool barcodeEntered(const QString &barcode, int entry);
+    BarcodeWindow *barcodeWindow() const { return m_barcodeWindow; }
+
+    CatalogueSession &session() { return m_session; }
+    InterfaceMode mode() const;
+    const MainWindowState &state() const { return m_state; }
+    QTabWidget *tabs() const { return m_tabs; }
+    QComboBox *goToField() const { return m_goTo; }
+    QLineEdit *searchField() const { return m_searchText; }
+    LMBrowser *activeBrowser() const;
+    const ProgramSettings &settings() const { return m_settings; }
+    QString configurationFile() const { return m_configurationFile; }
+    QMenu *menu(const QString &caption) const;
+    // Where the login window offers its user name and gets its credentials from.
+    void setPendingCredentials(std::optional<LoginCredentials> credentials) { m_pendingLogin = std::move(credentials); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // --- building the window ---------------------------------------------------------------------
+    void buildSearchBar();
+    void buildToolBar();
+    void buildStaticMenus();
+    void buildCatalogueMenu();
+    QAction *unavailable(QMenu *menu, const QString &caption);
+    void showUnavailable(const QString &what);
+
+    // --- catalogue and login ---------------------------------------------------------------------
+    bool openCatalogue(const CatalogueSession::Target &target);
+    void closeCatalogue();
+    // After opening a catalogue, after a login and after a logout.
+    void rebuild(bool afterLoginChange);
+    void rebuildViewMenu(const std::optional<QString> &rememberedFormat);
+    void rebuildReportMenu();
+    void rebuildQueryMenu();
+    void rebuildOperationMenu();
+    void rebuildRecordMenu();
+    void rebuildTabs(const std::optional<QString> &rememberedTab);
+    void rebuildBrowserPopup();
+    void fillFilesPopup(QMenu *popup);
+    void applyState();
+    void updateCaption();
+    void afterLogin();
+    void afterFailedLogin();
+    // After a program that changes the server's settings: parameters, description, tabs, mode.
+    void readSettingsAnew();
+
+    // --- tabs and browsing ---------------------------------------------------------------------
+    void tabShown(int tab);
+    SheetPage *page(int tab) const;
+    vesk_serwer *sourceOf(int tab) const;
+    void zoomCells(double factor);
+    void selectFormat(int item);
+    void recordSelected(const EntryRecord &record);
+    void showRecordInIndex(const QString &indexName, const QString &recordNumber);
+    void chooseListFont();
+
+    // --- exit ------------------------------------------------------------------------------------
+    void saveConfiguration();
+
+    QString m_programPath;
+    QString m_programFolder;
+    QString m_configurationFile;
+    ProgramSettings m_settings;
+    CatalogueMenu m_catalogueMenu;
+    CommandLine m_commandLine;
+    std::optional<LoginCredentials> m_pendingLogin;
+    CatalogueSession m_session;
+    QString m_baseCaption;
+    bool m_askForLastCatalogue = false;
+
+    IndexActionRouter m_router;
+    GoToHistory m_history;
+    TabSheets m_sheets;
+    ViewMenu m_viewMenu;
+    MainWindowState m_state;
+    std::map<int, std::unique_ptr<vesk_serwer>> m_sources; // per index tab
+    int m_cellHeight = 65;
+    QFont m_listFont;
+
+    // Widgets (owned by the window).
+    QComboBox *m_goTo = nullptr;
+    QLineEdit *m_searchText = nullptr;
+    QToolBar *m_searchBar = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QWidget *m_reportsPanel = nullptr;
+    QVBoxLayout *m_reportsLayout = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    BarcodeWindow *m_barcodeWindow = nullptr;
+    QMenu *m_browserPopup = nullptr;
+    QMenu *m_addRecordPopup = nullptr;
+    QMenu *m_fetchPopup = nullptr;
+    QMenu *m_filesPopup = nullptr;
+    std::map<QString, QAction *> m_toolButtons;
+    std::map<QString, QMenu *> m_menus;
+    std::map<QString, QAction *> m_items;
+};

@@ -1,0 +1,298 @@
+// The program's main window against a development server of its own, on the offscreen platform:
+// start-up from a configuration file, the login, the tabs, browsing, logging out.
+#include "app/katalog/BarcodeWindow.h"
+#include "app/katalog/TForm1.h"
+
+#include "browse/gui/LMBrowser.h"
+#include "browse/gui/LMklatka.h"
+#include "session/gui/LoginWindow.h"
+#include "session/mainwindow/MainWindowTexts.h"
+#include "session/messages/MessagePresenter.h"
+
+#include "net/Answers.h"
+#include "net/TVeskClient.h"
+#include "session/catalogue/vesk_files.h"
+
+#include "support/DevServerProcess.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingPresenter : public MessagePresenter
+{
+public:
+    int present(MessageRequest &request) override
+    {
+        texts << request.text;
+        return request.kind == MessageRequest::Kind::Question ? request.defaultAnswer : Messages::kOk;
+    }
+    QStringList texts;
+};
+
+class MainWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start()) << server.log().toStdString();
+        ASSERT_TRUE(folder.isValid());
+        previous = Messages::setPresenter(presenter);
+        QDir(folder.path()).mkpath(QStringLiteral("obrazy"));
+        const QDir bundled(QStringLiteral(KATALOG_SOURCE_DIR "/data/pictures"));
+        for (const QString &name : bundled.entryList({QStringLiteral("*.bmp")}))
+            QFile::copy(bundled.filePath(name), folder.filePath(QStringLiteral("obrazy/") + name));
+        writeConfiguration({});
+    }
+    void TearDown() override { Messages::setPresenter(previous); }
+
+    void writeConfiguration(const QString &extra)
+    {
+        QFile file(configuration());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("[OKNO]\nwysokosc=600\nszerokosc=900\n\n"
+                                  "[ŚCIEŻKI]\nbmp=%INI%obrazy\n\n"
+                                  "[KOLEKCJA]\nścieżka=%INI%praca\n\n"
+                                  "[HISTORIA]\nid=KATALOG1\n\n"
+                                  "[KATALOG1]\nnazwa=&Demo\nip=127.0.0.1\nport=%1\nuser=katalog\n\n"
+                                  "[GRUPA2]\nnazwa=Inne\n\n"
+                                  "[KATALOG2A]\nnazwa=Stary katalog\nip=127.0.0.1\nport=%2\n\n"
+                                  "[KATALOG2B]\nnazwa=Przez HTTPS\nip=%3\nport=%4\ncertyfikat=%5\n\n")
+                       .arg(server.port())
+                       .arg(server.legacyPort())
+                       .arg(server.httpsUrl())
+                       .arg(server.httpsPort())
+                       .arg(server.certificate())
+                       .toUtf8() +
+                   extra.toUtf8());
+    }
+    QString configuration() const { return folder.filePath(QStringLiteral("katalog.ini")); }
+    QString program() const { return folder.filePath(QStringLiteral("katalog")); }
+
+    DevServerProcess server{QStringLiteral(KATALOG_SOURCE_DIR),
+                            {QStringLiteral("--legacy-port"), QStringLiteral("0"), QStringLiteral("--https-port"), QStringLiteral("0")}};
+    QTemporaryDir folder;
+    std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();
+    std::shared_ptr<MessagePresenter> previous;
+};
+
+QStringList tabCaptions(const TForm1 &window)
+{
+    QStringList captions;
+    for (int i = 0; i < window.tabs()->count(); ++i)
+        captions << window.tabs()->tabText(i);
+    return captions;
+}
+
+// The tool bar's buttons as shown: hint, and "(wyłączony)" after a disabled one.
+QStringList toolButtons(const TForm1 &window)
+{
+    QStringList shown;
+    for (QAction *action : window.findChild<QToolBar *>(QStringLiteral("toolBar"))->actions())
+        if (action->isVisible())
+            shown << action->toolTip() + (action->isEnabled() ? QString() : QStringLiteral(" (wyłączony)"));
+    return shown;
+}
+
+QStringList menuCaptions(const TForm1 &window)
+{
+    QStringList captions;
+    for (QAction *action : window.menuBar()->actions())
+        if (action->isVisible())
+            captions << action->text();
+    return captions;
+}
+
+void saveShot(QWidget &widget, const char *name)
+{
+    const QString folder = qEnvironmentVariable("KATALOG_SHOTS_DIR");
+    if (!folder.isEmpty())
+        widget.grab().save(QDir(folder).filePath(QString::fromLatin1(name)));
+}
+
+} // namespace
+
+TEST_F(MainWindow, StartsLoggedInAndBrowsesTheDemoCatalogue)
+{
+    TForm1 window(program());
+    window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(presenter->texts.isEmpty()) << presenter->texts.join(u'\n').toStdString();
+
+    EXPECT_EQ(window.mode(), InterfaceMode::LoggedIn);
+    EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Demo {zalogowany: katalog; profil: ")))
+        << window.windowTitle().toStdString();
+    // One tab per index of the description, then the local collection.
+    const QStringList tabs = tabCaptions(window);
+    ASSERT_GE(tabs.size(), 2);
+    EXPECT_EQ(tabs.back(), QStringLiteral("Kolekcja lokalna"));
+    EXPECT_EQ(window.tabs()->tabPosition(), QTabWidget::South);
+    EXPECT_TRUE(menuCaptions(window).contains(QStringLiteral("Widok")));
+    EXPECT_TRUE(menuCaptions(window).contains(QStringLiteral("Logowanie")));
+
+    // The first tab shows the server's entries; paging moves on.
+    LMBrowser *browser = window.activeBrowser();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_FALSE(browser->cells().empty());
+    const QString firstKey = browser->cells().front()->key().value_or(QString());
+    EXPECT_FALSE(firstKey.isEmpty());
+    browser->page_down();
+    EXPECT_NE(browser->cells().front()->key().value_or(QString()), firstKey);
+    browser->home();
+
+    // A click on an entry puts its record into "Idź do".
+    LMklatka *cell = browser->cells().front();
+    QTest::mouseClick(cell->viewport(), Qt::LeftButton, {}, QPoint(cell->width() / 2, cell->height() - 4));
+    EXPECT_FALSE(window.goToField()->currentText().isEmpty());
+    saveShot(window, "main-logged-in.png");
+
+    // "Idź do" on another tab finds the same record there.
+    const QString record = window.goToField()->currentText();
+    window.tabs()->setCurrentIndex(1);
+    QApplication::processEvents();
+    ASSERT_NE(window.activeBrowser(), nullptr);
+    ASSERT_TRUE(window.activeBrowser()->selectedKey().has_value());
+
+    // Logged in: every record button but "Modyfikuj powiązania" (a VESK1 catalogue's).
+    EXPECT_EQ(toolButtons(window),
+              (QStringList{QStringLiteral("Logowanie"), QStringLiteral("Wylogowanie"), QStringLiteral("Otwórz rekord"),
+                           QStringLiteral("Usuń rekord"), QStringLiteral("Pokaż otwarte rekordy (wyłączony)"),
+                           QStringLiteral("Dodaj rekord"), QStringLiteral("Pliki multimedialne"),
+                           QStringLiteral("Wyszukaj wg kodu kreskowego")}));
+    EXPECT_TRUE(menuCaptions(window).contains(QStringLiteral("Kon&to")));
+
+    window.logout();
+    EXPECT_EQ(window.mode(), InterfaceMode::Anonymous);
+    // Anonymous: only logging in is offered.
+    EXPECT_EQ(toolButtons(window), (QStringList{QStringLiteral("Logowanie"), QStringLiteral("Wylogowanie (wyłączony)")}));
+    EXPECT_FALSE(menuCaptions(window).contains(QStringLiteral("Rekord")));
+    // The tab that was active stays so, and shows its entries again.
+    EXPECT_EQ(window.tabs()->currentIndex(), 1);
+    QApplication::processEvents();
+    ASSERT_NE(window.activeBrowser(), nullptr);
+    EXPECT_FALSE(window.activeBrowser()->cells().empty());
+    EXPECT_TRUE(window.activeBrowser()->isVisible());
+    EXPECT_TRUE(window.activeBrowser()->cells().front()->key().has_value());
+    EXPECT_FALSE(window.windowTitle().contains(u'{'));
+    saveShot(window, "main-logged-out.png");
+    EXPECT_TRUE(presenter->texts.isEmpty()) << presenter->texts.join(u'\n').toStdString();
+}
+
+TEST_F(MainWindow, AWrongPasswordKeepsTheLoginWindowOpen)
+{
+    TForm1 window(program());
+    window.startUp({configuration()});
+    window.show();
+    ASSERT_EQ(window.mode(), InterfaceMode::Anonymous);
+
+    bool stillOpenAfterWrongPassword = false;
+    QTimer::singleShot(0, [&] {
+        auto *login = dynamic_cast<LoginWindow *>(QApplication::activeModalWidget());
+        ASSERT_NE(login, nullptr);
+        login->userField()->setText(QStringLiteral("katalog"));
+        login->passwordField()->setText(QStringLiteral("zle"));
+        login->okButton()->click();
+        stillOpenAfterWrongPassword = login->isVisible();
+        login->reject();
+    });
+    EXPECT_FALSE(window.showLogin());
+    EXPECT_TRUE(stillOpenAfterWrongPassword);
+    ASSERT_EQ(presenter->texts.size(), 1);
+    EXPECT_EQ(window.mode(), InterfaceMode::Anonymous);
+}
+
+TEST_F(MainWindow, SwitchesCataloguesFormatsAndRemembersTheWindow)
+{
+    {
+        TForm1 window(program());
+        window.startUp({configuration()});
+        window.show();
+        QApplication::processEvents();
+        // The second catalogue, from its group in "Katalog".
+        QMenu *catalogues = window.menu(QStringLiteral("Katalog"));
+        ASSERT_EQ(catalogues->actions().size(), 2);
+        QMenu *group = catalogues->actions()[1]->menu();
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(group->actions().size(), 2);
+        // Over HTTPS the same catalogue shows the same tabs.
+        const int tcpTabs = window.tabs()->count();
+        group->actions()[1]->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(window.session().isOpen());
+        EXPECT_EQ(window.tabs()->count(), tcpTabs);
+        ASSERT_NE(window.activeBrowser(), nullptr);
+        ASSERT_FALSE(window.activeBrowser()->cells().empty());
+        EXPECT_TRUE(window.activeBrowser()->cells().front()->key().has_value());
+        group->actions()[0]->trigger();
+        EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Stary katalog [Inne]"))) << window.windowTitle().toStdString();
+        EXPECT_TRUE(window.session().isOpen());
+        // Another display format redraws the tab.
+        QMenu *view = window.menu(QStringLiteral("Widok"));
+        ASSERT_GE(view->actions().size(), 2);
+        view->actions()[1]->trigger();
+        EXPECT_TRUE(view->actions()[1]->isChecked());
+        window.resize(800, 500);
+        window.close();
+    }
+    // The next start opens the catalogue opened last, at the window size left.
+    TForm1 again(program());
+    again.startUp({configuration()});
+    EXPECT_TRUE(again.windowTitle().startsWith(QStringLiteral("Stary katalog"))) << again.windowTitle().toStdString();
+    EXPECT_EQ(again.size(), QSize(800, 500));
+    QFile file(configuration());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("[KATALOG2A]\nnazwa=Stary katalog")));
+}
+
+// A barcode read into the barcode window finds its copy's record and puts it into "Idź do".
+TEST_F(MainWindow, FindsARecordByTheBarcodeOfACopy)
+{
+    TForm1 window(program());
+    window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
+    window.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(window.state().toolBar.barcodeSearch.visible);
+
+    // A copy the catalogue holds: the first entry of its copy index.
+    TVeskClient *client = window.session().catalogue()->client();
+    const std::unique_ptr<TVeskRecord> copy = client->GetFirstEntry(6, 0, 3, QString());
+    ASSERT_TRUE(copy);
+    const QString copyId = copy->line(3).trimmed();
+
+    window.showBarcodeWindow();
+    BarcodeWindow *barcodes = window.barcodeWindow();
+    ASSERT_NE(barcodes, nullptr);
+    EXPECT_EQ(barcodes->windowTitle(), QStringLiteral("Kod kreskowy"));
+    EXPECT_EQ(barcodes->operations()->itemText(0), QStringLiteral("Wyszukaj w katalogu"));
+    QTest::keyClicks(barcodes->field(), QStringLiteral("x") + copyId); // a letter is no barcode's
+    EXPECT_EQ(barcodes->field()->text(), copyId);
+    QTest::keyClick(barcodes->field(), Qt::Key_Return);
+    EXPECT_FALSE(barcodes->isVisible());
+    EXPECT_FALSE(window.goToField()->currentText().isEmpty());
+    EXPECT_TRUE(presenter->texts.isEmpty()) << presenter->texts.join(u'\n').toStdString();
+
+    // An unknown barcode is reported and the window stays.
+    window.showBarcodeWindow();
+    QTest::keyClicks(barcodes->field(), QStringLiteral("99999990"));
+    EXPECT_EQ(barcodes->field()->text(), QStringLiteral("99999990")); // the first key cleared the last one
+    QTest::keyClick(barcodes->field(), Qt::Key_Return);
+    EXPECT_TRUE(barcodes->isVisible());
+    EXPECT_EQ(presenter->texts.size(), 1);
+}
