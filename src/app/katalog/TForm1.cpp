@@ -25,12 +25,15 @@
 #include "session/mainwindow/CriteriaMenu.h"
 #include "session/mainwindow/MainWindowTexts.h"
 #include "session/mainwindow/ProgramMenu.h"
+#include "session/mainwindow/ProgramRun.h"
 #include "session/mainwindow/RecordKinds.h"
 #include "session/mainwindow/ReportMenu.h"
 #include "session/gui/LoginWindow.h"
 #include "session/gui/PasswordWindow.h"
 #include "session/messages/Messages.h"
 
+#include "net/ConnectionLog.h"
+#include "net/LMSocket.h"
 #include "net/TVeskClient.h"
 
 #include <QAction>
@@ -367,6 +370,9 @@ void TForm1::startUp(const QStringList &arguments)
 
     if (!ProgramPaths::createFolder(m_settings.workingFolder))
         Messages::showError(kWorkingFolderError);
+    LMSocket::setKeepAliveInterval(m_settings.keepAliveIntervalMs);
+    ConnectionLog::setDirectory(m_settings.workingFolder);
+    ConnectionLog::setEnabled(m_settings.logConnection);
     PictureCache::instance().setFolder(m_settings.buttonPicturesFolder);
     if (!m_settings.listFontName.isEmpty())
         m_listFont.setFamily(m_settings.listFontName);
@@ -603,13 +609,12 @@ void TForm1::rebuildOperationMenu()
         return;
     const ProgramMenu programs = ProgramMenu::build(catalogue->description().programs);
     for (const ProgramMenu::Entry &entry : programs.entries()) {
-        if (!entry.isSubmenu) {
-            unavailable(operation, entry.caption);
-            continue;
+        QMenu *into = entry.isSubmenu ? operation->addMenu(entry.caption) : operation;
+        for (const ProgramMenu::Item &item : entry.items) {
+            const int program = entry.program;
+            const int scope = int(item.scope);
+            into->addAction(item.caption, this, [this, program, scope] { runProgram(program, scope); });
         }
-        QMenu *sub = operation->addMenu(entry.caption);
-        for (const ProgramMenu::Item &item : entry.items)
-            unavailable(sub, item.caption);
     }
 }
 
@@ -747,6 +752,50 @@ void TForm1::logout()
     if (vesk_files *catalogue = m_session.catalogue())
         catalogue->loadDescription();
     rebuild(true);
+}
+
+void TForm1::runProgram(int program, int scope)
+{
+    vesk_files *catalogue = m_session.catalogue();
+    TVeskClient *client = catalogue ? catalogue->client() : nullptr;
+    if (!client || program < 0 || program >= catalogue->description().programs.size())
+        return;
+    const vesk_programm chosen = catalogue->description().programs[program];
+    const auto programScope = ProgramScope(scope);
+    // A program that asks for parameters needs the parameter window; the local collection is not
+    // kept by this version either.
+    if (!chosen.parameters.isEmpty() || programScope == ProgramScope::LocalCollection) {
+        showUnavailable(chosen.name);
+        return;
+    }
+    const QString current = m_goTo->currentText().trimmed();
+    const ProgramRun::RecordList list = ProgramRun::recordList(
+        programScope, current.isEmpty() ? QString() : catalogue->numbers().indexForm(current), {},
+        catalogue->remoteCollectionMode());
+    if (!list.ok()) {
+        Messages::showError(list.error);
+        return;
+    }
+    QString answer;
+    const bool ran = LongOperation::instance().runAndWait(text(MainWindowText::operationRunning), false, [&] {
+        answer = client->RunProgram(chosen.id, QString(), list.text);
+    });
+    if (!ran)
+        return;
+    if (!answer.isEmpty()) {
+        Messages::showError(answer);
+        return;
+    }
+    if (ProgramRun::rereadsSettings(chosen)) {
+        readSettingsAnew();
+        return;
+    }
+    // The records changed: the active tab reads its entries anew, the others when shown again.
+    const int tab = m_tabs->currentIndex();
+    if (vesk_serwer *source = sourceOf(tab); source && page(tab)->browser()) {
+        source->cursor().dropCurrent();
+        page(tab)->browser()->redraw();
+    }
 }
 
 void TForm1::readSettingsAnew()
@@ -1034,8 +1083,12 @@ void TForm1::chooseListFont()
 {
     bool chosen = false;
     const QFont font = QFontDialog::getFont(&chosen, m_listFont, this);
-    if (!chosen)
-        return;
+    if (chosen)
+        setListFont(font);
+}
+
+void TForm1::setListFont(const QFont &font)
+{
     m_listFont = font;
     m_settings.listFontName = font.family();
     m_settings.listFontSize = font.pointSize();

@@ -106,6 +106,8 @@ private:
     void updateCaption();
     void afterLogin();
     void afterFailedLogin();
+    // A program of "Operacja" over the records of its scope.
+    void runProgram(int program, int scope);
     // After a program that changes the server's settings: parameters, description, tabs, mode.
     void readSettingsAnew();
 
@@ -118,6 +120,10 @@ private:
     void recordSelected(const EntryRecord &record);
     void showRecordInIndex(const QString &indexName, const QString &recordNumber);
     void chooseListFont();
+public:
+    // The list font of every tab ("Ustawienia" → "Czcionka" → "Ekran").
+    void setListFont(const QFont &font);
+private:
 
     // --- exit ------------------------------------------------------------------------------------
     void saveConfiguration();

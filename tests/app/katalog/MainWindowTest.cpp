@@ -220,11 +220,13 @@ TEST_F(MainWindow, AWrongPasswordKeepsTheLoginWindowOpen)
 
 TEST_F(MainWindow, SwitchesCataloguesFormatsAndRemembersTheWindow)
 {
+    writeConfiguration(QStringLiteral("[MOJE]\n# uwaga dla administratora\nklucz=wartość\n"));
     {
         TForm1 window(program());
         window.startUp({configuration()});
         window.show();
         QApplication::processEvents();
+        window.setListFont(QFont(QStringLiteral("DejaVu Serif"), 13));
         // The second catalogue, from its group in "Katalog".
         QMenu *catalogues = window.menu(QStringLiteral("Katalog"));
         ASSERT_EQ(catalogues->actions().size(), 2);
@@ -256,9 +258,14 @@ TEST_F(MainWindow, SwitchesCataloguesFormatsAndRemembersTheWindow)
     again.startUp({configuration()});
     EXPECT_TRUE(again.windowTitle().startsWith(QStringLiteral("Stary katalog"))) << again.windowTitle().toStdString();
     EXPECT_EQ(again.size(), QSize(800, 500));
+    EXPECT_EQ(again.settings().listFontName, QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(again.settings().listFontSize, 13);
+    // What the program does not know stays as it was.
     QFile file(configuration());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("[KATALOG2A]\nnazwa=Stary katalog")));
+    const QString saved = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(saved.contains(QStringLiteral("[KATALOG2A]\nnazwa=Stary katalog"))) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("[MOJE]\n# uwaga dla administratora\nklucz=wartość"))) << saved.toStdString();
 }
 
 // A barcode read into the barcode window finds its copy's record and puts it into "Idź do".
@@ -295,4 +302,30 @@ TEST_F(MainWindow, FindsARecordByTheBarcodeOfACopy)
     QTest::keyClick(barcodes->field(), Qt::Key_Return);
     EXPECT_TRUE(barcodes->isVisible());
     EXPECT_EQ(presenter->texts.size(), 1);
+}
+
+// A program of "Operacja" without parameters runs behind the waiting window; the server's answer
+// is shown when it is a message.
+TEST_F(MainWindow, RunsACatalogueProgram)
+{
+    auto programItem = [](TForm1 &window) -> QAction * {
+        for (QAction *action : window.menu(QStringLiteral("Operacja"))->actions())
+            if (action->text() == QStringLiteral("Przebuduj indeksy"))
+                return action;
+        return nullptr;
+    };
+    {
+        TForm1 window(program());
+        window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
+        QAction *item = programItem(window);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        ASSERT_EQ(presenter->texts.size(), 1); // the demo cataloguer may not rebuild the indexes
+        window.close();
+    }
+    presenter->texts.clear();
+    TForm1 window(program());
+    window.startUp({configuration(), QStringLiteral("-login=admin/admin")});
+    programItem(window)->trigger();
+    EXPECT_TRUE(presenter->texts.isEmpty()) << presenter->texts.join(u'\n').toStdString();
 }
