@@ -10,3 +10,5 @@ for bench in "$build"/bench/bench_*; do
     echo "== $(basename "$bench")"
     "$bench" "$@"
 done
+echo "== start-up"
+"$root/bench/startup.sh" "$build"

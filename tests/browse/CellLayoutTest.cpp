@@ -1,5 +1,7 @@
 #include "browse/CellLayout.h"
 
+#include "support/MarkupText.h"
+
 #include <gtest/gtest.h>
 
 using namespace CellLayout;
@@ -7,14 +9,7 @@ using DisplayMarkup::Picture;
 
 namespace {
 
-// ESC and SUB written out, so the cases read like the server's text.
-QString m(const char *text)
-{
-    QString out = QString::fromUtf8(text);
-    out.replace(u'{', QChar(0x1B));
-    out.replace(u'}', QChar(0x1A));
-    return out;
-}
+const auto m = markup;
 
 // Six pixels a character at a 10-pixel font, in proportion at other heights; bold is one wider.
 class FakeMeasurer : public TextMeasurer

@@ -1,19 +1,14 @@
 #include "browse/DisplayMarkup.h"
 
+#include "support/MarkupText.h"
+
 #include <gtest/gtest.h>
 
 using namespace DisplayMarkup;
 
 namespace {
 
-// ESC and SUB written out, so the cases read like the server's text.
-QString m(const char *text)
-{
-    QString out = QString::fromUtf8(text);
-    out.replace(u'{', QChar(0x1B));
-    out.replace(u'}', QChar(0x1A));
-    return out;
-}
+const auto m = markup;
 
 struct MarkupCase {
     const char *name;

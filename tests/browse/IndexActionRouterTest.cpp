@@ -1,30 +1,15 @@
 #include "browse/IndexActionRouter.h"
 
-#include "session/messages/MessagePresenter.h"
+#include "support/MessageCapture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class RecordingPresenter : public MessagePresenter
-{
-public:
-    int present(MessageRequest &request) override
-    {
-        texts << request.text;
-        return Messages::kOk;
-    }
-    QStringList texts;
-};
-
 class Router : public testing::Test
 {
 protected:
-    void SetUp() override { previous = Messages::setPresenter(presenter); }
-    void TearDown() override { Messages::setPresenter(previous); }
-
-    std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();
-    std::shared_ptr<MessagePresenter> previous;
+    MessageCapture messages;
 };
 
 } // namespace
@@ -36,7 +21,7 @@ TEST_F(Router, HandsEachKindToItsHandler)
     router.plug(IndexAction::Kind::Query, [&](const IndexAction &a, const EntryRecord &r) { seen << a.text + u'@' + r.key; });
     router.perform(IndexAction::parse(QStringLiteral("zapytanie Autor RÓWNY \"X\"")), EntryRecord{QStringLiteral("k1"), 1, {}});
     EXPECT_EQ(seen, QStringList{QStringLiteral(" Autor RÓWNY \"X\"@k1")});
-    EXPECT_TRUE(presenter->texts.isEmpty());
+    EXPECT_TRUE(messages.texts().isEmpty());
 }
 
 TEST_F(Router, ReportsWhatNobodyServesAndShowsPlainMessages)
@@ -46,10 +31,10 @@ TEST_F(Router, ReportsWhatNobodyServesAndShowsPlainMessages)
     router.perform(IndexAction::parse(QStringLiteral("Wypożyczone do 2026-12-31")), {});
     // Selecting an entry happens at every click and is quietly ignored.
     router.perform(IndexAction::parse(QStringLiteral("!")), {});
-    ASSERT_EQ(presenter->texts.size(), 2);
-    EXPECT_EQ(presenter->texts[0], IndexActionRouter::unavailableText(IndexAction::parse(QStringLiteral("RAPORT karta|x"))));
-    EXPECT_TRUE(presenter->texts[0].endsWith(QStringLiteral("RAPORT karta|x")));
-    EXPECT_EQ(presenter->texts[1], QStringLiteral("Wypożyczone do 2026-12-31"));
+    ASSERT_EQ(messages.texts().size(), 2);
+    EXPECT_EQ(messages.texts()[0], IndexActionRouter::unavailableText(IndexAction::parse(QStringLiteral("RAPORT karta|x"))));
+    EXPECT_TRUE(messages.texts()[0].endsWith(QStringLiteral("RAPORT karta|x")));
+    EXPECT_EQ(messages.texts()[1], QStringLiteral("Wypożyczone do 2026-12-31"));
 
     router.plug(IndexAction::Kind::Report, [](const IndexAction &, const EntryRecord &) {});
     EXPECT_TRUE(router.serves(IndexAction::Kind::Report));

@@ -7,13 +7,13 @@
 #include "browse/gui/LMklatka.h"
 #include "session/gui/LoginWindow.h"
 #include "session/mainwindow/MainWindowTexts.h"
-#include "session/messages/MessagePresenter.h"
 
 #include "net/Answers.h"
 #include "net/TVeskClient.h"
 #include "session/catalogue/vesk_files.h"
 
 #include "support/DevServerProcess.h"
+#include "support/MessageCapture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,17 +35,6 @@
 
 namespace {
 
-class RecordingPresenter : public MessagePresenter
-{
-public:
-    int present(MessageRequest &request) override
-    {
-        texts << request.text;
-        return request.kind == MessageRequest::Kind::Question ? request.defaultAnswer : Messages::kOk;
-    }
-    QStringList texts;
-};
-
 class MainWindow : public testing::Test
 {
 protected:
@@ -53,14 +42,12 @@ protected:
     {
         ASSERT_TRUE(server.start()) << server.log().toStdString();
         ASSERT_TRUE(folder.isValid());
-        previous = Messages::setPresenter(presenter);
         QDir(folder.path()).mkpath(QStringLiteral("obrazy"));
         const QDir bundled(QStringLiteral(KATALOG_SOURCE_DIR "/data/pictures"));
         for (const QString &name : bundled.entryList({QStringLiteral("*.bmp")}))
             QFile::copy(bundled.filePath(name), folder.filePath(QStringLiteral("obrazy/") + name));
         writeConfiguration({});
     }
-    void TearDown() override { Messages::setPresenter(previous); }
 
     void writeConfiguration(const QString &extra)
     {
@@ -88,8 +75,7 @@ protected:
     DevServerProcess server{QStringLiteral(KATALOG_SOURCE_DIR),
                             {QStringLiteral("--legacy-port"), QStringLiteral("0"), QStringLiteral("--https-port"), QStringLiteral("0")}};
     QTemporaryDir folder;
-    std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();
-    std::shared_ptr<MessagePresenter> previous;
+    MessageCapture messages;
 };
 
 QStringList tabCaptions(const TForm1 &window)
@@ -134,7 +120,7 @@ TEST_F(MainWindow, StartsLoggedInAndBrowsesTheDemoCatalogue)
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
     window.show();
     QApplication::processEvents();
-    EXPECT_TRUE(presenter->texts.isEmpty()) << presenter->texts.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 
     EXPECT_EQ(window.mode(), InterfaceMode::LoggedIn);
     EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Demo {zalogowany: katalog; profil: ")))
@@ -192,7 +178,7 @@ TEST_F(MainWindow, StartsLoggedInAndBrowsesTheDemoCatalogue)
     EXPECT_TRUE(window.activeBrowser()->cells().front()->key().has_value());
     EXPECT_FALSE(window.windowTitle().contains(u'{'));
     saveShot(window, "main-logged-out.png");
-    EXPECT_TRUE(presenter->texts.isEmpty()) << presenter->texts.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 }
 
 TEST_F(MainWindow, AWrongPasswordKeepsTheLoginWindowOpen)
@@ -214,7 +200,7 @@ TEST_F(MainWindow, AWrongPasswordKeepsTheLoginWindowOpen)
     });
     EXPECT_FALSE(window.showLogin());
     EXPECT_TRUE(stillOpenAfterWrongPassword);
-    ASSERT_EQ(presenter->texts.size(), 1);
+    ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_EQ(window.mode(), InterfaceMode::Anonymous);
 }
 
@@ -293,7 +279,7 @@ TEST_F(MainWindow, FindsARecordByTheBarcodeOfACopy)
     QTest::keyClick(barcodes->field(), Qt::Key_Return);
     EXPECT_FALSE(barcodes->isVisible());
     EXPECT_FALSE(window.goToField()->currentText().isEmpty());
-    EXPECT_TRUE(presenter->texts.isEmpty()) << presenter->texts.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 
     // An unknown barcode is reported and the window stays.
     window.showBarcodeWindow();
@@ -301,7 +287,7 @@ TEST_F(MainWindow, FindsARecordByTheBarcodeOfACopy)
     EXPECT_EQ(barcodes->field()->text(), QStringLiteral("99999990")); // the first key cleared the last one
     QTest::keyClick(barcodes->field(), Qt::Key_Return);
     EXPECT_TRUE(barcodes->isVisible());
-    EXPECT_EQ(presenter->texts.size(), 1);
+    EXPECT_EQ(messages.texts().size(), 1);
 }
 
 // A program of "Operacja" without parameters runs behind the waiting window; the server's answer
@@ -320,12 +306,12 @@ TEST_F(MainWindow, RunsACatalogueProgram)
         QAction *item = programItem(window);
         ASSERT_NE(item, nullptr);
         item->trigger();
-        ASSERT_EQ(presenter->texts.size(), 1); // the demo cataloguer may not rebuild the indexes
+        ASSERT_EQ(messages.texts().size(), 1); // the demo cataloguer may not rebuild the indexes
         window.close();
     }
-    presenter->texts.clear();
+    messages.clear();
     TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=admin/admin")});
     programItem(window)->trigger();
-    EXPECT_TRUE(presenter->texts.isEmpty()) << presenter->texts.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 }

@@ -6,7 +6,9 @@
 #include "browse/gui/PictureCache.h"
 
 #include "net/ConnectionGate.h"
-#include "session/messages/MessagePresenter.h"
+
+#include "support/MarkupText.h"
+#include "support/MessageCapture.h"
 
 #include <QApplication>
 #include <QImage>
@@ -16,34 +18,12 @@
 
 namespace {
 
-QString m(const char *text)
-{
-    QString out = QString::fromUtf8(text);
-    out.replace(u'{', QChar(0x1B));
-    out.replace(u'}', QChar(0x1A));
-    return out;
-}
-
-class RecordingPresenter : public MessagePresenter
-{
-public:
-    int present(MessageRequest &request) override
-    {
-        texts << request.text;
-        return Messages::kOk;
-    }
-    QStringList texts;
-};
+const auto m = markup;
 
 class BrowserWidget : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        PictureCache::instance().setFolder(QStringLiteral(KATALOG_SOURCE_DIR "/data/pictures"));
-        previous = Messages::setPresenter(presenter);
-    }
-    void TearDown() override { Messages::setPresenter(previous); }
+    void SetUp() override { PictureCache::instance().setFolder(QStringLiteral(KATALOG_SOURCE_DIR "/data/pictures")); }
 
     // A 300 × 200 browser with 30-pixel cells: (200 − 1) div 33 + 2 = 8 cells, 280 pixels wide.
     std::unique_ptr<LMBrowser> browser(FakeSource &source, const std::optional<QString> &initialKey = std::nullopt)
@@ -54,8 +34,7 @@ protected:
         return b;
     }
 
-    std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();
-    std::shared_ptr<MessagePresenter> previous;
+    MessageCapture messages;
 };
 
 std::vector<QString> keysOf(const LMBrowser &b)
@@ -84,7 +63,7 @@ TEST_F(BrowserWidget, ShowsTheModelsCellsAndButtons)
         EXPECT_EQ(b->button(i)->geometry(), QRect(283, tops[std::size_t(i)], 17, 17)) << i;
         EXPECT_FALSE(b->button(i)->glyph().isNull()) << i;
     }
-    EXPECT_TRUE(presenter->texts.isEmpty()) << presenter->texts.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 }
 
 TEST_F(BrowserWidget, RendersTextIntoEveryCell)
@@ -230,10 +209,10 @@ TEST_F(BrowserWidget, MissingGlyphIsReportedOnce)
     PictureCache::instance().setFolder(QStringLiteral(KATALOG_SOURCE_DIR "/no-such-folder"));
     FakeSource source(3);
     auto b = browser(source);
-    ASSERT_EQ(presenter->texts.size(), 7);
-    EXPECT_EQ(presenter->texts[0], QStringLiteral("Brak pliku " KATALOG_SOURCE_DIR "/no-such-folder/toselect.bmp"));
+    ASSERT_EQ(messages.texts().size(), 7);
+    EXPECT_EQ(messages.texts()[0], QStringLiteral("Brak pliku " KATALOG_SOURCE_DIR "/no-such-folder/toselect.bmp"));
     auto again = browser(source);
-    EXPECT_EQ(presenter->texts.size(), 7);
+    EXPECT_EQ(messages.texts().size(), 7);
     EXPECT_TRUE(again->button(0)->glyph().isNull());
 }
 
@@ -250,5 +229,5 @@ TEST_F(BrowserWidget, FetchesMissingPicturesButNotCheckMarks)
     auto b = browser(source);
     PictureCache::instance().setFetcher(previousFetcher);
     EXPECT_EQ(asked, QStringList{QStringLiteral("okladka-nowa.png")});
-    EXPECT_EQ(presenter->texts.size(), 2); // both missing, each reported once
+    EXPECT_EQ(messages.texts().size(), 2); // both missing, each reported once
 }

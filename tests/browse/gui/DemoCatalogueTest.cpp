@@ -7,11 +7,11 @@
 #include "browse/gui/PictureCache.h"
 #include "browse/gui/Tjpg_form.h"
 #include "session/catalogue/vesk_files.h"
-#include "session/messages/MessagePresenter.h"
 
 #include "net/TVeskClient.h"
 
 #include "support/DevServerProcess.h"
+#include "support/MessageCapture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,24 +22,12 @@
 
 namespace {
 
-class RecordingPresenter : public MessagePresenter
-{
-public:
-    int present(MessageRequest &request) override
-    {
-        texts << request.text;
-        return Messages::kOk;
-    }
-    QStringList texts;
-};
-
 class DemoCatalogue : public testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.start()) << server.log().toStdString();
-        previous = Messages::setPresenter(presenter);
         vesk_files::OpenArguments arguments;
         arguments.address = QStringLiteral("127.0.0.1");
         arguments.port = server.port();
@@ -56,7 +44,6 @@ protected:
     void TearDown() override
     {
         PictureCache::instance().setFetcher(previousFetcher);
-        Messages::setPresenter(previous);
     }
 
     const vesk_order &index(const QString &label)
@@ -72,8 +59,7 @@ protected:
     vesk_files catalogue;
     QTemporaryDir pictures;
     QTemporaryDir working;
-    std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();
-    std::shared_ptr<MessagePresenter> previous;
+    MessageCapture messages;
     PictureCache::Fetcher previousFetcher;
 };
 
@@ -110,7 +96,7 @@ TEST_F(DemoCatalogue, PagesThroughAnIndexWithItsPictures)
     // Cover pictures the folder lacked came from the server.
     const QStringList fetched = QDir(pictures.path()).entryList({QStringLiteral("okladka*")});
     EXPECT_FALSE(fetched.isEmpty());
-    EXPECT_TRUE(presenter->texts.isEmpty()) << presenter->texts.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 
     browser.page_down();
     EXPECT_EQ(browser.cells().front()->key(), cells.back()->key());
@@ -133,11 +119,11 @@ TEST_F(DemoCatalogue, ShowsAServerPictureInThePictureWindow)
     router.perform(IndexAction::parse(QStringLiteral("JPG okladka-3.jpg")), {});
     EXPECT_TRUE(QFile::exists(QDir(working.path()).filePath(QStringLiteral("tmp.jpg"))));
     EXPECT_FALSE(shown.isEmpty());
-    EXPECT_TRUE(presenter->texts.isEmpty()) << presenter->texts.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 
     // A picture the server does not have is reported, and no window opens.
     shown = {};
     router.perform(IndexAction::parse(QStringLiteral("JPG brak.jpg")), {});
     EXPECT_TRUE(shown.isEmpty());
-    EXPECT_EQ(presenter->texts.size(), 1);
+    EXPECT_EQ(messages.texts().size(), 1);
 }

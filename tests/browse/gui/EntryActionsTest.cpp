@@ -1,6 +1,6 @@
 #include "browse/gui/EntryActions.h"
 
-#include "session/messages/MessagePresenter.h"
+#include "support/MessageCapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,21 +12,6 @@
 
 namespace {
 
-class AnsweringPresenter : public MessagePresenter
-{
-public:
-    explicit AnsweringPresenter(int answer) : m_answer(answer) {}
-    int present(MessageRequest &request) override
-    {
-        requests.push_back(request);
-        return m_answer;
-    }
-    std::vector<MessageRequest> requests;
-
-private:
-    int m_answer;
-};
-
 bool waitForFile(const QString &path)
 {
     for (int i = 0; i < 100 && !QFile::exists(path); ++i)
@@ -37,17 +22,9 @@ bool waitForFile(const QString &path)
 class OutsidePrograms : public testing::Test
 {
 protected:
-    void TearDown() override { Messages::setPresenter(previous); }
-    void answer(int code)
-    {
-        presenter = std::make_shared<AnsweringPresenter>(code);
-        previous = Messages::setPresenter(presenter);
-    }
-
     QTemporaryDir working;
     IndexActionRouter router;
-    std::shared_ptr<AnsweringPresenter> presenter;
-    std::shared_ptr<MessagePresenter> previous;
+    MessageCapture messages;
 };
 
 } // namespace
@@ -60,14 +37,14 @@ TEST_F(OutsidePrograms, StartOnlyAfterTheUserSaidYes)
     ASSERT_FALSE(touch.isEmpty());
     EntryActions::plugOutsidePrograms(router, working.path());
 
-    answer(Messages::kNo);
+    messages.answerWith(Messages::kNo);
     router.perform(IndexAction::parse(QStringLiteral("@touch|\"nie.txt\"")), {});
-    ASSERT_EQ(presenter->requests.size(), 1u);
-    EXPECT_EQ(presenter->requests[0].kind, MessageRequest::Kind::Question);
-    EXPECT_EQ(presenter->requests[0].defaultAnswer, Messages::kNo);
-    EXPECT_EQ(presenter->requests[0].text, QStringLiteral("Uruchomić program touch z parametrami \"nie.txt\"?"));
+    ASSERT_EQ(messages.requests().size(), 1u);
+    EXPECT_EQ(messages.requests()[0].kind, MessageRequest::Kind::Question);
+    EXPECT_EQ(messages.requests()[0].defaultAnswer, Messages::kNo);
+    EXPECT_EQ(messages.requests()[0].text, QStringLiteral("Uruchomić program touch z parametrami \"nie.txt\"?"));
 
-    answer(Messages::kYes);
+    messages.answerWith(Messages::kYes);
     router.perform(IndexAction::parse(QStringLiteral("@touch|\"plik z odstępem.txt\" ;rm")), {});
     EXPECT_TRUE(waitForFile(QDir(working.path()).filePath(QStringLiteral("plik z odstępem.txt"))));
     EXPECT_TRUE(waitForFile(QDir(working.path()).filePath(QStringLiteral(";rm"))));
@@ -77,9 +54,9 @@ TEST_F(OutsidePrograms, StartOnlyAfterTheUserSaidYes)
 TEST_F(OutsidePrograms, AProgramThatCannotStartIsReported)
 {
     EntryActions::plugOutsidePrograms(router, working.path());
-    answer(Messages::kYes);
+    messages.answerWith(Messages::kYes);
     router.perform(IndexAction::parse(QStringLiteral("@nie-ma-takiego-programu-katalog")), {});
-    ASSERT_EQ(presenter->requests.size(), 2u);
-    EXPECT_EQ(presenter->requests[1].kind, MessageRequest::Kind::Error);
-    EXPECT_EQ(presenter->requests[1].text, QStringLiteral("Nie można uruchomić programu nie-ma-takiego-programu-katalog"));
+    ASSERT_EQ(messages.requests().size(), 2u);
+    EXPECT_EQ(messages.requests()[1].kind, MessageRequest::Kind::Error);
+    EXPECT_EQ(messages.requests()[1].text, QStringLiteral("Nie można uruchomić programu nie-ma-takiego-programu-katalog"));
 }

@@ -1,6 +1,6 @@
 #include "browse/gui/PictureCache.h"
 
-#include "session/messages/MessagePresenter.h"
+#include "support/MessageCapture.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -9,17 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class RecordingPresenter : public MessagePresenter
-{
-public:
-    int present(MessageRequest &request) override
-    {
-        texts << request.text;
-        return Messages::kOk;
-    }
-    QStringList texts;
-};
 
 QByteArray encoded(const char *format)
 {
@@ -38,7 +27,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        previous = Messages::setPresenter(presenter);
         cache.setFolder(folder.path());
         cache.clear();
         previousFetcher = cache.setFetcher({});
@@ -46,7 +34,6 @@ protected:
     void TearDown() override
     {
         cache.setFetcher(previousFetcher);
-        Messages::setPresenter(previous);
     }
     void write(const QString &name, const QByteArray &bytes)
     {
@@ -57,8 +44,7 @@ protected:
 
     PictureCache &cache = PictureCache::instance();
     QTemporaryDir folder;
-    std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();
-    std::shared_ptr<MessagePresenter> previous;
+    MessageCapture messages;
     PictureCache::Fetcher previousFetcher;
 };
 
@@ -74,14 +60,14 @@ TEST_F(PictureCacheTest, LoadsEachFileOnceWhateverItsFormat)
     // Kept: the file may go, the picture stays.
     QFile::remove(folder.filePath(QStringLiteral("znak.png")));
     EXPECT_EQ(cache.file(QStringLiteral("znak.png")).size(), QSize(7, 5));
-    EXPECT_TRUE(presenter->texts.isEmpty());
+    EXPECT_TRUE(messages.texts().isEmpty());
 }
 
 TEST_F(PictureCacheTest, MissingFileIsReportedOnceAndStaysEmpty)
 {
     EXPECT_TRUE(cache.file(QStringLiteral("brak.bmp")).isNull());
     EXPECT_TRUE(cache.file(QStringLiteral("brak.bmp")).isNull());
-    EXPECT_EQ(presenter->texts, QStringList{QStringLiteral("Brak pliku ") + folder.path() + QStringLiteral("/brak.bmp")});
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Brak pliku ") + folder.path() + QStringLiteral("/brak.bmp")});
 }
 
 TEST_F(PictureCacheTest, FetcherBringsAMissingFile)

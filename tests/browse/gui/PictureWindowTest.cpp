@@ -1,6 +1,6 @@
 #include "browse/gui/Tjpg_form.h"
 
-#include "session/messages/MessagePresenter.h"
+#include "support/MessageCapture.h"
 
 #include <QFile>
 #include <QPrinter>
@@ -12,26 +12,10 @@
 
 namespace {
 
-class RecordingPresenter : public MessagePresenter
-{
-public:
-    int present(MessageRequest &request) override
-    {
-        texts << request.text;
-        return Messages::kOk;
-    }
-    QStringList texts;
-};
-
 class PictureWindow : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        previous = Messages::setPresenter(presenter);
-    }
-    void TearDown() override { Messages::setPresenter(previous); }
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
 
     QString picture(QSize size, const char *format, const char *name)
     {
@@ -43,8 +27,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();
-    std::shared_ptr<MessagePresenter> previous;
+    MessageCapture messages;
 };
 
 } // namespace
@@ -59,7 +42,7 @@ TEST_F(PictureWindow, ShowsAPictureAtItsOwnSizeAndZooms)
     EXPECT_EQ(window.shownSize(), QSize(180, 120));
     window.zoom(1 / 1.5);
     EXPECT_EQ(window.shownSize(), QSize(120, 80));
-    EXPECT_TRUE(presenter->texts.isEmpty());
+    EXPECT_TRUE(messages.texts().isEmpty());
 }
 
 TEST_F(PictureWindow, FitsALargePictureToTheWorkArea)
@@ -84,7 +67,7 @@ TEST_F(PictureWindow, ReportsAFileThatIsNoPicture)
     bad.close();
     Tjpg_form window;
     EXPECT_FALSE(window.load(bad.fileName(), false));
-    EXPECT_EQ(presenter->texts, QStringList{QStringLiteral("Niepoprawna budowa pliku JPG")});
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Niepoprawna budowa pliku JPG")});
 }
 
 // Printed to a PDF and read back by poppler's pdftoppm: the picture fills the page's width at the top.
