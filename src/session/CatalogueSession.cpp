@@ -60,7 +60,11 @@ bool CatalogueSession::open(const Target &target)
     arguments.verifyPeer = target.verifyPeer;
     for (;;) {
         m_catalogue = std::make_unique<vesk_files>();
+        // Failures while opening come back through the error callback too; the loop here is
+        // what asks about them.
+        m_opening = true;
         m_catalogue->open(arguments);
+        m_opening = false;
         if (m_catalogue->ready())
             return true;
         const QString error = m_catalogue->errorText();
@@ -123,7 +127,7 @@ bool CatalogueSession::releaseLogin()
 void CatalogueSession::connectionFailed(const QString &errorText)
 {
     // A failure while reconnecting comes back here: the loop below asks about it.
-    if (m_reconnecting || !m_catalogue)
+    if (m_reconnecting || m_opening || !m_catalogue)
         return;
     m_reconnecting = true;
     QString text = errorText;

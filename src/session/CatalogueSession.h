@@ -85,4 +85,5 @@ private:
     QString m_profile;
     std::function<int()> m_openRecords;
     bool m_reconnecting = false;
+    bool m_opening = false;
 };

@@ -58,7 +58,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             if (ok && port > 0 && port <= 65535) {
                 result.port = port;
             } else {
-                result.port = 0;
+                // Ignored: a port given before still holds.
                 result.problems.append(QStringLiteral("Nieprawidłowy numer portu w argumencie \"%1\"").arg(argument));
             }
         } else if (const auto base64 = optionValue(argument, QLatin1String("-nazwa="))) {

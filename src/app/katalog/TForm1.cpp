@@ -12,6 +12,7 @@
 #include "session/LoginFlow.h"
 #include "session/PasswordChange.h"
 #include "session/ProgramPaths.h"
+#include "session/SessionLogin.h"
 #include "session/StartupChoice.h"
 #include "session/TMultiIniFile.h"
 #include "session/UpdateCheck.h"
@@ -135,13 +136,7 @@ TForm1::TForm1(QString programPath, QWidget *parent)
 TForm1::~TForm1()
 {
     qApp->removeEventFilter(this);
-    // Browsers go before their sources, and both before the catalogue.
-    while (m_tabs->count() > 0) {
-        QWidget *w = m_tabs->widget(0);
-        m_tabs->removeTab(0);
-        delete w;
-    }
-    m_sources.clear();
+    removeTabs();
 }
 
 // --- building -------------------------------------------------------------------------------------
@@ -261,9 +256,10 @@ void TForm1::buildStaticMenus()
     add(MainWindowText::recordMenu);
     add(MainWindowText::queryMenu);
     add(MainWindowText::reportMenu);
-    QMenu *account = add(MainWindowText::accountMenu);
-    connect(account->menuAction(), &QAction::triggered, this, [this] { showUnavailable(text(MainWindowText::accountMenu)); });
-    unavailable(account, QStringLiteral("Konto czytelnika"));
+    // "Kon&to" is an item of the menu bar itself: it opens the account window.
+    QAction *account = menuBar()->addAction(text(MainWindowText::accountMenu));
+    connect(account, &QAction::triggered, this, [this] { showUnavailable(text(MainWindowText::accountMenu)); });
+    m_items[text(MainWindowText::accountMenu)] = account;
 
     QMenu *login = add(MainWindowText::loginMenu);
     m_items[text(MainWindowText::logIn)] = login->addAction(text(MainWindowText::logIn), this, [this] { showLogin(); });
@@ -358,7 +354,7 @@ void TForm1::startUp(const QStringList &arguments)
     const QRect desktop = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     resize(m_settings.window.width, m_settings.window.height);
     const WindowGeometry::Position at = m_settings.window.placeOn(desktop.width(), desktop.height());
-    move(desktop.left() + at.left, desktop.top() + at.top);
+    move(at.left, at.top);
     if (m_settings.window.maximised || m_commandLine.fullscreen)
         setWindowState(windowState() | Qt::WindowMaximized);
     if (m_commandLine.fullscreen)
@@ -391,7 +387,7 @@ void TForm1::startUp(const QStringList &arguments)
         });
         if (check.CheckForUpdate(m_programPath, {m_settings.updateServiceAddress, m_settings.updateAuthorisationKey})
             == UpdateCheck::Outcome::UpdaterStarted) {
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            m_endNow = true; // the updater takes the program's place: nothing is opened or saved
             return;
         }
     }
@@ -399,36 +395,46 @@ void TForm1::startUp(const QStringList &arguments)
     EntryActions::plugOutsidePrograms(m_router, m_settings.workingFolder);
     m_pendingLogin = m_commandLine.login;
 
-    // A catalogue named on the command line is opened at once.
+    // A catalogue named on the command line is opened at once; when it can be edited, start-up
+    // ends with its login.
     if (m_commandLine.namesCatalogueServer()) {
         CatalogueSession::Target target;
         target.address = *m_commandLine.address;
         target.port = m_commandLine.port;
         target.caption = m_commandLine.caption.isEmpty() ? m_baseCaption : m_commandLine.caption;
         openCatalogue(target);
-        if (m_session.editingEnabled() && m_pendingLogin)
-            showLogin();
-        return;
-    }
-
-    // A single-sign-on program may have handed over a catalogue and its credentials.
-    if (const std::optional<SingleSignOnHandOver> handOver = UserSettings().takeHandOver()) {
-        if (const KatalogItem *item = StartupChoice::forHandOver(m_catalogueMenu, handOver->address, handOver->port)) {
-            openCatalogue(CatalogueSession::targetOf(*item));
-            m_settings.lastCatalogue = item->sectionName;
-            if (handOver->password) {
-                m_pendingLogin = LoginCredentials{handOver->user, *handOver->password};
+        if (m_session.editingEnabled()) {
+            if (m_pendingLogin)
                 showLogin();
-            }
             return;
         }
     }
 
-    const KatalogItem *last = StartupChoice::forLastCatalogue(
-        m_catalogueMenu, m_settings.lastCatalogue, m_settings.askForLastCatalogue,
-        [](const QString &question) { return Messages::question(question) == Messages::kYes; });
-    if (last)
-        openCatalogue(CatalogueSession::targetOf(*last));
+    // A single-sign-on program may have handed over a catalogue and its credentials.
+    bool handedOver = false;
+    if (const std::optional<SingleSignOnHandOver> handOver = UserSettings().takeHandOver()) {
+        if (const KatalogItem *item = StartupChoice::forHandOver(m_catalogueMenu, handOver->address, handOver->port)) {
+            handedOver = true;
+            m_settings.lastCatalogue = item->sectionName;
+            openCatalogue(CatalogueSession::targetOf(*item));
+            if (m_session.catalogue() && handOver->password
+                && LoginSilently(*m_session.catalogue(), handOver->user, *handOver->password,
+                                 [](const QString &error) { Messages::showError(error); })) {
+                m_session.loggedIn(handOver->user);
+                rebuild(true);
+            }
+        }
+    }
+
+    if (!handedOver) {
+        const KatalogItem *last = StartupChoice::forLastCatalogue(
+            m_catalogueMenu, m_settings.lastCatalogue, m_settings.askForLastCatalogue,
+            [](const QString &question) { return Messages::question(question) == Messages::kYes; });
+        if (last) {
+            m_settings.lastCatalogue = last->sectionName;
+            openCatalogue(CatalogueSession::targetOf(*last));
+        }
+    }
     if (m_pendingLogin)
         showLogin();
 }
@@ -466,12 +472,7 @@ void TForm1::closeCatalogue()
 {
     m_router.plug(IndexAction::Kind::Picture, {});
     PictureCache::instance().setFetcher({});
-    while (m_tabs->count() > 0) {
-        QWidget *w = m_tabs->widget(0);
-        m_tabs->removeTab(0);
-        delete w;
-    }
-    m_sources.clear();
+    removeTabs();
     m_sheets = {};
     m_session.close();
     rebuild(false);
@@ -602,8 +603,11 @@ void TForm1::rebuildOperationMenu()
 {
     QMenu *operation = menu(text(MainWindowText::operationMenu));
     operation->clear();
-    unavailable(operation, text(MainWindowText::administratorProgram));
-    unavailable(operation, text(MainWindowText::globalDelete));
+    QMenu *administrator = operation->addMenu(text(MainWindowText::administratorProgram));
+    for (const char *scope : {"Modyfikuj rekordy kolekcji zdalnej", "Modyfikuj rekordy kolekcji lokalnej", "Modyfikuj wskazany rekord"})
+        unavailable(administrator, QString::fromUtf8(scope));
+    QMenu *globalDelete = operation->addMenu(text(MainWindowText::globalDelete));
+    unavailable(globalDelete, QStringLiteral("Rekordy kolekcji lokalnej"));
     vesk_files *catalogue = m_session.catalogue();
     if (!catalogue)
         return;
@@ -678,13 +682,8 @@ void TForm1::fillFilesPopup(QMenu *popup)
 
 void TForm1::rebuildTabs(const std::optional<QString> &rememberedTab)
 {
+    removeTabs();
     m_tabs->blockSignals(true);
-    while (m_tabs->count() > 0) {
-        QWidget *w = m_tabs->widget(0);
-        m_tabs->removeTab(0);
-        delete w;
-    }
-    m_sources.clear();
     QMenu *indexMenu = menu(text(MainWindowText::indexMenu));
     indexMenu->clear();
     vesk_files *catalogue = m_session.catalogue();
@@ -701,11 +700,11 @@ void TForm1::rebuildTabs(const std::optional<QString> &rememberedTab)
         QAction *item = indexMenu->addAction(sheet.caption, this, [this, tab] { m_tabs->setCurrentIndex(tab); });
         item->setCheckable(true);
     }
-    m_tabs->blockSignals(false);
-    if (m_sheets.active() >= 0) {
+    if (m_sheets.active() >= 0)
         m_tabs->setCurrentIndex(m_sheets.active());
+    m_tabs->blockSignals(false);
+    if (m_sheets.active() >= 0)
         tabShown(m_sheets.active());
-    }
 }
 
 // --- login ------------------------------------------------------------------------------------------
@@ -791,11 +790,20 @@ void TForm1::runProgram(int program, int scope)
         return;
     }
     // The records changed: the active tab reads its entries anew, the others when shown again.
-    const int tab = m_tabs->currentIndex();
-    if (vesk_serwer *source = sourceOf(tab); source && page(tab)->browser()) {
-        source->cursor().dropCurrent();
-        page(tab)->browser()->redraw();
-    }
+    refreshTabs();
+}
+
+void TForm1::refreshTabs()
+{
+    // The active tab reads its entries anew; the others make their browsers again when shown.
+    const TabSheets::Refresh refresh = m_sheets.refreshAfterChange();
+    for (const int tab : refresh.refreshed)
+        if (vesk_serwer *source = sourceOf(tab); source && page(tab)->browser()) {
+            source->cursor().dropCurrent();
+            page(tab)->browser()->redraw();
+        }
+    for (const int tab : refresh.dropped)
+        page(tab)->dropBrowser();
 }
 
 void TForm1::readSettingsAnew()
@@ -803,8 +811,11 @@ void TForm1::readSettingsAnew()
     vesk_files *catalogue = m_session.catalogue();
     if (!catalogue || !catalogue->client())
         return;
-    catalogue->client()->Handshake(true, true);
-    catalogue->loadDescription();
+    TVeskClient *client = catalogue->client();
+    LongOperation::instance().runAndWait(QStringLiteral("Zmiana ustawień"), false, [client, catalogue] {
+        client->Handshake(true, true);
+        catalogue->loadDescription();
+    });
     rebuild(true);
 }
 
@@ -854,7 +865,7 @@ bool TForm1::barcodeEntered(const QString &barcode, int entry)
         goToRecord();
         return true;
     }
-    const vesk_programm &chosen = catalogue->description().programs[program];
+    const vesk_programm chosen = catalogue->description().programs[program];
     const QString call = BarcodeSearch::Operations::callText(chosen, record.displayNumber, barcode);
     QString answer;
     const bool ran = LongOperation::instance().runAndWait(text(MainWindowText::operationRunning), false, [&] {
@@ -869,6 +880,18 @@ bool TForm1::barcodeEntered(const QString &barcode, int entry)
     if (chosen.after == QStringLiteral("U"))
         readSettingsAnew();
     return true;
+}
+
+void TForm1::removeTabs()
+{
+    // Quietly: a tab that becomes current while the others go must not make a browser.
+    const QSignalBlocker quiet(m_tabs);
+    while (m_tabs->count() > 0) {
+        QWidget *w = m_tabs->widget(0);
+        m_tabs->removeTab(0);
+        delete w; // browsers go before their sources, and both before the catalogue
+    }
+    m_sources.clear();
 }
 
 // --- state ------------------------------------------------------------------------------------------
@@ -923,7 +946,7 @@ void TForm1::applyState()
     apply(menu(text(MainWindowText::queryMenu)), m.query);
     apply(m_items[text(MainWindowText::querySetFilter)], m.setFilter);
     apply(menu(text(MainWindowText::reportMenu)), m.report);
-    apply(menu(text(MainWindowText::accountMenu)), m.account);
+    apply(m_items[text(MainWindowText::accountMenu)], m.account);
     apply(menu(text(MainWindowText::loginMenu)), m.login);
     apply(m_items[text(MainWindowText::logIn)], m.logIn);
     apply(m_items[text(MainWindowText::logOut)], m.logOut);
@@ -948,7 +971,7 @@ void TForm1::applyState()
 
 void TForm1::updateCaption()
 {
-    QString caption = m_session.isOpen() ? m_baseCaption : text(MainWindowText::windowCaption);
+    QString caption = m_baseCaption;
     if (m_session.isLoggedIn())
         caption = LoginCaption::withLogin(caption, m_session.user(), m_session.profile());
     setWindowTitle(caption);
@@ -980,10 +1003,10 @@ void TForm1::tabShown(int tab)
     const QList<QAction *> items = menu(text(MainWindowText::indexMenu))->actions();
     for (int i = 0; i < items.size(); ++i)
         items[i]->setChecked(i == tab);
+    const TabSheets::Showing showing = m_sheets.show(tab, m_goTo->currentText().trimmed());
     vesk_serwer *source = sourceOf(tab);
     if (!source)
         return; // the local collection's place
-    const TabSheets::Showing showing = m_sheets.show(tab, m_goTo->currentText().trimmed());
     if (!showing.createBrowser) {
         goToRecord();
         return;
@@ -1006,8 +1029,9 @@ void TForm1::goToRecord()
         return;
     // The selected entry may already belong to the record.
     if (browser->selectedKey()) {
+        const RecordNumbers &numbers = m_session.catalogue()->numbers();
         const std::optional<EntryRecord> record = source->recordOf(*browser->selectedKey());
-        if (record && record->displayNumber.compare(typed, Qt::CaseInsensitive) == 0) {
+        if (record && record->number > 0 && record->number == numbers.keyToNumber(numbers.indexForm(typed))) {
             browser->select_key(browser->selectedKey());
             return;
         }
@@ -1073,7 +1097,7 @@ void TForm1::zoomCells(double factor)
 {
     const int height = int(std::lround(m_cellHeight * factor));
     LMBrowser *browser = activeBrowser();
-    if (browser && !browser->set_cell_height(height))
+    if (!browser || !browser->set_cell_height(height))
         return;
     m_cellHeight = height;
     m_settings.listRowHeight = height;
@@ -1110,9 +1134,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (!browser || browser->isAncestorOf(widget) || widget == browser)
         return false; // the browser handles its own
     if (event->type() == QEvent::Wheel) {
-        const int notches = static_cast<QWheelEvent *>(event)->angleDelta().y() / 120;
-        if (notches != 0)
-            browser->wheel(notches);
+        browser->wheelBy(static_cast<QWheelEvent *>(event)->angleDelta().y());
         return true;
     }
     switch (static_cast<QKeyEvent *>(event)->key()) {
@@ -1128,6 +1150,10 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    if (m_endNow) {
+        event->accept();
+        return;
+    }
     if (!m_session.releaseLogin()) {
         event->ignore();
         return;
@@ -1141,11 +1167,13 @@ void TForm1::saveConfiguration()
 {
     if (m_configurationFile.isEmpty())
         return;
+    // The normal place, as move() takes it: the frame's corner, and the size inside the frame.
     const QRect normal = normalGeometry();
+    const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
     m_settings.window.width = normal.width();
     m_settings.window.height = normal.height();
-    m_settings.window.left = normal.left();
-    m_settings.window.top = normal.top();
+    m_settings.window.left = normal.left() - frameOffset.x();
+    m_settings.window.top = normal.top() - frameOffset.y();
     m_settings.window.maximised = isMaximized();
     if (SaveConfiguration(m_configurationFile, m_settings) == SaveOutcome::Failed)
         Messages::showError(kConfigurationSaveError);

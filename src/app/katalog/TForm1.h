@@ -73,6 +73,8 @@ public:
     const ProgramSettings &settings() const { return m_settings; }
     QString configurationFile() const { return m_configurationFile; }
     QMenu *menu(const QString &caption) const;
+    // The updater was started at start-up: the program ends without opening anything.
+    bool endsNow() const { return m_endNow; }
     // Where the login window offers its user name and gets its credentials from.
     void setPendingCredentials(std::optional<LoginCredentials> credentials) { m_pendingLogin = std::move(credentials); }
 
@@ -100,6 +102,8 @@ private:
     void rebuildOperationMenu();
     void rebuildRecordMenu();
     void rebuildTabs(const std::optional<QString> &rememberedTab);
+    void removeTabs();
+    void refreshTabs();
     void rebuildBrowserPopup();
     void fillFilesPopup(QMenu *popup);
     void applyState();
@@ -138,6 +142,7 @@ private:
     CatalogueSession m_session;
     QString m_baseCaption;
     bool m_askForLastCatalogue = false;
+    bool m_endNow = false;
 
     IndexActionRouter m_router;
     GoToHistory m_history;

@@ -56,6 +56,8 @@ int main(int argc, char **argv)
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     window.startUp(arguments);
+    if (window.endsNow())
+        return 0;
     window.show();
     if (const QString probe = qEnvironmentVariable("KATALOG_STARTUP_PROBE"); !probe.isEmpty())
         probeStartUp(window, probe);

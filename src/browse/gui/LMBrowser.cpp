@@ -244,10 +244,17 @@ void LMBrowser::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
-void LMBrowser::wheelEvent(QWheelEvent *event)
+void LMBrowser::wheelBy(int angleDelta)
 {
-    const int notches = event->angleDelta().y() / 120;
+    m_wheelRest += angleDelta;
+    const int notches = m_wheelRest / 120;
+    m_wheelRest -= notches * 120;
     if (notches != 0)
         wheel(notches);
+}
+
+void LMBrowser::wheelEvent(QWheelEvent *event)
+{
+    wheelBy(event->angleDelta().y());
     event->accept();
 }

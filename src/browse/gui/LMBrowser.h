@@ -32,6 +32,9 @@ public:
     void scroll_down(int pixels);
     void scroll_up(int pixels);
     void wheel(int notches);
+    // A wheel turned by this angle (in eighths of a degree, 120 a notch): whole notches scroll,
+    // the rest is kept for the next turn, so fine-grained wheels and touchpads scroll too.
+    void wheelBy(int angleDelta);
     void page_down();
     void page_up();
     void home();
@@ -88,4 +91,5 @@ private:
     QMenu *m_popupMenu = nullptr;
     mutable std::unique_ptr<CellLayout::TextMeasurer> m_measurer;
     bool m_running = false;
+    int m_wheelRest = 0;
 };

@@ -231,3 +231,14 @@ TEST_F(BrowserWidget, FetchesMissingPicturesButNotCheckMarks)
     EXPECT_EQ(asked, QStringList{QStringLiteral("okladka-nowa.png")});
     EXPECT_EQ(messages.texts().size(), 2); // both missing, each reported once
 }
+
+// Half notches add up: a fine-grained wheel scrolls once it has turned a whole notch.
+TEST_F(BrowserWidget, FineWheelStepsAddUp)
+{
+    FakeSource source(40);
+    auto b = browser(source);
+    b->wheelBy(-60);
+    EXPECT_EQ(b->cells().front()->geometry().top(), 0);
+    b->wheelBy(-60);
+    EXPECT_EQ(b->cells().front()->geometry().top(), -20);
+}
