@@ -19,21 +19,33 @@ BarcodeWindow::BarcodeWindow(QWidget *parent) : QDialog(parent)
     m_field->setFont(big);
     m_field->setMinimumWidth(m_field->fontMetrics().horizontalAdvance(QString(BarcodeSearch::Field::kMaxLength + 2, u'0')));
     m_field->installEventFilter(this);
-    connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) { m_rules.setText(text); });
+    // Edits that bypass the keys (pasting, for one) go through the same rules.
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const QString kept = filtered(text);
+        if (kept != text)
+            m_field->setText(kept);
+    });
     layout->addWidget(m_field);
     layout->addWidget(new QLabel(QStringLiteral("Wykonaj operację:"), this));
     m_operations = new QComboBox(this);
     layout->addWidget(m_operations);
 }
 
+QString BarcodeWindow::filtered(const QString &text) const
+{
+    BarcodeSearch::Field rules(m_kinds);
+    rules.setText(text);
+    return rules.text();
+}
+
 void BarcodeWindow::open(const QString &barcodeKinds, const QStringList &operations, Handler handler)
 {
-    m_rules = BarcodeSearch::Field(barcodeKinds);
+    m_kinds = barcodeKinds;
     m_handler = std::move(handler);
     m_operations->clear();
     m_operations->addItems(operations);
-    m_field->setText(m_rules.text());
-    m_rules.shown();
+    // The last barcode stays in the field until the first key after showing.
+    m_clearOnKey = true;
     show();
     raise();
     activateWindow();
@@ -42,8 +54,6 @@ void BarcodeWindow::open(const QString &barcodeKinds, const QStringList &operati
 
 bool BarcodeWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    // The field takes only what a barcode may hold; the first key after the window was shown
-    // clears what the last barcode left.
     if (watched != m_field || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
@@ -53,13 +63,17 @@ bool BarcodeWindow::eventFilter(QObject *watched, QEvent *event)
     }
     if (key->key() == Qt::Key_Escape)
         return QDialog::eventFilter(watched, event);
-    m_rules.type(QString()); // clears the field on the first key after showing
-    m_field->setText(m_rules.text());
+    if (m_clearOnKey) {
+        m_field->clear();
+        m_clearOnKey = false;
+    }
     const QString typed = key->text();
-    if (typed.isEmpty() || !typed.front().isPrint())
-        return QDialog::eventFilter(watched, event); // editing keys work as in any field
-    m_rules.type(typed);
-    m_field->setText(m_rules.text());
+    if (typed.isEmpty() || !typed.front().isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return QDialog::eventFilter(watched, event); // editing keys and shortcuts work as in any field
+    // Only what a barcode may hold, in capitals where letters are allowed.
+    const QString kept = filtered(typed);
+    if (!kept.isEmpty())
+        m_field->insert(kept);
     return true;
 }
 

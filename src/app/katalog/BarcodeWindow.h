@@ -35,8 +35,11 @@ protected:
 
 private:
     void enter();
+    // The text as the field's rules let it stand.
+    QString filtered(const QString &text) const;
 
-    BarcodeSearch::Field m_rules;
+    QString m_kinds; // "CFG_BAR_KC"
+    bool m_clearOnKey = false;
     Handler m_handler;
     QLineEdit *m_field;
     QComboBox *m_operations;

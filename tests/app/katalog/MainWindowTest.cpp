@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -288,6 +289,12 @@ TEST_F(MainWindow, FindsARecordByTheBarcodeOfACopy)
     QTest::keyClick(barcodes->field(), Qt::Key_Return);
     EXPECT_TRUE(barcodes->isVisible());
     EXPECT_EQ(messages.texts().size(), 1);
+
+    // Pasted text goes through the same rules: digits only on this catalogue.
+    QApplication::clipboard()->setText(QStringLiteral("12ab34"));
+    barcodes->field()->clear();
+    QTest::keyClick(barcodes->field(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(barcodes->field()->text(), QStringLiteral("1234"));
 }
 
 // A program of "Operacja" without parameters runs behind the waiting window; the server's answer
