@@ -100,8 +100,10 @@ class RecordOperationsTest(CatalogueTestCase):
                          ["", "Brak pomocy dla pola 999Z.1.1.1.1"])
         self.assertEqual(admin.record_op("I", "U", "245Z.1.1.1.1", "Własna pomoc"), [""])
         self.assertEqual(admin.record_op("H", "U", "245Z.1.1.1.1"), ["", "Własna pomoc"])
-        for args in (("F", "U"), ("A", "U")):
-            self.assertEqual(admin.record_op(*args), ["", ""])
+        for letter in "FA":       # the forms themselves: test_forms.py
+            message, text = admin.record_op(letter, "U")
+            self.assertEqual(message, "")
+            self.assertTrue(text.startswith(";" if letter == "F" else "{"), text[:20])
         self.assertEqual(admin.request(b"\xc8", ("b", ord("G")), 5, "x").lines(), [""])
         self.assertEqual(admin.record_op("L", "a", "b"), [""])
         self.assertEqual(admin.record_op("S", "U1", "Tytuł"), [""])

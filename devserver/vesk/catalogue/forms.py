@@ -14,6 +14,8 @@ comments of either language (which use braces) are therefore not used.
 
 from __future__ import annotations
 
+from .formfiles import parameter_form
+
 ESC1 = "\x1b1"          # a "|" inside a value of a values text
 
 
@@ -64,11 +66,8 @@ CARDS = _lines(
     "COMBO 'HASLA' MASK 'T|drukuj|N|pomiń|' ON 150, 10, 120",
     "END")
 
-COPIES = _lines(
-    "BEGIN",
-    "LABEL 'Lokalizacja (puste: wszystkie):' ON 5, 12",
-    "FIELD 'LOKALIZACJA' LIMIT 40 ON 200, 10, 190",
-    "END")
+# Reports 3 and 4: the location the copies' 949 $a begins with (forms/PAR-egzemplarze.txt).
+COPIES = parameter_form("egzemplarze")
 
 STATISTICS = _lines(
     "BEGIN",

@@ -1,4 +1,5 @@
-"""Record operations (200 and a letter): form description F, form programs A, new
+"""Record operations (200 and a letter): form description F, form programs A (both
+from the files in ``devserver/forms``, see ``vesk.catalogue.formfiles``), new
 record N, open O, leave X, save U, verify T, delete D, help H, save help I, and the
 collection and link helpers G, L, S.
 
@@ -18,13 +19,15 @@ decide.
 from __future__ import annotations
 
 from .. import faults
-from ..catalogue.catalogue import MSG_NO_RECORD, kind_of_variables
-from ..catalogue.records import MSG_HAS_ERRORS, parse_changes
+from ..catalogue.catalogue import MSG_NO_RECORD, MSG_UNKNOWN_KIND, kind_of_variables
+from ..catalogue.formfiles import form_description, form_programs
+from ..catalogue.records import KIND_BY_LETTER, MSG_HAS_ERRORS, parse_changes
 from ..registry import command
 from ..session import Session, short
 from .common import catalogue, may_administer, may_modify, refusal, sub_code
 
 RECORDS = 200
+MSG_NO_FORM = "Brak formularza dla rodzaju rekordu {kind}"
 
 # Help for a variable that has no stored help text: by the tag of its name.
 TAG_HELP = {
@@ -66,8 +69,10 @@ def record_operation(session: Session) -> None:
 
     if sub in "FA":
         kind = session.read_string()
-        session.log(f"{'form' if sub == 'F' else 'form programs'} of kind {short(kind)}")
-        session.send_standard(["", ""])
+        lines = _form_lines(_kind(session, kind), sub == "F")
+        session.log(f"{'form' if sub == 'F' else 'form programs'} of kind {short(kind)}: "
+                    + (lines[0] or f"{len(lines[1])} characters"))
+        session.send_standard(lines)
     elif sub == "N":
         kind = session.read_string()
         text, message = cat.new_record_text(_kind(session, kind))
@@ -122,6 +127,20 @@ def _as_sent(message: str, internal: str, sent: str) -> str:
     if message == MSG_NO_RECORD.format(key=internal):
         return MSG_NO_RECORD.format(key=sent.strip())
     return message
+
+
+def _form_lines(kind: str, description: bool) -> list[str]:
+    """The answer to F (the form description of a kind) or A (its form programs):
+    an empty line and the text, lines separated by CR; for a kind the catalogue does
+    not have, the one line "Nieznany rodzaj rekordu: X".  A kind without programs
+    gets an empty text."""
+    letter = kind.strip().upper()
+    if letter not in KIND_BY_LETTER:
+        return [MSG_UNKNOWN_KIND.format(kind=kind)]
+    if description:
+        text = form_description(letter)
+        return [MSG_NO_FORM.format(kind=letter)] if text is None else ["", text]
+    return ["", form_programs(letter)]
 
 
 def _kind(session: Session, kind: str) -> str:
