@@ -236,3 +236,44 @@ TEST(KatalogToolConfiguration, DescribesOverHttpsWithTheServersCertificate)
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.startsWith(QStringLiteral("Błąd połączenia ("))) << run.err.toStdString();
 }
+
+// form-check needs no server: the development server's forms read without a message.
+TEST(KatalogToolFormCheck, TheDevelopmentServersFormsHaveNoMessages)
+{
+    const QDir forms(QStringLiteral(KATALOG_SOURCE_DIR "/devserver/forms"));
+    const QStringList files = forms.entryList({QStringLiteral("EPR-*.txt")});
+    ASSERT_GE(files.size(), 4);
+    for (const QString &file : files) {
+        const ToolRun run = runTool({QStringLiteral("form-check"), forms.filePath(file)});
+        EXPECT_EQ(run.status, 0) << file.toStdString() << "\n" << run.out.toStdString();
+        EXPECT_TRUE(run.out.startsWith(QStringLiteral("my_formular (0, 0)\n"))) << run.out.toStdString();
+        EXPECT_FALSE(run.out.contains(QStringLiteral("line "))) << run.out.toStdString();
+    }
+}
+
+// A working file as the server sends it (Windows-1250): each message with its line, then the tree
+// that could still be built; exit status 1.
+TEST(KatalogToolFormCheck, PrintsMessagesThenTheTree)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("EPR-U.TMP"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN\n  LABEL 'Tytu\xb3:' ON 5 7\nEND\n");
+    file.close();
+    const ToolRun run = runTool({QStringLiteral("form-check"), path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, QStringLiteral("line 2: Spodziewany przecinek [jest: 7]\n"
+                                      "line 2: Linia: \"  LABEL 'Tytuł:' ON 5 7\"\n"
+                                      "line 2: Spodziewany END [jest: 7]\n"
+                                      "line 2: Linia: \"  LABEL 'Tytuł:' ON 5 7\"\n"
+                                      "line 2: Pominięty fragment opisu [jest: 7]\n"
+                                      "line 2: Linia: \"  LABEL 'Tytuł:' ON 5 7\"\n"
+                                      "my_formular (0, 0)\n"
+                                      "  my_label (5, 0)\n"));
+
+    const ToolRun missing = runTool({QStringLiteral("form-check"), folder.filePath(QStringLiteral("brak.TMP"))});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.out.startsWith(QStringLiteral("Brak pliku \""))) << missing.out.toStdString();
+    EXPECT_EQ(runTool({QStringLiteral("form-check")}).status, 2);
+}

@@ -1,5 +1,6 @@
 #include "app/tool/ToolCommands.h"
 
+#include "app/tool/FormCheck.h"
 #include "app/tool/ToolOptions.h"
 #include "app/tool/TransferText.h"
 
@@ -390,6 +391,7 @@ QString katalogToolUsage()
         "               [--restriction TEKST] [--from KLUCZ] [--count N]\n"
         "  katalog-tool record HOST:PORT --user NAZWA NUMER\n"
         "  katalog-tool save HOST:PORT --user NAZWA NUMER [PLIK]\n"
+        "  katalog-tool form-check PLIK\n"
         "\n"
         "HOST:PORT może być też adresem https:// katalogu (--ca-file PLIK: zaufany urząd certyfikacji)\n"
         "albo zamiast niego: --config PLIK.ini --catalogue NAZWA (katalog z pliku konfiguracji).\n"
@@ -404,9 +406,14 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
         return usageError(io, options.error);
     const QString &command = options.command;
     const QStringList known{QStringLiteral("ping"), QStringLiteral("describe"), QStringLiteral("browse"),
-                            QStringLiteral("record"), QStringLiteral("save")};
+                            QStringLiteral("record"), QStringLiteral("save"), QStringLiteral("form-check")};
     if (!known.contains(command))
         return usageError(io, command.isEmpty() ? QStringLiteral("Brak polecenia") : QStringLiteral("Nieznane polecenie ") + command);
+    if (command == QStringLiteral("form-check")) {
+        if (options.positional.size() != 1)
+            return usageError(io, QStringLiteral("form-check: podaj jeden plik opisu formularza"));
+        return formCheck(options.positional.first(), io);
+    }
 
     ServerAddress address;
     QString caFile = options.value(QStringLiteral("ca-file"));
