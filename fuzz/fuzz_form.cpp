@@ -1,6 +1,6 @@
 // Feeds arbitrary text, as a server might send it for a form, to the form description parser, then
 // walks what it built: positions at two heights of the tab, the tree and the messages as text,
-// every item's variable names and the specifications items read apart.
+// every item's variable names and the definitions items read apart.
 #include "net/WireText.h"
 #include "records/form/FormDescription.h"
 

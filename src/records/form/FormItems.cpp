@@ -266,9 +266,9 @@ QString my_memo::kindName() const
     return QStringLiteral("my_memo");
 }
 
-my_markedit::my_markedit(QString variable, QString specification_, FormExpression left, FormExpression top,
+my_markedit::my_markedit(QString variable, QString definition_, FormExpression left, FormExpression top,
                          FormExpression width, FormExpression height)
-    : bound_item(std::move(variable), std::move(left), std::move(top)), specification(std::move(specification_))
+    : bound_item(std::move(variable), std::move(left), std::move(top)), definition(std::move(definition_))
 {
     setExtent(std::move(width), std::move(height));
 }
@@ -280,13 +280,13 @@ QString my_markedit::kindName() const
 
 QChar my_markedit::markerCharacter() const
 {
-    const QString first = specification.section(u'|', 0, 0);
+    const QString first = definition.section(u'|', 0, 0);
     return first.isEmpty() ? QChar(u'^') : first[0];
 }
 
 QList<MarkerCode> my_markedit::codes() const
 {
-    const QStringList parts = specification.split(u'|');
+    const QStringList parts = definition.split(u'|');
     QList<MarkerCode> result;
     for (qsizetype i = 1; i + 1 < parts.size(); i += 2) {
         const QString &item = parts[i];
@@ -315,16 +315,16 @@ QString my_combo::kindName() const
     return QStringLiteral("my_combo");
 }
 
-my_combo::ValueList my_combo::parseValueList(const QString &variable, const QString &specification)
+my_combo::ValueList my_combo::parseValueList(const QString &variable, const QString &definition)
 {
     ValueList list;
-    if (specification.isEmpty()) {
+    if (definition.isEmpty()) {
         list.stored = QStringList{QString()};
         list.shown = QStringList{QStringLiteral("*")};
         list.problem = QStringLiteral("Brak listy wartości pola ") + variable;
         return list;
     }
-    QStringList items = specification.split(u'|');
+    QStringList items = definition.split(u'|');
     // The "|" after the last item ends it; it does not start another.
     if (items.size() > 1 && items.last().isEmpty())
         items.removeLast();
@@ -365,9 +365,9 @@ QString my_speed::kindName() const
     return QStringLiteral("my_speed");
 }
 
-my_menu::my_menu(QString specification_, QString captionOrPicture_, bool picture_, FormExpression left,
+my_menu::my_menu(QString definition_, QString captionOrPicture_, bool picture_, FormExpression left,
                  FormExpression top, FormExpression width, FormExpression height)
-    : my_formular(std::move(left), std::move(top)), specification(std::move(specification_)),
+    : my_formular(std::move(left), std::move(top)), definition(std::move(definition_)),
       captionOrPicture(std::move(captionOrPicture_)), picture(picture_)
 {
     setExtent(std::move(width), std::move(height));
@@ -395,10 +395,10 @@ FormExpression my_list::rowHeight() const
     return FormExpression::binary(Kind::Difference, FormExpression::binary(Kind::Quotient, *height(), rows), constant(1));
 }
 
-my_table::my_table(QString placeholder_, FormExpression rows_, QString columnSpecification_, FormExpression left,
+my_table::my_table(QString placeholder_, FormExpression rows_, QString columnLayout_, FormExpression left,
                    FormExpression top, FormExpression width, FormExpression height)
     : my_formular(std::move(left), std::move(top)), placeholder(std::move(placeholder_)), rows(std::move(rows_)),
-      columnSpecification(std::move(columnSpecification_))
+      columnLayout(std::move(columnLayout_))
 {
     setExtent(std::move(width), std::move(height));
 }
@@ -418,7 +418,7 @@ QStringList my_table::variableNames(const QString &substitutions) const
 
 QList<TableColumn> my_table::columns() const
 {
-    const QStringList items = columnSpecification.split(u'|');
+    const QStringList items = columnLayout.split(u'|');
     QList<TableColumn> result;
     for (qsizetype i = 0; i + 2 < items.size(); i += 4) {
         TableColumn column;

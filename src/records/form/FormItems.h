@@ -244,14 +244,14 @@ struct MarkerCode {
 class my_markedit : public bound_item
 {
 public:
-    my_markedit(QString variable, QString specification, FormExpression left, FormExpression top,
+    my_markedit(QString variable, QString definition, FormExpression left, FormExpression top,
                 FormExpression width, FormExpression height);
     QString kindName() const override;
-    // The specification is a list separated by "|": the marker character, then pairs of code
+    // The definition is a list separated by "|": the marker character, then pairs of code
     // item and description; a code item longer than one character makes the code repeatable.
     QChar markerCharacter() const;
     QList<MarkerCode> codes() const;
-    QString specification;
+    QString definition;
 };
 
 // COMBO: a drop-down list of allowed values.
@@ -270,7 +270,7 @@ public:
     };
     // A list of pairs, each a stored value, "|", a shown text and "|". "~" in a stored value
     // stands for "|"; an empty shown text shows "*".
-    static ValueList parseValueList(const QString &variable, const QString &specification);
+    static ValueList parseValueList(const QString &variable, const QString &definition);
 
     QStringList storedValues;
     QStringList shownTexts;
@@ -300,14 +300,14 @@ public:
 };
 
 // MENU: a caption (LABEL form) or a picture (MASK form) that opens a popup menu built from the
-// specification.
+// definition.
 class my_menu : public my_formular
 {
 public:
-    my_menu(QString specification, QString captionOrPicture, bool picture, FormExpression left, FormExpression top,
+    my_menu(QString definition, QString captionOrPicture, bool picture, FormExpression left, FormExpression top,
             FormExpression width, FormExpression height);
     QString kindName() const override;
-    QString specification;
+    QString definition;
     QString captionOrPicture;
     bool picture = false; // MASK form: captionOrPicture names a graphic file
 };
@@ -326,7 +326,7 @@ public:
     FormExpression rows;
 };
 
-// One column of a table: a group of four items of the column specification.
+// One column of a table: a group of four items of the column definition.
 struct TableColumn {
     int width = 0;           // form units
     QString caption;
@@ -339,18 +339,18 @@ struct TableColumn {
 class my_table : public my_formular
 {
 public:
-    my_table(QString placeholder, FormExpression rows, QString columnSpecification, FormExpression left,
+    my_table(QString placeholder, FormExpression rows, QString columnLayout, FormExpression left,
              FormExpression top, FormExpression width, FormExpression height);
     QString kindName() const override;
     // The column templates, each substituted, placeholder left in.
     QStringList variableNames(const QString &substitutions) const override;
-    // The column specification read as groups of four items separated by "|".
+    // The column definition read as groups of four items separated by "|".
     QList<TableColumn> columns() const;
     // height ÷ (rows + 1): the header row counts as a row.
     FormExpression rowHeight() const;
     QString placeholder;
     FormExpression rows;
-    QString columnSpecification;
+    QString columnLayout;
 };
 
 // TABS: one page per caption; each page is a group child at (0, 0), in caption order.

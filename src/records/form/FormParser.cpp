@@ -455,11 +455,11 @@ private:
         const auto variable = requiredString(kFieldName);
         if (!variable || !requiredKeyword(Keyword::Mask, kMask))
             return;
-        const auto specification = requiredString("Spodziewana specyfikacja znaczników");
-        if (!specification)
+        const auto definition = requiredString("Spodziewana specyfikacja znaczników");
+        if (!definition)
             return;
         const Operands p = position(4);
-        parent->add<my_markedit>(*variable, *specification, p.left(), p.top(), p.width(), p.height());
+        parent->add<my_markedit>(*variable, *definition, p.left(), p.top(), p.width(), p.height());
     }
 
     void number(my_formular *parent)
@@ -581,15 +581,15 @@ private:
 
     void menu(my_formular *parent)
     {
-        const auto specification = requiredString(kFieldName);
-        if (!specification)
+        const auto definition = requiredString(kFieldName);
+        if (!definition)
             return;
         if (accept(Keyword::Label)) {
             const auto caption = requiredString(kCaption);
             if (!caption)
                 return;
             const Operands p = position(2);
-            parent->add<my_menu>(*specification, *caption, false, p.left(), p.top(), FormExpression::constant(0),
+            parent->add<my_menu>(*definition, *caption, false, p.left(), p.top(), FormExpression::constant(0),
                                  FormExpression::constant(20));
             return;
         }
@@ -599,7 +599,7 @@ private:
         if (!file)
             return;
         const Operands p = position(4);
-        parent->add<my_menu>(*specification, *file, true, p.left(), p.top(), p.width(), p.height());
+        parent->add<my_menu>(*definition, *file, true, p.left(), p.top(), p.width(), p.height());
     }
 
     void dictionary(my_formular *parent)

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OperandErrors, testing::Values(
     FirstMessageCase{"field_limit", "BEGIN FIELD 'v' LIMIT ON", "1: Brak wartości dla LIMIT [jest: ON]"},
     FirstMessageCase{"memo_limit", "BEGIN MEMO 'v' MULTILINE LIMIT 'x'", "1: Brak wartości dla LIMIT [jest: 'x']"},
     FirstMessageCase{"markers_mask", "BEGIN MARKERS 'v' 5", "1: Spodziewane słowo MASK [jest: 5]"},
-    FirstMessageCase{"markers_specification", "BEGIN MARKERS 'v' MASK ON", "1: Spodziewana specyfikacja znaczników [jest: ON]"},
+    FirstMessageCase{"markers_definition", "BEGIN MARKERS 'v' MASK ON", "1: Spodziewana specyfikacja znaczników [jest: ON]"},
     FirstMessageCase{"number_mask", "BEGIN NUMBER 'v' 5", "1: Spodziewane słowo MASK [jest: 5]"},
     FirstMessageCase{"spin_mask", "BEGIN SPIN 'v' 5", "1: Spodziewane słowo MASK [jest: 5]"},
     FirstMessageCase{"combo_mask", "BEGIN COMBO 'v' 5", "1: Spodziewane słowo MASK [jest: 5]"},

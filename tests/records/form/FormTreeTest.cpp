@@ -180,7 +180,7 @@ TEST_F(EveryElement, FieldsHoldTheirOperands)
     EXPECT_EQ(child<my_speed>(root(), 15).glyph, QStringLiteral("lupa.bmp"));
 
     const auto &labelMenu = child<my_menu>(root(), 16);
-    EXPECT_EQ(labelMenu.specification, QStringLiteral("a|Pierwsza|b|Druga|"));
+    EXPECT_EQ(labelMenu.definition, QStringLiteral("a|Pierwsza|b|Druga|"));
     EXPECT_EQ(labelMenu.captionOrPicture, QStringLiteral("Menu"));
     EXPECT_FALSE(labelMenu.picture);
     const auto &pictureMenu = child<my_menu>(root(), 17);
