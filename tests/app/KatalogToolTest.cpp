@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QProcessEnvironment>
 
@@ -276,4 +277,64 @@ TEST(KatalogToolFormCheck, PrintsMessagesThenTheTree)
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.out.startsWith(QStringLiteral("Brak pliku \""))) << missing.out.toStdString();
     EXPECT_EQ(runTool({QStringLiteral("form-check")}).status, 2);
+}
+
+namespace {
+
+// Runs an outside converter over the bytes; empty when it is not installed.
+QByteArray outsideConversion(const QString &program, const QStringList &arguments, const QByteArray &input)
+{
+    if (QStandardPaths::findExecutable(program).isEmpty())
+        return {};
+    QProcess process;
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(30000);
+    return process.readAllStandardOutput();
+}
+
+ToolRun convertWithTool(const QStringList &arguments, const QByteArray &input)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(KATALOG_TOOL_PATH), QStringList{QStringLiteral("convert")} + arguments);
+    tool.write(input);
+    tool.closeWriteChannel();
+    ToolRun run;
+    if (!tool.waitForFinished(60000))
+        return run;
+    run.status = tool.exitCode();
+    run.out = QString::fromLatin1(tool.readAllStandardOutput()); // bytes kept one for one
+    run.err = QString::fromUtf8(tool.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+// The DOS code pages as konwert and glibc iconv write them, and back.
+TEST(KatalogToolConvert, WritesTheCodePagesAsTheOutsideToolsDo)
+{
+    const QByteArray polish = QStringLiteral("Zażółć gęślą jaźń ZAŻÓŁĆ GĘŚLĄ JAŹŃ\n").toUtf8();
+    const ToolRun mazovia = convertWithTool({QStringLiteral("--from"), QStringLiteral("utf8"), QStringLiteral("--to"),
+                                             QStringLiteral("mazovia")}, polish);
+    ASSERT_EQ(mazovia.status, 0) << mazovia.err.toStdString();
+    const QByteArray konwert = outsideConversion(QStringLiteral("konwert"), {QStringLiteral("utf8-mazovia")}, polish);
+    if (!konwert.isEmpty()) {
+        EXPECT_EQ(mazovia.out.toLatin1().toHex(' '), konwert.toHex(' '));
+    }
+    const ToolRun back = convertWithTool({QStringLiteral("--from"), QStringLiteral("mazovia"), QStringLiteral("--to"),
+                                          QStringLiteral("utf8")}, mazovia.out.toLatin1());
+    EXPECT_EQ(back.out.toLatin1(), polish);
+
+    const ToolRun cp852 = convertWithTool({QStringLiteral("--from"), QStringLiteral("utf8"), QStringLiteral("--to"),
+                                           QStringLiteral("cp852")}, polish);
+    ASSERT_EQ(cp852.status, 0) << cp852.err.toStdString();
+    EXPECT_EQ(cp852.out.toLatin1().toHex(' '),
+              outsideConversion(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
+                                                          QStringLiteral("CP852")}, polish).toHex(' '));
+
+    const ToolRun unknown = convertWithTool({QStringLiteral("--from"), QStringLiteral("ebcdic"), QStringLiteral("--to"),
+                                             QStringLiteral("utf8")}, polish);
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(unknown.err.startsWith(QStringLiteral("Nieznany zestaw znaków \"ebcdic\""))) << unknown.err.toStdString();
 }

@@ -4,6 +4,7 @@
 #include "app/katalog/SheetPage.h"
 
 #include "browse/IndexSource.h"
+#include "import/palette/TOknoDiakrytyczne.h"
 #include "browse/gui/EntryActions.h"
 #include "browse/gui/LMBrowser.h"
 #include "browse/gui/LMklatka.h"
@@ -275,7 +276,9 @@ void TForm1::buildStaticMenus()
     add(MainWindowText::operationMenu);
 
     QMenu *settings = add(MainWindowText::settingsMenu);
-    unavailable(settings, text(MainWindowText::diacritics));
+    settings->addAction(text(MainWindowText::diacritics), this, [this] {
+        TOknoDiakrytyczne::toggleOrStartKeyboard(m_palette, m_paletteSettings, this);
+    });
     QMenu *font = settings->addMenu(text(MainWindowText::fontMenu));
     font->addAction(text(MainWindowText::screenFont), this, &TForm1::chooseListFont);
     unavailable(font, text(MainWindowText::reportFont));
@@ -347,6 +350,7 @@ void TForm1::startUp(const QStringList &arguments)
             Messages::showError(problem);
         m_settings = ProgramSettings::read(configuration, m_programFolder);
         m_catalogueMenu = CatalogueMenu::build(configuration);
+        m_paletteSettings = DiacriticsPalette::read(configuration);
     }
     m_askForLastCatalogue = m_settings.askForLastCatalogue;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/IndexActionRouter.h"
+#include "import/palette/DiacriticsPalette.h"
 #include "session/CatalogueMenu.h"
 #include "session/CatalogueSession.h"
 #include "session/CommandLine.h"
@@ -27,6 +28,7 @@ class QTabWidget;
 class QToolBar;
 class QVBoxLayout;
 class SheetPage;
+class TOknoDiakrytyczne;
 class vesk_serwer;
 
 // The main window, "Katalogowanie i wyszukiwanie": the user's desk for one open catalogue. One tab
@@ -163,6 +165,8 @@ private:
     QTabWidget *m_tabs = nullptr;
     BarcodeWindow *m_barcodeWindow = nullptr;
     QMenu *m_browserPopup = nullptr;
+    TOknoDiakrytyczne *m_palette = nullptr;
+    DiacriticsPalette::Settings m_paletteSettings;
     QMenu *m_addRecordPopup = nullptr;
     QMenu *m_fetchPopup = nullptr;
     QMenu *m_filesPopup = nullptr;

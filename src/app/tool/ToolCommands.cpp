@@ -1,6 +1,7 @@
 #include "app/tool/ToolCommands.h"
 
 #include "app/tool/FormCheck.h"
+#include "import/charset/ConvertBytes.h"
 #include "app/tool/ToolOptions.h"
 #include "app/tool/TransferText.h"
 
@@ -26,7 +27,8 @@ constexpr int kUsage = 2;
 const QStringList kValueOptions{QStringLiteral("user"),     QStringLiteral("index"), QStringLiteral("mode"),
                                 QStringLiteral("selector"), QStringLiteral("restriction"),
                                 QStringLiteral("from"),     QStringLiteral("count"), QStringLiteral("ca-file"),
-                                QStringLiteral("config"),   QStringLiteral("catalogue")};
+                                QStringLiteral("config"),   QStringLiteral("catalogue"), QStringLiteral("from"),
+                                QStringLiteral("to")};
 const QStringList kFlagOptions{QStringLiteral("log")};
 const QString kIdentification = QStringLiteral("version=K") + QStringLiteral(KATALOG_VERSION);
 
@@ -381,6 +383,46 @@ bool catalogueFromConfiguration(const QString &file, const QString &name, Server
 
 } // namespace
 
+namespace {
+
+// "convert": a file (or standard input) from one character set into another, on standard output.
+int convert(const ToolOptions &options, ToolIo &io)
+{
+    if (!options.has(QStringLiteral("from")) || !options.has(QStringLiteral("to")))
+        return usageError(io, QStringLiteral("convert: podaj --from ZESTAW i --to ZESTAW"));
+    if (options.positional.size() > 1)
+        return usageError(io, QStringLiteral("convert: podaj najwyżej jeden plik"));
+    QByteArray input;
+    if (options.positional.isEmpty()) {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly)) {
+            io.err << QStringLiteral("Nie można czytać wejścia") << Qt::endl;
+            return kFailed;
+        }
+        input = in.readAll();
+    } else {
+        QFile in(options.positional.first());
+        if (!in.open(QIODevice::ReadOnly)) {
+            io.err << QStringLiteral("Brak pliku ") << options.positional.first() << Qt::endl;
+            return kFailed;
+        }
+        input = in.readAll();
+    }
+    QString error;
+    const QByteArray output = convertBytes(input, options.value(QStringLiteral("from")), options.value(QStringLiteral("to")), &error);
+    if (!error.isEmpty())
+        return usageError(io, error);
+    // Bytes, not text: the output is in the character set asked for.
+    io.out.flush();
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly) || out.write(output) != output.size())
+        return kFailed;
+    out.flush();
+    return kOk;
+}
+
+} // namespace
+
 QString katalogToolUsage()
 {
     return QStringLiteral(
@@ -392,6 +434,8 @@ QString katalogToolUsage()
         "  katalog-tool record HOST:PORT --user NAZWA NUMER\n"
         "  katalog-tool save HOST:PORT --user NAZWA NUMER [PLIK]\n"
         "  katalog-tool form-check PLIK\n"
+        "  katalog-tool convert --from ZESTAW --to ZESTAW [PLIK]\n"
+        "      (zestawy: utf8, cp1250, escaped, mazovia, bohemia, cp852, ala, bn, tilde)\n"
         "\n"
         "HOST:PORT może być też adresem https:// katalogu (--ca-file PLIK: zaufany urząd certyfikacji)\n"
         "albo zamiast niego: --config PLIK.ini --catalogue NAZWA (katalog z pliku konfiguracji).\n"
@@ -406,9 +450,12 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
         return usageError(io, options.error);
     const QString &command = options.command;
     const QStringList known{QStringLiteral("ping"), QStringLiteral("describe"), QStringLiteral("browse"),
-                            QStringLiteral("record"), QStringLiteral("save"), QStringLiteral("form-check")};
+                            QStringLiteral("record"), QStringLiteral("save"), QStringLiteral("form-check"),
+                            QStringLiteral("convert")};
     if (!known.contains(command))
         return usageError(io, command.isEmpty() ? QStringLiteral("Brak polecenia") : QStringLiteral("Nieznane polecenie ") + command);
+    if (command == QStringLiteral("convert"))
+        return convert(options, io);
     if (command == QStringLiteral("form-check")) {
         if (options.positional.size() != 1)
             return usageError(io, QStringLiteral("form-check: podaj jeden plik opisu formularza"));
