@@ -13,19 +13,23 @@ namespace {
 
 QByteArray narrowPlainly(const QString &text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (const QChar ch : text)
-        out.append(char(Windows1250::fromUnicode(ch.unicode()).value_or('?')));
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *to = out.data();
+    for (const QChar ch : text) {
+        const char16_t unit = ch.unicode();
+        *to++ = unit < 0x80 ? char(unit) : char(Windows1250::fromUnicode(unit).value_or('?'));
+    }
     return out;
 }
 
 QString widen(const QByteArray &bytes)
 {
-    QString out;
-    out.reserve(bytes.size());
-    for (const char byte : bytes)
-        out.append(QChar(Windows1250::toUnicode(static_cast<unsigned char>(byte))));
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar *to = out.data();
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        *to++ = QChar(b < 0x80 ? char16_t(b) : Windows1250::toUnicode(b));
+    }
     return out;
 }
 

@@ -1,11 +1,21 @@
 #include "import/charset/Utf8Decoding.h"
 
+#include <QStringDecoder>
+
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
 QString decodeWith(const char *bytes, qsizetype size, bool longForms)
 {
+    // Well-formed text reads the same with any decoder: Qt's fast one does it. Only text it finds
+    // malformed goes the careful way below, which decides what each bad sequence becomes.
+    {
+        QStringDecoder fast(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+        QString text = fast.decode(QByteArrayView(bytes, size));
+        if (!fast.hasError())
+            return text;
+    }
     const auto at = [bytes](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
     QString out;
     out.reserve(size);
