@@ -2,6 +2,7 @@
 
 #include "import/charset/CharsetTables.h"
 #include "import/charset/SharedConverters.h"
+#include "import/charset/converter.h"
 #include "import/charset/TildeNotation.h"
 #include "import/charset/Utf8Decoding.h"
 #include "net/Windows1250.h"
@@ -9,29 +10,10 @@
 
 #include <array>
 
+using Windows1250Text::narrowPlainly;
+using Windows1250Text::widen;
+
 namespace {
-
-QByteArray narrowPlainly(const QString &text)
-{
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char *to = out.data();
-    for (const QChar ch : text) {
-        const char16_t unit = ch.unicode();
-        *to++ = unit < 0x80 ? char(unit) : char(Windows1250::fromUnicode(unit).value_or('?'));
-    }
-    return out;
-}
-
-QString widen(const QByteArray &bytes)
-{
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar *to = out.data();
-    for (const char byte : bytes) {
-        const auto b = static_cast<unsigned char>(byte);
-        *to++ = QChar(b < 0x80 ? char16_t(b) : Windows1250::toUnicode(b));
-    }
-    return out;
-}
 
 // The way back through a table with no documented inverse: for each Windows-1250 byte the
 // byte of the table's own code page that becomes it. A listed entry wins over a byte that merely

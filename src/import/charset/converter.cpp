@@ -25,29 +25,6 @@ const unsigned char *tableOfKind(int kind)
     }
 }
 
-QString widen(const QByteArray &bytes)
-{
-    const char16_t *characters = Windows1250::characterTable();
-    QString out(bytes.size(), Qt::Uninitialized);
-    char16_t *target = reinterpret_cast<char16_t *>(out.data());
-    for (const char byte : bytes)
-        *target++ = characters[static_cast<unsigned char>(byte)];
-    return out;
-}
-
-QByteArray narrowPlainly(const QString &text)
-{
-    const unsigned char *bytes = Windows1250::byteTable();
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char *target = out.data();
-    for (const QChar ch : text) {
-        const char16_t unit = ch.unicode();
-        const unsigned char byte = bytes[unit];
-        *target++ = (byte != 0 || unit == 0) ? char(byte) : '?';
-    }
-    return out;
-}
-
 // The ALA entries that begin with each byte, in ascending order of their code-page-852 code: the
 // code and, for a two-byte entry, the byte that must follow (-1 for a one-byte entry).
 struct AlaCandidate
@@ -75,6 +52,36 @@ const AlaIndex &alaIndex()
 }
 
 } // namespace
+
+namespace Windows1250Text {
+
+QString widen(const QByteArray &bytes)
+{
+    const char16_t *characters = Windows1250::characterTable();
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t *target = reinterpret_cast<char16_t *>(out.data());
+    for (const char byte : bytes)
+        *target++ = characters[static_cast<unsigned char>(byte)];
+    return out;
+}
+
+QByteArray narrowPlainly(const QString &text)
+{
+    const unsigned char *bytes = Windows1250::byteTable();
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *target = out.data();
+    for (const QChar ch : text) {
+        const char16_t unit = ch.unicode();
+        const unsigned char byte = bytes[unit];
+        *target++ = (byte != 0 || unit == 0) ? char(byte) : '?';
+    }
+    return out;
+}
+
+} // namespace Windows1250Text
+
+using Windows1250Text::narrowPlainly;
+using Windows1250Text::widen;
 
 converter::converter(int kind)
 {

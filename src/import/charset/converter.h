@@ -6,6 +6,13 @@
 #include <functional>
 #include <memory>
 
+// Windows-1250 bytes as full text and back: the first and last step of most conversions.
+namespace Windows1250Text {
+QString widen(const QByteArray &bytes);
+// Characters Windows-1250 lacks become "?".
+QByteArray narrowPlainly(const QString &text);
+} // namespace Windows1250Text
+
 // The converters between the character sets records arrive in and the system's own form
 // (Windows-1250, with escapes for what it lacks). A plain converter is a 256-byte table; the
 // subclasses work on sequences. All are stateless after construction and may be shared.
