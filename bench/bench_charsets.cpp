@@ -64,6 +64,18 @@ void OursCp1250ToUtf8(benchmark::State &s) { Ours(s, "cp1250", "utf8", inSet("CP
 void IconvCp1250ToUtf8(benchmark::State &s) { Iconv(s, "CP1250", "UTF-8", inSet("CP1250")); }
 void OursCp852ToUtf8(benchmark::State &s) { Ours(s, "cp852", "utf8", inSet("CP852")); }
 void IconvCp852ToUtf8(benchmark::State &s) { Iconv(s, "CP852", "UTF-8", inSet("CP852")); }
+// Sets glibc has no converter for, measured against its nearest conversion: one byte table
+// (code page 852) to UTF-8.
+const QByteArray &alaText()
+{
+    static const QByteArray ala = [] {
+        QString error;
+        return convertBytes(inSet("CP1250"), QStringLiteral("cp1250"), QStringLiteral("ala"), &error);
+    }();
+    return ala;
+}
+void OursMazoviaToUtf8(benchmark::State &s) { Ours(s, "mazovia", "utf8", inSet("CP852")); }
+void OursAlaToUtf8(benchmark::State &s) { Ours(s, "ala", "utf8", alaText()); }
 void OursUtf8ToCp852(benchmark::State &s) { Ours(s, "utf8", "cp852", utf8Text()); }
 void IconvUtf8ToCp852(benchmark::State &s) { Iconv(s, "UTF-8", "CP852", utf8Text()); }
 
@@ -77,6 +89,8 @@ BENCHMARK(OursCp852ToUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(IconvCp852ToUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(OursUtf8ToCp852)->Unit(benchmark::kMillisecond);
 BENCHMARK(IconvUtf8ToCp852)->Unit(benchmark::kMillisecond);
+BENCHMARK(OursMazoviaToUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(OursAlaToUtf8)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -84,5 +98,7 @@ int main(int argc, char **argv)
                          {{"UTF-8 to Windows-1250, ours / iconv", {"OursUtf8ToCp1250", "IconvUtf8ToCp1250"}},
                           {"Windows-1250 to UTF-8, ours / iconv", {"OursCp1250ToUtf8", "IconvCp1250ToUtf8"}},
                           {"code page 852 to UTF-8, ours / iconv", {"OursCp852ToUtf8", "IconvCp852ToUtf8"}},
-                          {"UTF-8 to code page 852, ours / iconv", {"OursUtf8ToCp852", "IconvUtf8ToCp852"}}});
+                          {"UTF-8 to code page 852, ours / iconv", {"OursUtf8ToCp852", "IconvUtf8ToCp852"}},
+                          {"Mazovia to UTF-8, ours / iconv code page 852 to UTF-8", {"OursMazoviaToUtf8", "IconvCp852ToUtf8"}},
+                          {"ALA to UTF-8, ours / iconv code page 852 to UTF-8", {"OursAlaToUtf8", "IconvCp852ToUtf8"}}});
 }

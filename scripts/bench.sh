@@ -10,5 +10,7 @@ for bench in "$build"/bench/bench_*; do
     echo "== $(basename "$bench")"
     "$bench" "$@"
 done
+echo "== ALA against yaz-marcdump"
+"$root/bench/ala_vs_yaz.sh" "$build"
 echo "== start-up"
 "$root/bench/startup.sh" "$build"

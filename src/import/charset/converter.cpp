@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -107,7 +108,20 @@ QByteArray converter::convert(const QByteArray &bytes) const
 
 QString converter::to_unicode(const QByteArray &bytes) const
 {
-    return widen(convert(bytes));
+    // Sequence converters widen what their convert gives; a plain table goes through the table
+    // and the code page in one pass.
+    if (typeid(*this) != typeid(converter))
+        return widen(convert(bytes));
+    const char16_t *characters = Windows1250::characterTable();
+    char16_t combined[256];
+    for (int b = 0; b < 256; ++b)
+        combined[b] = characters[m_table[b]];
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t *target = reinterpret_cast<char16_t *>(out.data());
+    const char *source = bytes.constData();
+    for (qsizetype i = 0, n = bytes.size(); i < n; ++i)
+        target[i] = combined[static_cast<unsigned char>(source[i])];
+    return out;
 }
 
 int converter::compare(const QByteArray &a, const QByteArray &b) const
@@ -150,6 +164,7 @@ ala_win::~ala_win() = default;
 QByteArray ala_win::convert(const QByteArray &bytes) const
 {
     const AlaIndex &index = alaIndex();
+    const unsigned char *toWindows = m_codePage->table();
     QByteArray out;
     out.reserve(bytes.size());
     const qsizetype size = bytes.size();
@@ -160,22 +175,27 @@ QByteArray ala_win::convert(const QByteArray &bytes) const
             ++i;
             continue;
         }
+        // MARC-8's middle dot: the table pairs it with code page 852's dot above, a byte the code
+        // page table leaves as Windows-1250 "ú", so it is read straight as Windows-1250's middle dot.
+        if (byte == 0xA8) {
+            out.append('\xB7');
+            ++i;
+            continue;
+        }
         const int next = i + 1 < size ? static_cast<unsigned char>(bytes[i + 1]) : -1;
-        bool matched = false;
+        unsigned char code = byte;
+        qsizetype consumed = 1;
         for (const AlaCandidate &candidate : index[byte]) {
             if (candidate.second < 0 || candidate.second == next) {
-                out.append(char(candidate.code));
-                i += candidate.second < 0 ? 1 : 2;
-                matched = true;
+                code = candidate.code;
+                consumed = candidate.second < 0 ? 1 : 2;
                 break;
             }
         }
-        if (!matched) {
-            out.append(char(byte));
-            ++i;
-        }
+        out.append(char(toWindows[code]));
+        i += consumed;
     }
-    return m_codePage->convert(out);
+    return out;
 }
 
 win_ala::win_ala() : m_codePage(std::make_unique<converter>(WindowsToCp852)) {}
@@ -183,11 +203,16 @@ win_ala::~win_ala() = default;
 
 QByteArray win_ala::convert(const QByteArray &bytes) const
 {
-    const QByteArray codePage = m_codePage->convert(bytes);
+    const unsigned char *toCodePage = m_codePage->table();
     QByteArray out;
-    out.reserve(codePage.size() + codePage.size() / 4);
-    for (const char ch : codePage) {
-        const auto byte = static_cast<unsigned char>(ch);
+    out.reserve(bytes.size() + bytes.size() / 4);
+    for (const char windows : bytes) {
+        if (windows == '\xB7') { // the middle dot, read back as ala_win reads MARC-8's
+            out.append('\xA8');
+            continue;
+        }
+        const auto byte = toCodePage[static_cast<unsigned char>(windows)];
+        const char ch = char(byte);
         if (byte >= CharsetTables::kAlaFirst && byte < CharsetTables::kAlaFirst + CharsetTables::kAlaCount) {
             const CharsetTables::AlaSequence &entry = CharsetTables::kAla[byte - CharsetTables::kAlaFirst];
             if (entry.length > 0) {

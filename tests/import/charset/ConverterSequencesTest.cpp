@@ -1,10 +1,13 @@
 #include "OracleSupport.h"
 
+#include "import/charset/CharsetTables.h"
 #include "import/charset/SharedConverters.h"
 #include "import/charset/Utf8Decoding.h"
 #include "import/charset/converter.h"
 
 #include <gtest/gtest.h>
+
+#include <QMap>
 
 namespace {
 const QString kReplacement(QChar(0xFFFD));
@@ -83,6 +86,38 @@ TEST(Ala, CorrectedCaronAndSharpS)
     EXPECT_EQ(a.to_unicode("\xE9N\xE9n\xE9S\xE9s\xC7"), QStringLiteral("ŇňŠšß"));
     EXPECT_EQ(back.convert(QByteArray("\xD2\xF2\x8A\x9A\xDF")), QByteArray("\xE9N\xE9n\xE9S\xE9s\xC7"));
     EXPECT_FALSE(back.convert(QByteArray("\x8A\xDF")).contains('\x1B'));
+    // MARC-8's middle dot, which the table pairs with a byte that would read as "ú".
+    EXPECT_EQ(a.to_unicode("l\xA8l"), QStringLiteral("l·l"));
+    EXPECT_EQ(back.convert("l\xB7l"), QByteArray("l\xA8l"));
+}
+
+TEST(Ala, EveryEntryAgreesWithYazMarc8)
+{
+    if (!Oracle::available("yaz-iconv"))
+        GTEST_SKIP() << "yaz-iconv is not installed";
+    // Departures: code page 852 has only the cedilla forms of the Romanian letters, which the
+    // entries write with MARC-8's comma below (F7).
+    const QMap<int, QString> departures = {{0xAD, QStringLiteral("ș")}, {0xB8, QStringLiteral("Ș")}, {0xDD, QStringLiteral("Ț")}, {0xEE, QStringLiteral("ț")}};
+    const ala_win &ala = SharedConverters::ala_to_windows();
+    for (int i = 0; i < CharsetTables::kAlaCount; ++i) {
+        const CharsetTables::AlaSequence &entry = CharsetTables::kAla[i];
+        if (entry.length == 0)
+            continue;
+        const int code = CharsetTables::kAlaFirst + i;
+        const QByteArray sequence(reinterpret_cast<const char *>(entry.bytes), entry.length);
+        // yaz writes a combining mark after its letter; composed before comparing.
+        bool ok = false;
+        const QString yaz = QString::fromUtf8(Oracle::run(QStringLiteral("yaz-iconv"), {QStringLiteral("-f"), QStringLiteral("MARC8"), QStringLiteral("-t"), QStringLiteral("UTF8")}, sequence, &ok))
+                                .normalized(QString::NormalizationForm_C);
+        ASSERT_TRUE(ok);
+        const QString ours = ala.to_unicode(sequence);
+        if (departures.contains(code)) {
+            EXPECT_EQ(yaz, departures[code]) << std::hex << code;
+            EXPECT_EQ(ours, Oracle::iconvByte("CP852", static_cast<unsigned char>(code))) << std::hex << code;
+        } else {
+            EXPECT_EQ(ours, yaz) << "code page 852 code " << std::hex << code << ", ALA " << sequence.toHex().toStdString();
+        }
+    }
 }
 
 TEST(Ala, WindowsToAla)
