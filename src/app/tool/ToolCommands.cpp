@@ -409,16 +409,19 @@ int convert(const ToolOptions &options, ToolIo &io)
         input = in.readAll();
     }
     QString error;
-    const QByteArray output = convertBytes(input, options.value(QStringLiteral("from")), options.value(QStringLiteral("to")), &error);
+    QStringList dropped;
+    const QByteArray output = convertBytes(input, options.value(QStringLiteral("from")), options.value(QStringLiteral("to")), &error, &dropped);
     if (!error.isEmpty())
         return usageError(io, error);
+    for (QString message : dropped)
+        io.err << message.replace(u'\r', u' ') << Qt::endl;
     // Bytes, not text: the output is in the character set asked for.
     io.out.flush();
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly) || out.write(output) != output.size())
         return kFailed;
     out.flush();
-    return kOk;
+    return dropped.isEmpty() ? kOk : kFailed;
 }
 
 } // namespace

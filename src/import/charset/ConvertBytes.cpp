@@ -8,6 +8,8 @@
 #include "net/Windows1250.h"
 #include "net/WireText.h"
 
+#include <QHash>
+
 #include <array>
 
 using Windows1250Text::narrowPlainly;
@@ -16,18 +18,18 @@ using Windows1250Text::widen;
 namespace {
 
 // The way back through a table with no documented inverse: for each Windows-1250 byte the
-// byte of the table's own code page that becomes it. A listed entry wins over a byte that merely
-// stays as it is (ą is written as the code page's ą, not as Windows-1250's), the lowest of several;
-// "?" when none does.
+// byte of the table's own code page that becomes it. ASCII stays itself (a table that reads an
+// accented byte as its bare letter must not turn "a" into that byte); above it a listed entry is
+// taken, the lowest of several; "?" when none is listed, since a byte the table leaves alone is a
+// different character in the code page.
 QByteArray throughInverse(const unsigned char *table, const QByteArray &windows)
 {
     std::array<int, 256> inverse;
     inverse.fill(-1);
-    for (int b = 0; b < 256; ++b)
-        if (table[b] == b)
-            inverse[b] = b;
-    for (int b = 255; b >= 0; --b)
-        if (table[b] != b)
+    for (int b = 0; b < 0x80; ++b)
+        inverse[b] = b;
+    for (int b = 255; b >= 0x80; --b)
+        if (table[b] != b && table[b] >= 0x80)
             inverse[table[b]] = b;
     QByteArray out(windows.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < windows.size(); ++i) {
@@ -66,33 +68,36 @@ QByteArray toBn(const QString &text)
 }
 
 // Each character with a tilde form of its own as "~", mark and letter; a "~" as its escape; every
-// other character as itself.
+// other character as itself. A tilde form counts when it reads back as the character, escape or not.
 QByteArray toTilde(const QString &text)
 {
+    static const QHash<char16_t, QString> forms = [] {
+        QHash<char16_t, QString> built;
+        for (int i = 0; i < CharsetTables::kTildeResultCount; ++i) {
+            const CharsetTables::TildeResult &r = CharsetTables::kTildeResults[i];
+            const QString form = QString(u'~') + QChar(r.mark) + QChar(r.letter);
+            const QString readBack = EscapedAnsi::decode(EscapedAnsi::encode(decode_tilde_notation(form)));
+            if (readBack == QString(QChar(r.result)) && !built.contains(r.result))
+                built.insert(r.result, form);
+        }
+        return built;
+    }();
     QString out;
     for (const QChar ch : text) {
         const char16_t unit = ch.unicode();
-        if (unit < 0x80 && unit != u'~') {
+        if (unit < 0x80 && unit != u'~')
             out.append(ch);
-            continue;
-        }
-        bool found = false;
-        for (int i = 0; i < CharsetTables::kTildeResultCount && !found; ++i) {
-            const CharsetTables::TildeResult &r = CharsetTables::kTildeResults[i];
-            if (r.result == unit && decode_tilde_notation(QString(u'~') + QChar(r.mark) + QChar(r.letter)) == QString(ch)) {
-                out.append(u'~').append(QChar(r.mark)).append(QChar(r.letter));
-                found = true;
-            }
-        }
-        if (!found && unit == u'~')
+        else if (const auto form = forms.constFind(unit); form != forms.constEnd())
+            out.append(*form);
+        else if (unit == u'~')
             out.append(QStringLiteral("\x1BU007E\x1A"));
-        else if (!found)
+        else
             out.append(ch);
     }
     return out.toUtf8();
 }
 
-bool decodeFrom(const QString &kind, const QByteArray &input, QString *text)
+bool decodeFrom(const QString &kind, const QByteArray &input, QString *text, QStringList *warnings)
 {
     if (kind == u"utf8")
         *text = Utf8Decoding::decode(input);
@@ -109,7 +114,7 @@ bool decodeFrom(const QString &kind, const QByteArray &input, QString *text)
     else if (kind == u"ala")
         *text = SharedConverters::ala_to_windows().to_unicode(input);
     else if (kind == u"bn")
-        *text = bn_converter().to_unicode(input);
+        *text = bn_converter([warnings](const QString &message) { warnings->append(message); }).to_unicode(input);
     else if (kind == u"tilde")
         *text = EscapedAnsi::decode(EscapedAnsi::encode(decode_tilde_notation(Utf8Decoding::decode(input))));
     else
@@ -151,7 +156,7 @@ QStringList convertibleKinds()
             QStringLiteral("ala"), QStringLiteral("bn"), QStringLiteral("tilde")};
 }
 
-QByteArray convertBytes(const QByteArray &input, const QString &from, const QString &to, QString *error)
+QByteArray convertBytes(const QByteArray &input, const QString &from, const QString &to, QString *error, QStringList *warnings)
 {
     const QString known = convertibleKinds().join(QStringLiteral(", "));
     if (!convertibleKinds().contains(from)) {
@@ -166,7 +171,10 @@ QByteArray convertBytes(const QByteArray &input, const QString &from, const QStr
     }
     QString text;
     QByteArray output;
-    decodeFrom(from, input, &text);
+    QStringList dropped;
+    decodeFrom(from, input, &text, &dropped);
+    if (warnings)
+        *warnings = dropped;
     encodeTo(to, text, &output);
     if (error)
         error->clear();

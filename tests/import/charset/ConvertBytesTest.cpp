@@ -21,6 +21,33 @@ TEST(ConvertBytes, BetweenKinds)
     EXPECT_EQ(convertBytes("\xCE" "a", QStringLiteral("bn"), QStringLiteral("utf8"), &error), QStringLiteral("ą").toUtf8());
 }
 
+TEST(ConvertBytes, WritingThroughALossyTableKeepsAscii)
+{
+    QString error;
+    // Bohemia reads some accented bytes as bare letters; writing must still give plain ASCII.
+    EXPECT_EQ(convertBytes("Za eon", QStringLiteral("cp1250"), QStringLiteral("bohemia"), &error), QByteArray("Za eon"));
+    // A Windows-1250 letter the DOS set lacks is "?", not a box-drawing byte that happens to match.
+    EXPECT_EQ(convertBytes("\xD8", QStringLiteral("cp1250"), QStringLiteral("mazovia"), &error), QByteArray("?"));
+}
+
+TEST(ConvertBytes, TildeFormsOfCharactersOutsideTheCodePage)
+{
+    QString error;
+    const QByteArray written = convertBytes(QStringLiteral("ǒ~ą").toUtf8(), QStringLiteral("utf8"), QStringLiteral("tilde"), &error);
+    EXPECT_EQ(written, QByteArray("~5o\x1BU007E\x1A") + QStringLiteral("ą").toUtf8());
+    EXPECT_EQ(convertBytes(written, QStringLiteral("tilde"), QStringLiteral("utf8"), &error), QStringLiteral("ǒ~ą").toUtf8());
+}
+
+TEST(ConvertBytes, DroppedBnBytesAreNamed)
+{
+    QString error;
+    QStringList dropped;
+    EXPECT_EQ(convertBytes("a\x90" "b", QStringLiteral("bn"), QStringLiteral("utf8"), &error, &dropped), QByteArray("ab"));
+    EXPECT_TRUE(error.isEmpty());
+    ASSERT_EQ(dropped.size(), 1);
+    EXPECT_TRUE(dropped[0].contains(QStringLiteral("(#144)")));
+}
+
 TEST(ConvertBytes, UnknownKind)
 {
     QString error;
