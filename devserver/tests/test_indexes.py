@@ -123,6 +123,31 @@ class IndexMovesTest(CatalogueTestCase):
                                      "dostępny", "U"])
         self.assertIn(f"{ESC}L&op=W&sn=20000008||Zamów lub zarezerwuj{SUB}", copy[13])
 
+    def test_references(self):
+        """Code 21 mode 3: the records whose author or subject headings are an authority
+        record's heading or one of its references; the restriction is "R" and the key
+        with a blank after its letter."""
+        c = self.client("katalog")
+        self.assertEqual(c.entry(FIRST, 21, 3, "RA 26"), [])
+        saved = c.record_op("U", "U", "245Z.1.1.1.1=^aOdsyłacze\r"
+                            "100Z.1.1.1.1=^aShange, Ntozake\r"
+                            "700Z.1.1.1.1=^aArmin, Mohsen\r"
+                            "650Z.1.1.1.1=^aKite, Black-shouldered\r")
+        self.assertEqual(saved, ["", "U118"])
+        for restriction, key in (("RA 26", "AUT:shange ntozake|U118"),
+                                 ("RA 13", "AUT:armin mohsen|U118"),
+                                 ("RC 99", "HAS:kite black shouldered|U118")):
+            with self.subTest(restriction=restriction):
+                lines = c.entry(FIRST, 21, 3, restriction)
+                self.assertEqual(lines[:3], [key, "U118", ""])
+                self.assertEqual(len(lines), 7)
+                self.assertEqual(c.entry(LAST, 21, 3, restriction)[0], key)
+                self.assertEqual(c.entry(NEXT, 21, 3, key, restriction), [])
+        # no references, not an authority record, no such record
+        for restriction in ("RA 11", "RU 8", "RU 118", "RA 999", "R", ""):
+            with self.subTest(restriction=restriction):
+                self.assertEqual(c.entry(FIRST, 21, 3, restriction), [])
+
     def test_remote_collection_index(self):
         c = self.client()
         number, count = c.request(b"\x0f", 'SORTUJ "Tytuł" REKORD "U8|U2|U4|"').lines()

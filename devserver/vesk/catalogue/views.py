@@ -10,7 +10,7 @@ restriction, and the lines of an entry.
 | 6 | 3 / 4 | as above (mode 1: copies) | copy identifiers / call numbers |
 | 21 | 1 | a record key | the record's own entry (its description) |
 | 21 | 2 | record key "|" variable name | the record's entry, line 6 = the variable's value |
-| 21 | 3 | anything | none |
+| 21 | 3 | "R", a record key, a blank after the second character | the entries that refer to that authority record |
 | 21 | 4 | record key "X" index id | the record's entries in that index |
 | 21 | other (5) | index id, then an optional heading prefix | the entries of that index |
 | 22 | any | "A", "C", "W" or an index id, then an optional blank and prefix | distinct headings |
@@ -187,7 +187,7 @@ def _resolve21(cat, mode: int, restriction: str, numbering: Numbering) -> View:
             out.append(copy)
         return View(out)
     if mode == 3:
-        return View([])
+        return _references(cat, restriction, numbering)
     if mode == 4:
         key, _, index_id = restriction.rpartition("X")
         index_id = index_id.strip().upper()
@@ -199,6 +199,40 @@ def _resolve21(cat, mode: int, restriction: str, numbering: Numbering) -> View:
     if index_id not in ix.entries:
         return View([])
     return View(_prefix(ix.entries[index_id], restriction[3:].strip()),
+                start=lambda t: start_sort(index_id, t))
+
+
+# A record refers to an authority record when one of its headings in the index tied to that
+# authority file (by the authority record's kind) sorts as one of the authority record's
+# headings: its own heading or a reference to it.
+REFERRING_INDEX = {"A": "AUT", "C": "HAS"}
+AUTHORITY_INDEX = {"A": "WZA", "C": "WZC"}
+
+
+def reference_target(restriction: str) -> str:
+    """The record key of a references restriction (code 21, mode 3): "R" followed by the
+    key in index form, with a blank inserted after the restriction's second character
+    ("RA 13" for A13, "RA" + " " + "    J" for VESK2's "A    J").  A restriction without
+    the blank is read as "R" and the key."""
+    if not restriction.startswith("R"):
+        return ""
+    key = restriction[1:]
+    if len(key) > 1 and key[1] == " ":
+        key = key[:1] + key[2:]
+    return key
+
+
+def _references(cat, restriction: str, numbering: Numbering) -> View:
+    """The entries of the records that refer to an authority record, in index order
+    (a record once for each of its referring headings)."""
+    key = reference_target(restriction)
+    target = cat.record(key, numbering) if key.strip() else None
+    if target is None or target.kind not in REFERRING_INDEX:
+        return View([])
+    ix = cat.indexes
+    index_id = REFERRING_INDEX[target.kind]
+    headings = {e.sort for e in ix.record_entries(AUTHORITY_INDEX[target.kind], target.key)}
+    return View([e for e in ix.entries[index_id] if e.sort in headings and e.record is not target],
                 start=lambda t: start_sort(index_id, t))
 
 

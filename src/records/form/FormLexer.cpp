@@ -1,12 +1,12 @@
 #include "records/form/FormLexer.h"
 
-#include "net/Windows1250.h"
+#include "records/form/ScriptStrings.h"
+
 
 #include <QRegularExpression>
 
 #include <array>
 #include <climits>
-#include <optional>
 
 namespace FormLanguage {
 
@@ -28,18 +28,6 @@ bool isWordCharacter(QChar c)
 bool isDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
-}
-
-// The character a backslash piece stands for. Codes below 256 are bytes of the code page the
-// descriptions are written in, so \185 is the same letter whether the file came as Windows-1250
-// or was decoded on the way; larger codes are taken as Unicode.
-std::optional<QChar> characterForCode(qint64 code)
-{
-    if (code < 256)
-        return QChar(Windows1250::toUnicode(static_cast<unsigned char>(code)));
-    if (code <= 0xFFFF)
-        return QChar(char16_t(code));
-    return std::nullopt;
 }
 
 } // namespace
@@ -179,33 +167,7 @@ Token Lexer::number()
 
 bool Lexer::piece(QString &value, bool &unclosed)
 {
-    const QString &line = m_lines[m_line];
-    if (m_column >= line.size())
-        return false;
-    if (line[m_column] == u'\'') {
-        const qsizetype close = line.indexOf(u'\'', m_column + 1);
-        if (close < 0) {
-            unclosed = true;
-            return false;
-        }
-        value += line.mid(m_column + 1, close - m_column - 1);
-        m_column = close + 1;
-        return true;
-    }
-    if (line[m_column] != u'\\' || m_column + 1 >= line.size() || !isDigit(line[m_column + 1]))
-        return false;
-    qsizetype end = m_column + 1;
-    qint64 code = 0;
-    while (end < line.size() && isDigit(line[end])) {
-        code = std::min<qint64>(code * 10 + (line[end].unicode() - u'0'), 0x10000);
-        ++end;
-    }
-    const std::optional<QChar> character = characterForCode(code);
-    if (!character)
-        return false;
-    value += *character;
-    m_column = end;
-    return true;
+    return ScriptStrings::readPiece(m_lines[m_line], m_column, value, unclosed);
 }
 
 Token Lexer::string()

@@ -1,0 +1,488 @@
+#include "act/ActInterpreter.h"
+
+#include "act/ActBuiltins.h"
+#include "act/ActPatterns.h"
+#include "act/ActRunError.h"
+#include "act/ActServerBuiltins.h"
+#include "records/model/my_record.h"
+
+#include <QDate>
+#include <QTime>
+
+#include <exception>
+
+using Act::Instruction;
+using Act::Instructions;
+using Act::Op;
+
+namespace {
+
+const QString kUnset = QStringLiteral("*** brak wartości ***");
+constexpr qint64 kMissing = 9999; // the occurrence that does not exist
+constexpr qsizetype kMostOutputLines = 1'000'000;
+
+// The dotted position texts: ".1.1.2" has three levels with the occurrences 1, 1 and 2.
+int levels(QStringView position)
+{
+    return int(position.count(u'.'));
+}
+
+qint64 component(QStringView position, int k)
+{
+    if (k < 1)
+        return kMissing;
+    qsizetype at = -1;
+    for (int level = 0; level < k; ++level) {
+        at = position.indexOf(u'.', at + 1);
+        if (at < 0)
+            return kMissing;
+    }
+    const qsizetype end = position.indexOf(u'.', at + 1);
+    bool ok = false;
+    const qint64 number = position.mid(at + 1, end < 0 ? -1 : end - at - 1).toLongLong(&ok);
+    return ok ? number : kMissing;
+}
+
+QString prefix(const QString &position, int k)
+{
+    qsizetype at = -1;
+    for (int level = 0; level <= k; ++level) {
+        at = position.indexOf(u'.', at + 1);
+        if (at < 0)
+            return position;
+    }
+    return position.left(at);
+}
+
+QString withoutTrailingBlanks(QString value)
+{
+    qsizetype end = value.size();
+    while (end > 0 && value[end - 1] == u' ')
+        --end;
+    value.truncate(end);
+    return value;
+}
+
+bool truth(const QString &value)
+{
+    return value.isEmpty();
+}
+
+QString fromTruth(bool value)
+{
+    return value ? QString() : QStringLiteral("N");
+}
+
+} // namespace
+
+ACTInterpreter::ACTInterpreter(my_record &record, ActCatalogue *catalogue, ExternalHook external, MessageSink sink)
+    : m_record(record), m_catalogue(catalogue), m_external(std::move(external)), m_sink(std::move(sink))
+{
+}
+
+QStringList ACTInterpreter::run(const Act::Program &program, const QString &rekord, const QString &lp, const QString &header,
+                                QStringList &hostValues)
+{
+    try {
+        m_program = &program;
+        m_variables.assign(std::size_t(program.variableNames.size()) + 1, kUnset);
+        m_stack.clear();
+        m_group.clear();
+        m_position.clear();
+        m_groupStack.clear();
+        m_output.clear();
+        m_steps = 0;
+        m_callDepth = 0;
+        variable(Act::kLp) = lp;
+        variable(Act::kHeader) = header;
+        variable(Act::kRekord) = rekord;
+        for (int i = 0; i < program.hostVariables && i < hostValues.size(); ++i)
+            variable(Act::kFirstHostVariable + i) = hostValues[i];
+
+        try {
+            execute(program.main);
+        } catch (const ActRunError &error) {
+            if (m_sink)
+                m_sink(QStringLiteral("INTERPRETE: ") + error.text);
+        }
+
+        hostValues.resize(program.hostVariables);
+        for (int i = 0; i < program.hostVariables; ++i)
+            hostValues[i] = variable(Act::kFirstHostVariable + i);
+        if (!m_groupStack.empty() && m_sink)
+            m_sink(QStringLiteral("ACT_TCP: za mało BACK"));
+    } catch (const std::exception &error) {
+        if (m_sink)
+            m_sink(QStringLiteral("ACT_TCP.EXECUTE: ") + QString::fromLocal8Bit(error.what()));
+    }
+    m_program = nullptr;
+    m_stack.clear();
+    return std::exchange(m_output, {});
+}
+
+QString &ACTInterpreter::variable(int number)
+{
+    if (number < 1 || std::size_t(number) >= m_variables.size())
+        m_variables.resize(std::max<std::size_t>(std::size_t(number) + 21, m_variables.size()), kUnset);
+    return m_variables[std::size_t(number)];
+}
+
+void ACTInterpreter::push(QString value)
+{
+    if (value.size() > kLongestValue)
+        throw ActRunError{QStringLiteral("wartość dłuższa niż %1 znaków").arg(kLongestValue)};
+    m_stack.append(std::move(value));
+}
+
+QString ACTInterpreter::pop()
+{
+    if (m_stack.isEmpty())
+        throw ActRunError{QStringLiteral("pusty stos")};
+    return m_stack.takeLast();
+}
+
+void ACTInterpreter::execute(const Instructions &instructions)
+{
+    for (const Instruction &instruction : instructions)
+        step(instruction);
+}
+
+void ACTInterpreter::step(const Instruction &instruction)
+{
+    if (++m_steps > m_mostSteps)
+        throw ActRunError{QStringLiteral("przerwano po %1 krokach (pętla bez końca?)").arg(m_mostSteps)};
+    switch (instruction.op) {
+    case Op::While:
+        for (;;) {
+            execute(instruction.condition);
+            if (!truth(pop()))
+                break;
+            execute(instruction.body);
+        }
+        return;
+    case Op::If:
+        execute(instruction.condition);
+        execute(truth(pop()) ? instruction.body : instruction.elsePart);
+        return;
+    case Op::Call: {
+        const Instructions *body = m_program->subprogram(instruction.number);
+        if (!body)
+            return;
+        if (m_callDepth >= m_deepestCall)
+            throw ActRunError{QStringLiteral("przekroczono %1 zagnieżdżonych wywołań podprogramów").arg(m_deepestCall)};
+        ++m_callDepth;
+        execute(*body);
+        --m_callDepth;
+        return;
+    }
+    case Op::Assign: variable(instruction.number) = pop(); return;
+    case Op::Print:
+        if (m_output.size() >= kMostOutputLines)
+            throw ActRunError{QStringLiteral("ponad %1 wierszy wyniku").arg(kMostOutputLines)};
+        m_output.append(pop());
+        return;
+    case Op::Trace: {
+        const QString text = pop();
+        if (m_sink)
+            m_sink(text);
+        return;
+    }
+    case Op::Open: open(pop()); return;
+    case Op::EnterGroup: enter_group(pop()); return;
+    case Op::Skip: skip(); return;
+    case Op::Back: back(); return;
+    case Op::SetValue: set_value(pop()); return;
+    case Op::SetReadOnly: set_read_only(!withoutTrailingBlanks(pop()).isEmpty()); return;
+    case Op::SetPosition: set_position(pop()); return;
+    case Op::String: push(instruction.text); return;
+    case Op::Variable: push(variable(instruction.number)); return;
+    case Op::Value: push(value()); return;
+    case Op::Initial: push(initial_value()); return;
+    case Op::ReadOnly: push(fromTruth(!read_only())); return;
+    case Op::Ok: push(fromTruth(position_valid())); return;
+    case Op::Position: push(position()); return;
+    case Op::Group: push(group()); return;
+    case Op::GroupTest:
+        enter_group(pop());
+        push(fromTruth(position_valid()));
+        return;
+    case Op::CallBuiltin: push(callBuiltin(instruction)); return;
+    case Op::Concat: {
+        const QString b = pop();
+        push(pop() + b);
+        return;
+    }
+    case Op::Equal: {
+        const QString b = pop();
+        push(fromTruth(pop() == b));
+        return;
+    }
+    case Op::NotEqual: {
+        const QString b = pop();
+        push(fromTruth(pop() != b));
+        return;
+    }
+    case Op::Greater: {
+        const QString b = pop();
+        push(fromTruth(ActBuiltins::sortsAfter(pop(), b)));
+        return;
+    }
+    case Op::Or: {
+        const QString b = pop();
+        const QString a = pop();
+        push(fromTruth(truth(a) || truth(b)));
+        return;
+    }
+    case Op::Not: push(fromTruth(!truth(pop()))); return;
+    }
+    if (m_sink)
+        m_sink(QStringLiteral("INTERPRETE: nieznana instrukcja ") + QString::number(int(instruction.op)));
+}
+
+QString ACTInterpreter::callBuiltin(const Instruction &instruction)
+{
+    using Act::Builtin;
+    const int count = Act::builtinInfo(instruction.builtin).arguments;
+    QStringList a(count);
+    for (int i = count - 1; i >= 0; --i)
+        a[i] = pop();
+    namespace B = ActBuiltins;
+    switch (instruction.builtin) {
+    case Builtin::Head: return B::head(a[0], a[1]);
+    case Builtin::Tail: return B::tail(a[0], a[1]);
+    case Builtin::Sep: return B::sep(a[0], a[1], a[2]);
+    case Builtin::Pr: return B::pr(a[0], a[1]);
+    case Builtin::Ta: return B::ta(a[0], a[1]);
+    case Builtin::Reverse: return B::reverse(a[0]);
+    case Builtin::Up: return B::up(a[0]);
+    case Builtin::Lo: return B::lo(a[0]);
+    case Builtin::Matches: return fromTruth(ActPatterns::matches(a[0], a[1]));
+    case Builtin::Position: return B::position(a[0], a[1]);
+    case Builtin::Succ: return B::succ(a[0]);
+    case Builtin::Add: return B::add(a[0], a[1]);
+    case Builtin::Mul: return B::mul(a[0], a[1]);
+    case Builtin::Div: return B::div(a[0], a[1], a[2]);
+    case Builtin::Gt: return B::gt(a[0], a[1]);
+    case Builtin::Ge: return B::ge(a[0], a[1]);
+    case Builtin::Ascii: return B::ascii(a[0]);
+    case Builtin::Chr: return B::chr(a[0]);
+    case Builtin::Replace: return B::replace(a[0], a[1], a[2]);
+    case Builtin::Trim: return B::trim(a[0]);
+    case Builtin::Agregate: return B::agregate(a[0], a[1]);
+    case Builtin::Form: return B::form(a[0], a[1]);
+    case Builtin::RForm: return B::rform(a[0], a[1]);
+    case Builtin::Date: return B::date(a[0], QDate::currentDate());
+    case Builtin::Time: return B::time(a[0], QTime::currentTime());
+    case Builtin::Days: return B::days(a[0], a[1], QDate::currentDate());
+    case Builtin::Random: return B::random(a[0]);
+    case Builtin::Sort: return B::sort(a[0], a[1]);
+    case Builtin::Omit: return B::omit(a[0]);
+    case Builtin::Subfield: return B::subfield(a[0], a[1]);
+    case Builtin::Marker: return B::marker(a[0]);
+    case Builtin::Mak: return B::mak(a[0]);
+    case Builtin::Uri: return B::uri(a[0]);
+    case Builtin::Utf8: return B::utf8(a[0]);
+    case Builtin::Select: return ActServerBuiltins::select(m_catalogue, a[0], a[1], a[2]);
+    case Builtin::Limited: return select(a[0], a[1], a[2], a[3]);
+    case Builtin::First: return first(a[0]);
+    case Builtin::Find: return find(a[0], a[1]);
+    case Builtin::Next: return next(a[0], a[1]);
+    case Builtin::Last: return last(a[0] + a[1]);
+    case Builtin::External: return m_external ? m_external(a[0]) : QString();
+    case Builtin::References: return references(a[0], QString());
+    case Builtin::Refs: return ActServerBuiltins::refs(m_catalogue, a[0], a[1]);
+    case Builtin::Cfg: return configuration_value(a[0]);
+    }
+    return QString();
+}
+
+// --- group and position ----------------------------------------------------------------------------
+
+QString ACTInterpreter::nextOccurrence(const QString &group, const QString &position) const
+{
+    const int k = levels(position);
+    const qint64 after = component(position, k);
+    const QString above = prefix(position, k - 1);
+    qint64 best = kMissing;
+    for (const auto &field : m_record.fields()) {
+        const QString &name = field->name();
+        if (!name.startsWith(group))
+            continue;
+        const qsizetype dot = name.indexOf(u'.');
+        if (dot < 0)
+            continue;
+        const QStringView dotted = QStringView(name).mid(dot);
+        const QString dottedText = dotted.toString();
+        if (prefix(dottedText, k - 1) != above)
+            continue;
+        const qint64 occurrence = component(dotted, k);
+        if (occurrence != kMissing && occurrence > after && occurrence < best)
+            best = occurrence;
+    }
+    return above + u'.' + QString::number(best);
+}
+
+void ACTInterpreter::enter_group(const QString &name)
+{
+    m_groupStack.emplace_back(m_group, m_position);
+    for (const QChar c : name) {
+        m_group += c;
+        m_position = nextOccurrence(m_group, m_position + QStringLiteral(".0"));
+    }
+}
+
+bool ACTInterpreter::position_valid() const
+{
+    return component(m_position, levels(m_position)) != kMissing;
+}
+
+void ACTInterpreter::skip()
+{
+    m_position = nextOccurrence(m_group, m_position);
+}
+
+void ACTInterpreter::back()
+{
+    if (m_groupStack.empty()) {
+        if (m_sink)
+            m_sink(QStringLiteral("ACT: błąd skryptu: za dużo BACK"));
+        return;
+    }
+    std::tie(m_group, m_position) = m_groupStack.back();
+    m_groupStack.pop_back();
+}
+
+QString ACTInterpreter::value() const
+{
+    return m_record.get_value(currentName());
+}
+
+QString ACTInterpreter::initial_value() const
+{
+    return m_record.get_initial(currentName());
+}
+
+bool ACTInterpreter::read_only() const
+{
+    return m_record.is_read_only(currentName());
+}
+
+// Past the last occurrence the position becomes a new one: one more than the largest occurrence
+// at its level, or the first under a level above that is itself new. False where there is no
+// group to write under.
+bool ACTInterpreter::makePositionReal()
+{
+    const int k = levels(m_position);
+    if (component(m_position, k) != kMissing)
+        return true;
+    if (k < 1 || m_group.isEmpty())
+        return false;
+    if (k > 1 && component(m_position, k - 1) == kMissing) {
+        const QString group = m_group;
+        m_group.chop(1);
+        m_position = prefix(m_position, k - 1);
+        const bool made = makePositionReal();
+        m_group = group;
+        m_position += QStringLiteral(".1");
+        return made;
+    }
+    const QString above = prefix(m_position, k - 1);
+    qint64 largest = 0;
+    for (const auto &field : m_record.fields()) {
+        const QString &name = field->name();
+        const qsizetype dot = name.indexOf(u'.');
+        if (!name.startsWith(m_group) || dot < 0)
+            continue;
+        const QString dotted = name.mid(dot);
+        const qint64 occurrence = component(dotted, k);
+        if (prefix(dotted, k - 1) == above && occurrence != kMissing)
+            largest = std::max(largest, occurrence);
+    }
+    m_position = above + u'.' + QString::number(largest + 1);
+    return true;
+}
+
+void ACTInterpreter::set_value(const QString &value)
+{
+    if (!makePositionReal()) {
+        if (m_sink)
+            m_sink(QStringLiteral("ACT: błąd skryptu: zapis pola przed GRUPA"));
+        return;
+    }
+    m_record.set_value(currentName(), withoutTrailingBlanks(value));
+}
+
+void ACTInterpreter::set_read_only(bool readOnly)
+{
+    if (!makePositionReal()) {
+        if (m_sink)
+            m_sink(QStringLiteral("ACT: błąd skryptu: zapis pola przed GRUPA"));
+        return;
+    }
+    m_record.set_read_only(currentName(), readOnly);
+}
+
+// --- the catalogue ---------------------------------------------------------------------------------
+
+QString ACTInterpreter::first(const QString &)
+{
+    throw ActRunError{QStringLiteral("FIRST: funkcja niedostępna")};
+}
+
+QString ACTInterpreter::find(const QString &, const QString &)
+{
+    throw ActRunError{QStringLiteral("FIND: funkcja niedostępna")};
+}
+
+QString ACTInterpreter::next(const QString &, const QString &)
+{
+    throw ActRunError{QStringLiteral("NEXT: funkcja niedostępna")};
+}
+
+void ACTInterpreter::open(const QString &)
+{
+    throw ActRunError{QStringLiteral("OPEN: instrukcja niedostępna")};
+}
+
+QString ACTInterpreter::last(const QString &text)
+{
+    return ActServerBuiltins::last(m_catalogue, text, QString());
+}
+
+QString ACTInterpreter::select(const QString &kinds, const QString &key, const QString &pattern, const QString &limit)
+{
+    return ActServerBuiltins::limited(m_catalogue, kinds, key, pattern, limit);
+}
+
+QString ACTInterpreter::references(const QString &number, const QString &kinds)
+{
+    return kinds.isEmpty() ? ActServerBuiltins::references(m_catalogue, number) : ActServerBuiltins::refs(m_catalogue, number, kinds);
+}
+
+QString ACTInterpreter::configuration_value(const QString &name)
+{
+    return ActServerBuiltins::cfg(m_catalogue, name);
+}
+
+namespace Act {
+
+QStringList runEventSections(const Sections &sections, int event, const QString &name, const QString &rekord,
+                             my_record &record, ActCatalogue *catalogue, const ACTInterpreter::ExternalHook &external,
+                             const MessageSink &sink)
+{
+    QStringList output;
+    for (const Section &section : sections) {
+        if (section.event != event || !section.program)
+            continue;
+        const std::optional<QStringList> captures = ActPatterns::matchEventPattern(name, section.pattern);
+        if (!captures)
+            continue;
+        // A "&" written into the pattern itself captures too; only named captures reach variables.
+        QStringList values = captures->mid(0, section.captureNames.size());
+        ACTInterpreter interpreter(record, catalogue, external, sink);
+        output += interpreter.run(*section.program, rekord, QString(), QString(), values);
+    }
+    return output;
+}
+
+} // namespace Act

@@ -1,0 +1,129 @@
+#pragma once
+
+// Runs compiled ACT programs over one record.
+#include "act/ActCompiler.h"
+#include "act/ActProgram.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class ActCatalogue;
+class my_record;
+
+// What a script interpreter offers the language, in a fixed order of operations. FIRST, FIND,
+// NEXT and OPEN have no implementation here: they end the run.
+class TInterpreter
+{
+public:
+    virtual ~TInterpreter() = default;
+    virtual void enter_group(const QString &name) = 0;                 // 0
+    virtual bool position_valid() const = 0;                           // 1
+    virtual void skip() = 0;                                           // 2
+    virtual void back() = 0;                                           // 3
+    virtual QString value() const = 0;                                 // 4
+    virtual QString initial_value() const = 0;                         // 5
+    virtual void set_value(const QString &value) = 0;                  // 6
+    virtual bool read_only() const = 0;                                // 7
+    virtual void set_read_only(bool readOnly) = 0;                     // 8
+    virtual QString position() const = 0;                             // 9
+    virtual QString group() const = 0;                                 // 10
+    virtual void set_position(const QString &position) = 0;           // 11
+    virtual QChar marker_character() const = 0;                        // 12
+    virtual QString first(const QString &text) = 0;                    // 13
+    virtual QString find(const QString &a, const QString &b) = 0;      // 14
+    virtual QString next(const QString &a, const QString &b) = 0;      // 15
+    virtual QString last(const QString &text) = 0;                     // 16
+    virtual QString select(const QString &kinds, const QString &key, const QString &pattern, const QString &limit) = 0; // 17
+    virtual QString references(const QString &number, const QString &kinds) = 0; // 18
+    virtual void open(const QString &text) = 0;                        // 19
+    virtual QString configuration_value(const QString &name) = 0;     // 20
+};
+
+class ACTInterpreter : public TInterpreter
+{
+public:
+    using ExternalHook = std::function<QString(const QString &)>;
+    using MessageSink = Act::MessageSink;
+
+    // Limits of one run, far above what real scripts need; reaching one ends the run.
+    static constexpr qint64 kMostSteps = 20'000'000;
+    static constexpr int kDeepestCall = 1000;
+    static constexpr qsizetype kLongestValue = 16 * 1024 * 1024;
+
+    ACTInterpreter(my_record &record, ActCatalogue *catalogue, ExternalHook external, MessageSink sink);
+
+    // Lower limits, for tests and fuzzing.
+    void setLimits(qint64 mostSteps, int deepestCall)
+    {
+        m_mostSteps = mostSteps;
+        m_deepestCall = deepestCall;
+    }
+
+    // One run: variables 1 to 3 are LP, HEADER and REKORD, the host's values follow and are
+    // written back after the run. Returns the PRINT lines, those before an error included.
+    QStringList run(const Act::Program &program, const QString &rekord, const QString &lp, const QString &header,
+                    QStringList &hostValues);
+
+    void enter_group(const QString &name) override;
+    bool position_valid() const override;
+    void skip() override;
+    void back() override;
+    QString value() const override;
+    QString initial_value() const override;
+    void set_value(const QString &value) override;
+    bool read_only() const override;
+    void set_read_only(bool readOnly) override;
+    QString position() const override { return m_position; }
+    QString group() const override { return m_group; }
+    void set_position(const QString &position) override { m_position = position; }
+    QChar marker_character() const override { return u'^'; }
+    QString first(const QString &text) override;
+    QString find(const QString &a, const QString &b) override;
+    QString next(const QString &a, const QString &b) override;
+    QString last(const QString &text) override;
+    QString select(const QString &kinds, const QString &key, const QString &pattern, const QString &limit) override;
+    QString references(const QString &number, const QString &kinds) override;
+    void open(const QString &text) override;
+    QString configuration_value(const QString &name) override;
+
+private:
+    void execute(const Act::Instructions &instructions);
+    void step(const Act::Instruction &instruction);
+    QString pop();
+    void push(QString value);
+    QString &variable(int number);
+    QString callBuiltin(const Act::Instruction &instruction);
+    QString nextOccurrence(const QString &group, const QString &position) const;
+    bool makePositionReal();
+    QString currentName() const { return m_group + m_position; }
+
+    my_record &m_record;
+    ActCatalogue *m_catalogue;
+    ExternalHook m_external;
+    MessageSink m_sink;
+
+    const Act::Program *m_program = nullptr;
+    std::vector<QString> m_variables;
+    QStringList m_stack;
+    QString m_group;
+    QString m_position;
+    std::vector<std::pair<QString, QString>> m_groupStack;
+    QStringList m_output;
+    qint64 m_steps = 0;
+    int m_callDepth = 0;
+    qint64 m_mostSteps = kMostSteps;
+    int m_deepestCall = kDeepestCall;
+};
+
+namespace Act {
+
+// Runs every section of the event whose pattern matches the variable name, in file order, each
+// with its captures as host values; their PRINT lines joined in order.
+QStringList runEventSections(const Sections &sections, int event, const QString &name, const QString &rekord,
+                             my_record &record, ActCatalogue *catalogue, const ACTInterpreter::ExternalHook &external,
+                             const MessageSink &sink);
+
+} // namespace Act
