@@ -338,3 +338,63 @@ TEST(KatalogToolConvert, WritesTheCodePagesAsTheOutsideToolsDo)
     EXPECT_EQ(unknown.status, 2);
     EXPECT_TRUE(unknown.err.startsWith(QStringLiteral("Nieznany zestaw znaków \"ebcdic\""))) << unknown.err.toStdString();
 }
+
+namespace {
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+// Librarians try an import script on a sample record before running it over a file.
+TEST(KatalogToolAct, RunsAScriptOverARecordAndPrintsWhatCameOfIt)
+{
+    QTemporaryDir dir;
+    // Windows-1250 script with an include beside it; the record in UTF-8.
+    writeBytes(dir.filePath(QStringLiteral("import.apr")),
+               "BEGIN\r\n"
+               "  [PLIK wspolne.apr]\r\n"
+               "  GRUPA('245A') POLE = POLE + ' / ' + REVERSE(autor) BACK\r\n"
+               "  PRINT('Rekord ' + REKORD + ' nr ' + LP + ': \xB3\xF3" "d\x9F')\r\n"
+               "  licznik = SUCC(licznik)\r\n"
+               "END\r\n");
+    writeBytes(dir.filePath(QStringLiteral("wspolne.apr")), "GRUPA('100A') autor = POLE BACK\r\n");
+    writeBytes(dir.filePath(QStringLiteral("rekord.txt")), QStringLiteral("100A.1.1.1.1=Kowalski, Jan\n*245A.1.1.1.1=Żywoty\n").toUtf8());
+    ToolRun run = runTool({QStringLiteral("act"), dir.filePath(QStringLiteral("import.apr")), dir.filePath(QStringLiteral("rekord.txt")),
+                           QStringLiteral("--var"), QStringLiteral("licznik=41"), QStringLiteral("--kind"), QStringLiteral("U")});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("Rekord U nr 1: łódź\n100A.1.1.1.1=Kowalski, Jan\n*245A.1.1.1.1=Żywoty / Jan Kowalski\n--\nlicznik=42\n"));
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+
+    // A compile error: the messages, no run, status 1.
+    writeBytes(dir.filePath(QStringLiteral("zly.apr")), "BEGIN\r\n  x = 5\r\nEND\r\n");
+    run = runTool({QStringLiteral("act"), dir.filePath(QStringLiteral("zly.apr")), dir.filePath(QStringLiteral("rekord.txt"))});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.contains(QStringLiteral("zly.apr: Błędne wyrażenie 5 [jest: 5]\nLinia 2: \"  x = 5\""))) << run.err.toStdString();
+
+    // A run that ends with an error keeps what it printed; status 1.
+    writeBytes(dir.filePath(QStringLiteral("blad.apr")), "BEGIN PRINT('przed') x = CHR('x') PRINT('po') END\r\n");
+    run = runTool({QStringLiteral("act"), dir.filePath(QStringLiteral("blad.apr")), dir.filePath(QStringLiteral("rekord.txt"))});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("przed\n100A"))) << run.out.toStdString();
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("INTERPRETE: CHR"))) << run.err.toStdString();
+
+    run = runTool({QStringLiteral("act"), dir.filePath(QStringLiteral("blad.apr")), dir.filePath(QStringLiteral("rekord.txt")),
+                   QStringLiteral("--var"), QStringLiteral("bez-rownosci")});
+    EXPECT_EQ(run.status, 2);
+}
+
+TEST_F(KatalogTool, ActAnswersTheServerBuiltinsFromTheCatalogue)
+{
+    QTemporaryDir dir;
+    writeBytes(dir.filePath(QStringLiteral("s.apr")), "BEGIN PRINT('[' + CFG('wersja') + ']') END\r\n");
+    writeBytes(dir.filePath(QStringLiteral("r.txt")), "001Z.1.1.1.1=x\n");
+    const ToolRun run = runTool(as(QStringLiteral("act"), {dir.filePath(QStringLiteral("s.apr")), dir.filePath(QStringLiteral("r.txt"))}));
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(u'[') && !run.out.startsWith(QStringLiteral("[]"))) << run.out.toStdString();
+}

@@ -1,5 +1,7 @@
 #include "app/tool/ToolCommands.h"
 
+#include "act/client/ClientActCatalogue.h"
+#include "app/tool/ActCommand.h"
 #include "app/tool/FormCheck.h"
 #include "import/charset/ConvertBytes.h"
 #include "app/tool/ToolOptions.h"
@@ -28,8 +30,8 @@ const QStringList kValueOptions{QStringLiteral("user"),     QStringLiteral("inde
                                 QStringLiteral("selector"), QStringLiteral("restriction"),
                                 QStringLiteral("from"),     QStringLiteral("count"), QStringLiteral("ca-file"),
                                 QStringLiteral("config"),   QStringLiteral("catalogue"), QStringLiteral("from"),
-                                QStringLiteral("to")};
-const QStringList kFlagOptions{QStringLiteral("log")};
+                                QStringLiteral("to"),       QStringLiteral("var"), QStringLiteral("kind")};
+const QStringList kFlagOptions{QStringLiteral("log"), QStringLiteral("listing")};
 const QString kIdentification = QStringLiteral("version=K") + QStringLiteral(KATALOG_VERSION);
 
 // One command's conversation with the server: connection, optional login, the error texts.
@@ -438,6 +440,8 @@ QString katalogToolUsage()
         "  katalog-tool save HOST:PORT --user NAZWA NUMER [PLIK]\n"
         "  katalog-tool form-check PLIK\n"
         "  katalog-tool convert --from ZESTAW --to ZESTAW [PLIK]\n"
+        "  katalog-tool act [HOST:PORT --user NAZWA] SKRYPT REKORD [--var NAZWA=WARTOŚĆ ...]\n"
+        "               [--kind RODZAJ] [--listing]\n"
         "      (zestawy: utf8, cp1250, escaped, mazovia, bohemia, cp852, ala, bn, tilde)\n"
         "\n"
         "HOST:PORT może być też adresem https:// katalogu (--ca-file PLIK: zaufany urząd certyfikacji)\n"
@@ -454,7 +458,7 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
     const QString &command = options.command;
     const QStringList known{QStringLiteral("ping"), QStringLiteral("describe"), QStringLiteral("browse"),
                             QStringLiteral("record"), QStringLiteral("save"), QStringLiteral("form-check"),
-                            QStringLiteral("convert")};
+                            QStringLiteral("convert"), QStringLiteral("act")};
     if (!known.contains(command))
         return usageError(io, command.isEmpty() ? QStringLiteral("Brak polecenia") : QStringLiteral("Nieznane polecenie ") + command);
     if (command == QStringLiteral("convert"))
@@ -463,6 +467,23 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
         if (options.positional.size() != 1)
             return usageError(io, QStringLiteral("form-check: podaj jeden plik opisu formularza"));
         return formCheck(options.positional.first(), io);
+    }
+
+    ActCommandRequest actRequest;
+    if (command == QStringLiteral("act")) {
+        const bool offline = !options.has(QStringLiteral("config")) && options.positional.size() == 2;
+        if (options.positional.size() != (offline || options.has(QStringLiteral("config")) ? 2 : 3))
+            return usageError(io, QStringLiteral("act: podaj plik skryptu i plik rekordu"));
+        actRequest.script = options.positional.value(options.positional.size() - 2);
+        actRequest.recordFile = options.positional.last();
+        actRequest.variables = options.all(QStringLiteral("var"));
+        actRequest.kind = options.value(QStringLiteral("kind"));
+        actRequest.listing = options.flag(QStringLiteral("listing"));
+        const QString problem = actRequest.check();
+        if (!problem.isEmpty())
+            return usageError(io, problem);
+        if (offline)
+            return runActCommand(actRequest, nullptr, io);
     }
 
     ServerAddress address;
@@ -514,6 +535,15 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
         return kFailed;
     if (command == QStringLiteral("browse"))
         return browse(session, browseRequest, io);
+    if (command == QStringLiteral("act")) {
+        const std::optional<RecordNumbers> numbers = RecordNumbers::ofServer(session.client());
+        if (!numbers) {
+            io.err << QStringLiteral("Nieznany typ bazy VESK") << Qt::endl;
+            return kFailed;
+        }
+        ClientActCatalogue catalogue(&session.client(), *numbers);
+        return runActCommand(actRequest, &catalogue, io);
+    }
     const QString number = positional.at(1);
     if (command == QStringLiteral("record"))
         return showRecord(session, number, io);

@@ -15,6 +15,7 @@ ToolOptions ToolOptions::parse(const QStringList &arguments, const QStringList &
                     return options;
                 }
                 options.values.insert(name, arguments[++i]);
+                options.given.append({name, arguments[i]});
             } else {
                 options.error = QStringLiteral("Nieznana opcja ") + argument;
                 return options;

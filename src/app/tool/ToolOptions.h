@@ -9,13 +9,23 @@
 struct ToolOptions {
     QString command;
     QStringList positional;
-    QMap<QString, QString> values;
+    QMap<QString, QString> values;        // the last value of each option
+    QList<QPair<QString, QString>> given; // every value option in order, repeated ones too
     QStringList flags;
     QString error; // empty when the command line could be read
 
     bool has(const QString &name) const { return values.contains(name); }
     QString value(const QString &name, const QString &fallback = {}) const { return values.value(name, fallback); }
     bool flag(const QString &name) const { return flags.contains(name); }
+    // Every value of an option that may be repeated, in order.
+    QStringList all(const QString &name) const
+    {
+        QStringList found;
+        for (const auto &[option, value] : given)
+            if (option == name)
+                found << value;
+        return found;
+    }
 
     // Reads "command args..." with the given options that take a value and flags that do not.
     static ToolOptions parse(const QStringList &arguments, const QStringList &valueOptions, const QStringList &flagOptions);

@@ -1,5 +1,7 @@
 #include "session/catalogue/RecordNumbers.h"
 
+#include "net/TVeskClient.h"
+
 namespace {
 constexpr int kCodeLength = 5;
 }
@@ -39,6 +41,21 @@ qint64 Base75Decode(const QString &code)
     for (qsizetype i = 1; i + 1 < digits.size(); ++i)
         value = value * 75 + digits[i].unicode() - 32;
     return value * 75 + digits.back().unicode() - 48;
+}
+
+std::optional<RecordNumbers> RecordNumbers::ofServer(const TVeskClient &client)
+{
+    const QString code = client.databaseType();
+    DatabaseType type;
+    if (code == QStringLiteral("VESK1"))
+        type = DatabaseType::Vesk1;
+    else if (code == QStringLiteral("VESK2"))
+        type = DatabaseType::Vesk2;
+    else if (code == QStringLiteral("VESK3"))
+        type = DatabaseType::Vesk3;
+    else
+        return std::nullopt;
+    return RecordNumbers(type, client.serverParameter(QStringLiteral("rekordy")), client.serverParameter(QStringLiteral("base")));
 }
 
 RecordNumbers::RecordNumbers(DatabaseType type, QString prefixLetters, QString base)

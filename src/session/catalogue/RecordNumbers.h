@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <optional>
+
+class TVeskClient;
+
 // The database types a catalogue server declares at the head of its parameter string.
 enum class DatabaseType { Vesk1 = 0, Vesk2 = 1, Vesk3 = 2 };
 
@@ -19,6 +23,10 @@ class RecordNumbers
 public:
     RecordNumbers() = default;
     RecordNumbers(DatabaseType type, QString prefixLetters, QString base = {});
+
+    // The forms a connected server uses, from the parameter string it sent; none for a database
+    // type it does not know.
+    static std::optional<RecordNumbers> ofServer(const TVeskClient &client);
 
     qint64 keyToNumber(const QString &key) const;
     QString numberToKey(qint64 number) const;

@@ -56,19 +56,13 @@ void vesk_files::open(const OpenArguments &arguments)
         m_errorText = m_client ? m_client->GetErrorText() : QStringLiteral("Brak połączenia z serwerem");
         return;
     }
-    const QString type = m_client->databaseType();
-    if (type == QStringLiteral("VESK1"))
-        m_type = DatabaseType::Vesk1;
-    else if (type == QStringLiteral("VESK2"))
-        m_type = DatabaseType::Vesk2;
-    else if (type == QStringLiteral("VESK3"))
-        m_type = DatabaseType::Vesk3;
-    else {
+    const std::optional<RecordNumbers> numbers = RecordNumbers::ofServer(*m_client);
+    if (!numbers) {
         m_errorText = QStringLiteral("Nieznany typ bazy VESK");
         return;
     }
-    m_numbers = RecordNumbers(m_type, m_client->serverParameter(QStringLiteral("rekordy")),
-                              m_client->serverParameter(QStringLiteral("base")));
+    m_numbers = *numbers;
+    m_type = m_numbers.type();
     if (arguments.loadDescription && !loadDescription())
         return;
 
