@@ -43,6 +43,26 @@ class FormFilesTest(unittest.TestCase):
                 self.assertFalse(raw.startswith(b"\xef\xbb\xbf"))
                 self.assertTrue(raw.endswith(b"\n"))
 
+    def test_form_programs_are_event_sections(self):
+        """Every kind has form programs; outside the programs a file holds only empty lines,
+        comment lines beginning with "{" and section headers, each followed by its program;
+        the text fits the clients' 8-bit code page (Windows-1250)."""
+        header = re.compile(r"^\[(SHOW|ENTER|CHANGE|EXIT|HELP) [^\]]+\]$")
+        for kind in KIND_LETTERS:
+            with self.subTest(kind):
+                text = file_text(f"ACT-{kind}.txt")
+                text.encode("cp1250")
+                lines = text.split("\n")
+                headers = [i for i, line in enumerate(lines) if line.startswith("[")]
+                self.assertTrue(headers)
+                for i in headers:
+                    self.assertRegex(lines[i], header)
+                    self.assertRegex(lines[i + 1], r"^(BEGIN|PROCEDURE [A-Z_]+)$")
+                for line in lines[:headers[0]]:
+                    self.assertTrue(line == "" or line.startswith("{"), line)
+                for i in headers[1:]:
+                    self.assertEqual((lines[i - 2], lines[i - 1]), ("END", ""))
+
     def test_descriptions_parse(self):
         for name, text in self.descriptions().items():
             with self.subTest(name):
@@ -153,10 +173,9 @@ class GetFormTest(CatalogueTestCase):
 
     def test_form_programs(self):
         c = self.client("katalog")
-        for kind in "UNAC":
+        for kind in KIND_LETTERS:
             with self.subTest(kind):
                 self.assertEqual(c.record_op("A", kind), ["", as_sent(f"ACT-{kind}.txt")])
-        self.assertEqual(c.record_op("A", "S"), ["", ""])
 
     def test_unknown_kind(self):
         c = self.client("katalog")
