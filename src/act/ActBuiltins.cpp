@@ -209,6 +209,25 @@ std::optional<qint64> integerOf(const QString &text)
     return magnitude == 0 ? 0 : -qint64(magnitude - 1) - 1;
 }
 
+int compareInCodePage(const QString &a, const QString &b)
+{
+    const auto orderOf = [](QChar c) {
+        if (const std::optional<unsigned char> byte = Windows1250::fromUnicode(c.unicode()))
+            return int(*byte);
+        return 256 + int(c.unicode());
+    };
+    const qsizetype common = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const int left = orderOf(a[i]);
+        const int right = orderOf(b[i]);
+        if (left != right)
+            return left < right ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
 bool sortsAfter(const QString &a, const QString &b)
 {
     return sortCompare(a, b) > 0;
@@ -414,7 +433,8 @@ QString agregate(const QString &s, const QString &x)
     // The text after the last x is an item only when there is some.
     if (items.last().isEmpty())
         items.removeLast();
-    std::sort(items.begin(), items.end());
+    // Plain comparison of the 8-bit texts, as they were stored.
+    std::sort(items.begin(), items.end(), [](const QString &a, const QString &b) { return compareInCodePage(a, b) < 0; });
 
     const qsizetype count = items.size();
     std::vector<std::vector<ItemNumber>> numbers;

@@ -54,6 +54,10 @@ QString utf8(const QString &s);
 // a > b of the language: a sorts after b by the sort-key converter.
 bool sortsAfter(const QString &a, const QString &b);
 
+// Plain comparison as the 8-bit texts compare: by Windows-1250 byte, characters the code page
+// lacks after all of them in the order of their codes; a proper prefix is the smaller.
+int compareInCodePage(const QString &a, const QString &b);
+
 // The integer a numeric built-in reads: optional sign, decimal digits, nothing else; none for
 // anything else, an empty text, or a number beyond 64 bits.
 std::optional<qint64> integerOf(const QString &text);

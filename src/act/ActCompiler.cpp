@@ -101,10 +101,19 @@ private:
     void error(const QString &message)
     {
         ++m_errors;
+        if (m_abandoned) // the rest of the text is not read; what is unclosed now says nothing new
+            return;
         const SourceLine &line = m_token.type == Token::Type::End ? m_lexer.currentLine() : m_token.line;
         const QString file = line.file.isEmpty() && line.number == 0 ? m_fileName : line.file;
         m_sink(file + QStringLiteral(": ") + message + QStringLiteral(" [jest: ") + m_token.text + u']');
         m_sink(QStringLiteral("Linia ") + QString::number(line.number) + QStringLiteral(": \"") + line.text + u'"');
+    }
+
+    void abandon()
+    {
+        m_abandoned = true;
+        while (m_token.type != Token::Type::End)
+            advance();
     }
 
     int addVariable(const QString &name)
@@ -165,8 +174,14 @@ private:
     Instructions statements()
     {
         Instructions list;
+        if (++m_blocks > kDeepestBlocks) {
+            // Hundreds of IF or WHILE inside each other: report once and read no further.
+            error(QStringLiteral("Za głębokie zagnieżdżenie instrukcji"));
+            abandon();
+        }
         while (!endsStatements(m_token))
             statement(list);
+        --m_blocks;
         return list;
     }
 
@@ -290,8 +305,7 @@ private:
             // Thousands of "(" or "!" in a row: report once and give up on this operand.
             error(QStringLiteral("Błędne wyrażenie ") + m_token.text);
             list.push_back(simple(Op::String, QStringLiteral("***")));
-            while (m_token.type != Token::Type::End)
-                advance();
+            abandon();
             --m_depth;
             return;
         }
@@ -426,7 +440,9 @@ private:
         }
     }
 
-    static constexpr int kDeepestNesting = 2000;
+    // Far deeper than any real script; deeper text would only exhaust the stack.
+    static constexpr int kDeepestNesting = 200;
+    static constexpr int kDeepestBlocks = 100;
 
     Lexer m_lexer;
     QString m_fileName;
@@ -437,6 +453,8 @@ private:
     QSet<int> m_subprograms;
     int m_errors = 0;
     int m_depth = 0;
+    int m_blocks = 0;
+    bool m_abandoned = false;
     int m_previousLine = 0;
     QString m_previousFile;
 };
@@ -539,24 +557,23 @@ SectionHeader readHeader(const QString &line)
 }
 
 // "<NAME>" becomes "&" and NAME the next capture's name. False for a ">" before its "<".
-bool readCaptures(const QString &written, QString *pattern, QStringList *names)
+bool readCaptures(const QString &written, Section *section)
 {
-    pattern->clear();
+    int ampersands = 0;
     for (qsizetype i = 0; i < written.size(); ++i) {
         const QChar c = written[i];
         if (c == u'>')
             return false;
-        if (c != u'<') {
-            pattern->append(c);
-            continue;
-        }
-        const qsizetype close = written.indexOf(u'>', i + 1);
+        if (c == u'&')
+            ++ampersands;
+        const qsizetype close = c == u'<' ? written.indexOf(u'>', i + 1) : -1;
         if (close < 0) { // an unclosed "<" stands for itself
-            pattern->append(c);
+            section->pattern.append(c);
             continue;
         }
-        names->append(written.mid(i + 1, close - i - 1).trimmed().toUpper());
-        pattern->append(u'&');
+        section->captureNames.append(written.mid(i + 1, close - i - 1).trimmed().toUpper());
+        section->captureSlots.push_back(ampersands++);
+        section->pattern.append(u'&');
         i = close;
     }
     return true;
@@ -579,7 +596,7 @@ Sections compileEventLines(const QStringList &lines, const QString &fileName, co
             continue;
         Section section;
         section.event = header.event;
-        const bool patternOk = readCaptures(header.pattern, &section.pattern, &section.captureNames);
+        const bool patternOk = readCaptures(header.pattern, &section);
         if (!patternOk)
             sink(QStringLiteral("Błąd we wzorcu \"") + header.pattern + u'"');
         source.openLines(lines, index, fileName);

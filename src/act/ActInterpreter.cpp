@@ -93,6 +93,7 @@ QStringList ACTInterpreter::run(const Act::Program &program, const QString &reko
         m_output.clear();
         m_steps = 0;
         m_callDepth = 0;
+        m_nesting = 0;
         variable(Act::kLp) = lp;
         variable(Act::kHeader) = header;
         variable(Act::kRekord) = rekord;
@@ -143,8 +144,12 @@ QString ACTInterpreter::pop()
 
 void ACTInterpreter::execute(const Instructions &instructions)
 {
+    // Blocks inside blocks and calls inside calls each go one level deeper on the stack.
+    if (++m_nesting > kDeepestNesting)
+        throw ActRunError{QStringLiteral("przekroczono %1 poziomów zagnieżdżenia").arg(kDeepestNesting)};
     for (const Instruction &instruction : instructions)
         step(instruction);
+    --m_nesting;
 }
 
 void ACTInterpreter::step(const Instruction &instruction)
@@ -368,22 +373,23 @@ bool ACTInterpreter::read_only() const
 }
 
 // Past the last occurrence the position becomes a new one: one more than the largest occurrence
-// at its level, or the first under a level above that is itself new. False where there is no
-// group to write under.
+// at its level, or the first under a level above that is itself new (made the same way, with the
+// group one character shorter). False, and the position as it was, where there is no level.
 bool ACTInterpreter::makePositionReal()
 {
     const int k = levels(m_position);
+    if (k < 1)
+        return false;
     if (component(m_position, k) != kMissing)
         return true;
-    if (k < 1 || m_group.isEmpty())
-        return false;
     if (k > 1 && component(m_position, k - 1) == kMissing) {
         const QString group = m_group;
+        const QString position = m_position;
         m_group.chop(1);
         m_position = prefix(m_position, k - 1);
         const bool made = makePositionReal();
         m_group = group;
-        m_position += QStringLiteral(".1");
+        m_position = made ? m_position + QStringLiteral(".1") : position;
         return made;
     }
     const QString above = prefix(m_position, k - 1);
@@ -402,24 +408,26 @@ bool ACTInterpreter::makePositionReal()
     return true;
 }
 
+// Without a group there is no tag to write under: nothing is invented.
+bool ACTInterpreter::makeWritable()
+{
+    if (!m_group.isEmpty() && makePositionReal())
+        return true;
+    if (m_sink)
+        m_sink(QStringLiteral("ACT: błąd skryptu: zapis pola przed GRUPA"));
+    return false;
+}
+
 void ACTInterpreter::set_value(const QString &value)
 {
-    if (!makePositionReal()) {
-        if (m_sink)
-            m_sink(QStringLiteral("ACT: błąd skryptu: zapis pola przed GRUPA"));
-        return;
-    }
-    m_record.set_value(currentName(), withoutTrailingBlanks(value));
+    if (makeWritable())
+        m_record.set_value(currentName(), withoutTrailingBlanks(value));
 }
 
 void ACTInterpreter::set_read_only(bool readOnly)
 {
-    if (!makePositionReal()) {
-        if (m_sink)
-            m_sink(QStringLiteral("ACT: błąd skryptu: zapis pola przed GRUPA"));
-        return;
-    }
-    m_record.set_read_only(currentName(), readOnly);
+    if (makeWritable())
+        m_record.set_read_only(currentName(), readOnly);
 }
 
 // --- the catalogue ---------------------------------------------------------------------------------
@@ -478,7 +486,9 @@ QStringList runEventSections(const Sections &sections, int event, const QString 
         if (!captures)
             continue;
         // A "&" written into the pattern itself captures too; only named captures reach variables.
-        QStringList values = captures->mid(0, section.captureNames.size());
+        QStringList values;
+        for (const int slot : section.captureSlots)
+            values << captures->value(slot);
         ACTInterpreter interpreter(record, catalogue, external, sink);
         output += interpreter.run(*section.program, rekord, QString(), QString(), values);
     }

@@ -52,6 +52,7 @@ public:
     static constexpr qint64 kMostSteps = 20'000'000;
     static constexpr int kDeepestCall = 1000;
     static constexpr qsizetype kLongestValue = 16 * 1024 * 1024;
+    static constexpr int kDeepestNesting = 1500;
 
     ACTInterpreter(my_record &record, ActCatalogue *catalogue, ExternalHook external, MessageSink sink);
 
@@ -98,6 +99,7 @@ private:
     QString callBuiltin(const Act::Instruction &instruction);
     QString nextOccurrence(const QString &group, const QString &position) const;
     bool makePositionReal();
+    bool makeWritable();
     QString currentName() const { return m_group + m_position; }
 
     my_record &m_record;
@@ -114,6 +116,7 @@ private:
     QStringList m_output;
     qint64 m_steps = 0;
     int m_callDepth = 0;
+    int m_nesting = 0;
     qint64 m_mostSteps = kMostSteps;
     int m_deepestCall = kDeepestCall;
 };

@@ -99,6 +99,9 @@ struct Section
     int event = Show;
     QString pattern;           // "&" where a capture stands
     QStringList captureNames;  // upper-cased, in order
+    // For each name, which "&" of the pattern captures it: a "&" written into the pattern itself
+    // captures too, but reaches no variable.
+    std::vector<int> captureSlots;
     std::shared_ptr<const Program> program; // none when it did not compile
 };
 using Sections = std::vector<Section>;

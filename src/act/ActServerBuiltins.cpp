@@ -4,7 +4,6 @@
 #include "act/ActCatalogue.h"
 #include "act/ActPatterns.h"
 
-#include "net/Windows1250.h"
 
 #include <QSet>
 #include <QStringList>
@@ -37,31 +36,6 @@ QString lineOf(const QStringList &entry, int number)
 bool keyed(const ActCatalogue *catalogue)
 {
     return catalogue && catalogue->numberingMode() != 0;
-}
-
-// The place of a character in the order of the code page: its byte; characters the code page
-// lacks come after all of them, in the order of their codes.
-int orderOf(QChar c)
-{
-    if (const std::optional<unsigned char> byte = Windows1250::fromUnicode(c.unicode()))
-        return *byte;
-    return 256 + c.unicode();
-}
-
-// Three-way comparison of two texts character by character in the order of the code page; a
-// proper prefix is the smaller.
-int compareInCodePage(const QString &a, const QString &b)
-{
-    const qsizetype common = qMin(a.size(), b.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        const int left = orderOf(a[i]);
-        const int right = orderOf(b[i]);
-        if (left != right)
-            return left < right ? -1 : 1;
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
 }
 
 bool hasWildcard(const QString &pattern)
@@ -136,7 +110,7 @@ QString selectRecords(ActCatalogue &catalogue, const QString &kinds, const QStri
         if (ofKind && ActPatterns::matches(heading, pattern))
             found.add(recordNumberOf(catalogue, entry));
 
-        const int order = compareInCodePage(ActBuiltins::up(heading.left(start.size())), start);
+        const int order = ActBuiltins::compareInCodePage(ActBuiltins::up(heading.left(start.size())), start);
         if (order < 0)
             return true;
         if (order > 0)

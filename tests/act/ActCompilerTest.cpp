@@ -117,6 +117,17 @@ TEST(ActCompiler, VariablesAreNumberedHostNamesFirst)
     EXPECT_EQ(result.program->main[2].number, 6);
 }
 
+TEST(ActCompiler, NestingBeyondAnyRealScriptIsReported)
+{
+    const Compiled blocks = compile(QStringLiteral("BEGIN ") + QStringLiteral("IF '' ").repeated(5000) + QStringLiteral("ENDIF ").repeated(5000) + QStringLiteral("END"));
+    EXPECT_FALSE(blocks.program);
+    ASSERT_EQ(blocks.messages.size(), 2);
+    EXPECT_TRUE(blocks.messages[0].startsWith(QStringLiteral("t.act: Za głębokie zagnieżdżenie instrukcji"))) << blocks.messages[0].toStdString();
+    const Compiled brackets = compile(QStringLiteral("BEGIN x = ") + QStringLiteral("(").repeated(100000) + QStringLiteral(" END"));
+    EXPECT_FALSE(brackets.program);
+    EXPECT_EQ(brackets.messages.size(), 2);
+}
+
 TEST(ActCompiler, OperatorsApplyLeftToRight)
 {
     const Compiled result = compile(QStringLiteral("BEGIN x = 'a' + 'b' = 'ab' END"));

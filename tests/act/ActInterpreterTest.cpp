@@ -192,7 +192,9 @@ TEST(ActEventSections, RunEverySectionOfTheEventWhoseNameMatches)
         "[ENTER *]\n"
         "BEGIN PRINT('każde ' + REKORD) END\n"
         "[ENTER 100<a>&]\n"
-        "BEGIN PRINT(A + '|' + x) END\n")),
+        "BEGIN PRINT(A + '|' + x) END\n"
+        "[CHANGE 100&<x>.1]\n"
+        "BEGIN PRINT('x=' + X) END\n")),
         QStringLiteral("ACT-A.TMP"), [&](const QString &m) { messages << m; });
     ASSERT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     my_record record = occurrencesOneAndThree();
@@ -204,5 +206,17 @@ TEST(ActEventSections, RunEverySectionOfTheEventWhoseNameMatches)
     // The capture "&" without a name does not reach the script's own variable x.
     EXPECT_EQ(runEventSections(sections, Enter, QStringLiteral("100A.1"), QString(), record, nullptr, {}, sink),
               QStringList({"każde ", "|*** brak wartości ***"}));
+    // A "&" of the pattern's own before a named capture does not shift the values.
+    EXPECT_EQ(runEventSections(sections, Change, QStringLiteral("100AB.1"), QString(), record, nullptr, {}, sink),
+              QStringList({"x=AB"}));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+TEST(ActRun, DeepNestingEndsTheRunInsteadOfTheProgram)
+{
+    my_record record;
+    const RunResult result = run(record, QStringLiteral("PROCEDURE p BEGIN IF '' IF '' p ENDIF ENDIF END BEGIN p END"), {}, {}, 10'000'000);
+    EXPECT_TRUE(result.output.isEmpty());
+    ASSERT_EQ(result.messages.size(), 1);
+    EXPECT_TRUE(result.messages[0].startsWith(QStringLiteral("INTERPRETE: przekroczono"))) << result.messages[0].toStdString();
 }
