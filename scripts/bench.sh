@@ -12,5 +12,7 @@ for bench in "$build"/bench/bench_*; do
 done
 echo "== ALA against yaz-marcdump"
 "$root/bench/ala_vs_yaz.sh" "$build"
+echo "== ACT import script against Perl MARC::Record"
+"$root/bench/act_vs_perl.sh" "$build"
 echo "== start-up"
 "$root/bench/startup.sh" "$build"

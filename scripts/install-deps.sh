@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev libgl-dev fonts-dejavu-core libcurl4-openssl-dev zlib1g-dev
     # tests, outside oracles, benchmarks and fuzzing
     googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-    python3 libc-bin openssl poppler-utils clang libclang-rt-14-dev konwert yaz
+    python3 libc-bin openssl poppler-utils clang libclang-rt-14-dev konwert yaz libmarc-record-perl
 )
 
 missing=()

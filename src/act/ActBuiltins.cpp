@@ -408,6 +408,10 @@ QString replace(const QString &s, const QString &x, const QString &y)
     // An empty x occurs nowhere; the text stays as it is.
     if (x.isEmpty())
         return s;
+    // Known before it is built: a replacement that grows past any value ends the run.
+    const qsizetype occurrences = y.size() > x.size() ? s.count(x) : 0;
+    if (occurrences > 0 && s.size() + occurrences * (y.size() - x.size()) > kLongestActValue)
+        throw ActRunError{QStringLiteral("REPLACE: wynik dłuższy niż %1 znaków").arg(kLongestActValue)};
     QString out = s;
     return out.replace(x, y, Qt::CaseSensitive);
 }

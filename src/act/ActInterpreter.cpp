@@ -43,7 +43,8 @@ qint64 component(QStringView position, int k)
     return ok ? number : kMissing;
 }
 
-QString prefix(const QString &position, int k)
+// The first k levels of a position, dots included.
+QStringView prefix(QStringView position, int k)
 {
     qsizetype at = -1;
     for (int level = 0; level <= k; ++level) {
@@ -52,6 +53,15 @@ QString prefix(const QString &position, int k)
             return position;
     }
     return position.left(at);
+}
+
+// The dotted part of a variable's name when the name begins with the group; empty otherwise.
+QStringView dottedPartIn(const QString &name, const QString &group)
+{
+    if (!name.startsWith(group))
+        return {};
+    const qsizetype dot = name.indexOf(u'.', group.size());
+    return dot < 0 ? QStringView() : QStringView(name).mid(dot);
 }
 
 QString withoutTrailingBlanks(QString value)
@@ -307,24 +317,17 @@ QString ACTInterpreter::nextOccurrence(const QString &group, const QString &posi
 {
     const int k = levels(position);
     const qint64 after = component(position, k);
-    const QString above = prefix(position, k - 1);
+    const QStringView above = prefix(position, k - 1);
     qint64 best = kMissing;
     for (const auto &field : m_record.fields()) {
-        const QString &name = field->name();
-        if (!name.startsWith(group))
-            continue;
-        const qsizetype dot = name.indexOf(u'.');
-        if (dot < 0)
-            continue;
-        const QStringView dotted = QStringView(name).mid(dot);
-        const QString dottedText = dotted.toString();
-        if (prefix(dottedText, k - 1) != above)
+        const QStringView dotted = dottedPartIn(field->name(), group);
+        if (dotted.isEmpty() || prefix(dotted, k - 1) != above)
             continue;
         const qint64 occurrence = component(dotted, k);
         if (occurrence != kMissing && occurrence > after && occurrence < best)
             best = occurrence;
     }
-    return above + u'.' + QString::number(best);
+    return above.toString() + u'.' + QString::number(best);
 }
 
 void ACTInterpreter::enter_group(const QString &name)
@@ -386,22 +389,20 @@ bool ACTInterpreter::makePositionReal()
         const QString group = m_group;
         const QString position = m_position;
         m_group.chop(1);
-        m_position = prefix(m_position, k - 1);
+        m_position = prefix(m_position, k - 1).toString();
         const bool made = makePositionReal();
         m_group = group;
         m_position = made ? m_position + QStringLiteral(".1") : position;
         return made;
     }
-    const QString above = prefix(m_position, k - 1);
+    const QString above = prefix(m_position, k - 1).toString();
     qint64 largest = 0;
     for (const auto &field : m_record.fields()) {
-        const QString &name = field->name();
-        const qsizetype dot = name.indexOf(u'.');
-        if (!name.startsWith(m_group) || dot < 0)
+        const QStringView dotted = dottedPartIn(field->name(), m_group);
+        if (dotted.isEmpty() || prefix(dotted, k - 1) != above)
             continue;
-        const QString dotted = name.mid(dot);
         const qint64 occurrence = component(dotted, k);
-        if (prefix(dotted, k - 1) == above && occurrence != kMissing)
+        if (occurrence != kMissing)
             largest = std::max(largest, occurrence);
     }
     m_position = above + u'.' + QString::number(largest + 1);

@@ -3,6 +3,7 @@
 // Runs compiled ACT programs over one record.
 #include "act/ActCompiler.h"
 #include "act/ActProgram.h"
+#include "act/ActRunError.h"
 
 #include <QString>
 #include <QStringList>
@@ -51,7 +52,7 @@ public:
     // Limits of one run, far above what real scripts need; reaching one ends the run.
     static constexpr qint64 kMostSteps = 20'000'000;
     static constexpr int kDeepestCall = 1000;
-    static constexpr qsizetype kLongestValue = 16 * 1024 * 1024;
+    static constexpr qsizetype kLongestValue = kLongestActValue;
     static constexpr int kDeepestNesting = 1500;
 
     ACTInterpreter(my_record &record, ActCatalogue *catalogue, ExternalHook external, MessageSink sink);

@@ -8,3 +8,6 @@ struct ActRunError
 {
     QString text;
 };
+
+// The longest value a run may make, far beyond any field; a longer one ends the run.
+constexpr qsizetype kLongestActValue = 16 * 1024 * 1024;

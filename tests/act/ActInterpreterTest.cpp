@@ -153,6 +153,9 @@ TEST(ActRun, ErrorsEndTheRunAndKeepTheOutput)
         {"BEGIN WHILE '' ENDDO END", {}, {"INTERPRETE: przerwano po 10000 krokach (pętla bez końca?)"}},
         {"PROCEDURE p BEGIN p END BEGIN p END", {}, {"INTERPRETE: przekroczono 50 zagnieżdżonych wywołań podprogramów"}},
         {"BEGIN x = 'ab' WHILE '' x = x + x ENDDO END", {}, {"INTERPRETE: wartość dłuższa niż 16777216 znaków"}},
+        // Refused before the result is built.
+        {"BEGIN x = 'a' i = '' WHILE !(i = 'xxxxxxxxxxxxx') x = x + x i = i + 'x' ENDDO x = REPLACE(x, 'a', x) END", {},
+         {"INTERPRETE: REPLACE: wynik dłuższy niż 16777216 znaków"}},
     };
     for (const Case &c : cases) {
         my_record record = occurrencesOneAndThree();
