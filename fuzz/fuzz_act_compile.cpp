@@ -9,6 +9,8 @@
 // reads the machine's files.
 #include "act/ActCompiler.h"
 
+#include "ActFuzzSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,43 +20,14 @@
 
 namespace {
 
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using ActFuzz::includesStayInside;
+using ActFuzz::require;
 
 const QString &includeFolder()
 {
-    static QTemporaryDir dir;
-    static const QString path = [] {
-        require(dir.isValid());
-        const auto write = [](const QString &name, const QByteArray &text) {
-            QFile file(dir.filePath(name));
-            require(file.open(QIODevice::WriteOnly));
-            file.write(text);
-        };
-        write(QStringLiteral("wspolne.act"), "PROCEDURE wspolna BEGIN PRINT('wsp\xF3lna') x = 'a' END\r\n");
-        write(QStringLiteral("siebie.act"), "PRINT('raz')\r\n[PLIK siebie.act]\r\n");
-        write(QStringLiteral("zly.act"), "x = 7 PRINT(\r\n");
-        return dir.path();
-    }();
-    return path;
-}
-
-// Names an include line as the compiler reads it; only plain names stay inside the folder.
-bool includesStayInside(const QStringList &lines)
-{
-    for (const QString &line : lines) {
-        const QString trimmed = line.trimmed();
-        if (!trimmed.contains(QLatin1String("[PLIK ")))
-            continue;
-        const QString name = trimmed.mid(5, trimmed.size() - 6).trimmed();
-        // A NUL in a name only makes the file system layer complain.
-        if (name.contains(u'/') || name.contains(u'\\') || name.startsWith(u'~') || name.contains(QChar(0)))
-            return false;
-    }
-    return true;
+    return ActFuzz::includeFolder({{"wspolne.act", "PROCEDURE wspolna BEGIN PRINT('wsp\xF3lna') x = 'a' END\r\n"},
+                                   {"siebie.act", "PRINT('raz')\r\n[PLIK siebie.act]\r\n"},
+                                   {"zly.act", "x = 7 PRINT(\r\n"}});
 }
 
 void checkInstructions(const Act::Program &program, const Act::Instructions &instructions)

@@ -12,6 +12,8 @@
 #include "act/ActPatterns.h"
 #include "records/model/my_record.h"
 
+#include "ActFuzzSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -27,11 +29,8 @@ constexpr int kDeepestCall = 200;
 // Sections run with the limits above; more than these in one input would only repeat the work.
 constexpr int kMostSectionRuns = 8;
 
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using ActFuzz::includesStayInside;
+using ActFuzz::require;
 
 const QString kRecord = QStringLiteral(
     "L.1=00000nam a2200000 i 4500\r"
@@ -53,29 +52,7 @@ const QString kRecord = QStringLiteral(
 
 const QString &includeFolder()
 {
-    static QTemporaryDir dir;
-    static const QString path = [] {
-        require(dir.isValid());
-        QFile file(dir.filePath(QStringLiteral("wspolne.act")));
-        require(file.open(QIODevice::WriteOnly));
-        file.write("PROCEDURE wspolna BEGIN GRUPA('245Z') PRINT(POLE) BACK END\r\n");
-        return dir.path();
-    }();
-    return path;
-}
-
-bool includesStayInside(const QStringList &lines)
-{
-    for (const QString &line : lines) {
-        const QString trimmed = line.trimmed();
-        if (!trimmed.contains(QLatin1String("[PLIK ")))
-            continue;
-        const QString name = trimmed.mid(5, trimmed.size() - 6).trimmed();
-        // A NUL in a name only makes the file system layer complain.
-        if (name.contains(u'/') || name.contains(u'\\') || name.startsWith(u'~') || name.contains(QChar(0)))
-            return false;
-    }
-    return true;
+    return ActFuzz::includeFolder({{"wspolne.act", "PROCEDURE wspolna BEGIN GRUPA('245Z') PRINT(POLE) BACK END\r\n"}});
 }
 
 QString external(const QString &text)
