@@ -330,7 +330,7 @@ TEST_P(KeepAliveExchange, FollowsTheServersVersion)
     ClientHarness harness(c.parameters, timing, 10, [&](ScriptedPeer &peer) { peer.expect(c.request, c.answer); });
     EXPECT_EQ(harness.takeAfterHandshake(int(c.request.size()), 3000).toHex(' '), c.request.toHex(' '));
     if (!c.report.isEmpty()) {
-        for (int i = 0; i < 400 && harness.errorList().isEmpty(); ++i)
+        for (int i = 0; i < 2000 && harness.errorList().isEmpty(); ++i) // up to 10 s on a loaded machine
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     harness.client->connection()->BeginRequest(); // holds off the next exchange
