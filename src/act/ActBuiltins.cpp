@@ -52,16 +52,31 @@ int sortWeight(QChar ch)
     return 256 + ch.unicode();
 }
 
-int sortCompare(const QString &a, const QString &b)
+// Its plain place: the Windows-1250 byte, or after every one of them in code order.
+int codePageOrder(QChar ch)
+{
+    if (const auto byte = Windows1250::fromUnicode(ch.unicode()))
+        return *byte;
+    return 256 + ch.unicode();
+}
+
+// Three-way comparison character by character by a weight; a proper prefix is the smaller.
+template<typename Weight>
+int compareBy(const QString &a, const QString &b, Weight weight)
 {
     const qsizetype common = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < common; ++i) {
-        const int wa = sortWeight(a.at(i));
-        const int wb = sortWeight(b.at(i));
+        const int wa = weight(a.at(i));
+        const int wb = weight(b.at(i));
         if (wa != wb)
             return wa < wb ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int sortCompare(const QString &a, const QString &b)
+{
+    return compareBy(a, b, sortWeight);
 }
 
 bool isAsciiDigit(QChar ch)
@@ -211,21 +226,7 @@ std::optional<qint64> integerOf(const QString &text)
 
 int compareInCodePage(const QString &a, const QString &b)
 {
-    const auto orderOf = [](QChar c) {
-        if (const std::optional<unsigned char> byte = Windows1250::fromUnicode(c.unicode()))
-            return int(*byte);
-        return 256 + int(c.unicode());
-    };
-    const qsizetype common = qMin(a.size(), b.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        const int left = orderOf(a[i]);
-        const int right = orderOf(b[i]);
-        if (left != right)
-            return left < right ? -1 : 1;
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
+    return compareBy(a, b, codePageOrder);
 }
 
 bool sortsAfter(const QString &a, const QString &b)

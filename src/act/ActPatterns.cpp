@@ -1,42 +1,15 @@
 #include "act/ActPatterns.h"
 
+#include "records/model/NamePatterns.h"
+
 #include <vector>
 
 namespace ActPatterns {
 
 bool matches(const QString &text, const QString &pattern)
 {
-    // The usual two-pointer walk: on a mismatch, go back to the last "*" and let it take one more
-    // character. Linear in practice, quadratic at worst, never exponential.
-    qsizetype t = 0;
-    qsizetype p = 0;
-    qsizetype starPattern = -1;
-    qsizetype starText = 0;
-    const qsizetype textSize = text.size();
-    const qsizetype patternSize = pattern.size();
-    while (t < textSize) {
-        if (p < patternSize && pattern[p] == u'*') {
-            starPattern = ++p;
-            starText = t;
-            continue;
-        }
-        if (p < patternSize) {
-            const bool escaped = pattern[p] == u'\\' && p + 1 < patternSize;
-            const QChar wanted = escaped ? pattern[p + 1] : pattern[p];
-            if ((!escaped && wanted == u'?') || wanted == text[t]) {
-                p += escaped ? 2 : 1;
-                ++t;
-                continue;
-            }
-        }
-        if (starPattern < 0)
-            return false;
-        p = starPattern;
-        t = ++starText;
-    }
-    while (p < patternSize && pattern[p] == u'*')
-        ++p;
-    return p == patternSize;
+    // The record model's wildcards read "*", "?" and "\" the same way.
+    return NamePatterns::matchesWildcard(pattern, text);
 }
 
 namespace {
