@@ -8,7 +8,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:?build folder}" && pwd)"
 runs="${2:-5}"
 tool="$build/src/app/tool/katalog-tool"
-data="$root/../shared/data/marc/demo"
+data="$root/devserver/data"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 

@@ -202,7 +202,7 @@ def catalogue_config(db: str = ":memory:", **kwargs) -> ServerConfig:
     """A server over the demo catalogue (a fresh one for ":memory:")."""
     from pathlib import Path
     from vesk.catalogue import Catalogue
-    data = Path(__file__).resolve().parents[3] / "shared" / "data" / "marc" / "demo"
+    data = Path(__file__).resolve().parents[1] / "data"
     return ServerConfig(catalogue=Catalogue(db, data), catalogue_params=True, **kwargs)
 
 

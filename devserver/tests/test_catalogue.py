@@ -13,7 +13,7 @@ from vesk.config import ServerConfig
 
 from .support import catalogue_config
 
-DEMO = Path(__file__).resolve().parents[3] / "shared" / "data" / "marc" / "demo"
+DEMO = Path(__file__).resolve().parents[1] / "data"
 
 FIRST_RECORD = "\r".join([
     "L.1=00755cam a22002414a 4500",

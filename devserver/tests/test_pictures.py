@@ -16,7 +16,7 @@ from vesk.catalogue.views import describe
 from .support import CatalogueTestCase
 
 ESC, SUB = "\x1b", "\x1a"
-DATA = Path(__file__).resolve().parents[3] / "shared" / "data" / "marc" / "demo"
+DATA = Path(__file__).resolve().parents[1] / "data"
 FOLDER = Path(__file__).resolve().parents[1] / "pictures"
 PICTURES, REPORT = b"\x78", b"\x64"
 GET, FIRST = 50, 55

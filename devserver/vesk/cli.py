@@ -20,8 +20,7 @@ from .server import CatalogueServer
 
 DEVSERVER = Path(__file__).resolve().parent.parent
 DEFAULT_DB = DEVSERVER / "catalogue.sqlite"
-# The demo records live beside the repository: ../shared/data/marc/demo from its root.
-DEFAULT_DATA = DEVSERVER.parent.parent / "shared" / "data" / "marc" / "demo"
+DEFAULT_DATA = DEVSERVER / "data"
 DEFAULT_PICTURES = DEVSERVER / "pictures"
 
 log = logging.getLogger("vesk")
@@ -76,7 +75,7 @@ def build_parser() -> argparse.ArgumentParser:
                         "none)")
     p.add_argument("--data", default=str(DEFAULT_DATA), metavar="DIR",
                    help="folder of MARC XML files the database is built from (default "
-                        "../shared/data/marc/demo from the repository root)")
+                        "devserver/data)")
     p.add_argument("--reset", action="store_true",
                    help="rebuild the database from the MARC XML files")
     p.add_argument("--pictures", default=str(DEFAULT_PICTURES), metavar="DIR",

@@ -512,7 +512,7 @@ const std::map<QString, const char *> acceptedInvalidFiles = {
 
 TEST(JsonValueCorpus, ParsesTheConformanceFilesAsItsRulesSay)
 {
-    const QDir folder(QStringLiteral(KATALOG_SHARED_DIR "/data/json/test_parsing"));
+    const QDir folder(QStringLiteral(KATALOG_SOURCE_DIR "/tests/data/json/test_parsing"));
     const QStringList files = folder.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
     ASSERT_GT(files.size(), 300);
 
