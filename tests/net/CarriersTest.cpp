@@ -61,6 +61,7 @@ class BothCarriers : public testing::TestWithParam<Carrier>
 protected:
     void SetUp() override
     {
+        ASSERT_NE(sharedServer().port(), 0) << "the development server did not start";
         client = connect(GetParam(), sharedServer(), recorded, timerThread);
         ASSERT_FALSE(client->IsBroken()) << client->GetErrorText().toStdString();
     }
@@ -128,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Carriers, BothCarriers, testing::Values(Carrier::Tcp, C
 TEST(HttpsCarrier, ServersCertificateIsVerified)
 {
     DevServerProcess &server = sharedServer();
+    ASSERT_NE(server.port(), 0) << "the development server did not start";
     TTimer timerThread{500};
     Recorded untrusted;
     const auto refused = connect(Carrier::Https, server, untrusted, timerThread, QString(""));
@@ -145,6 +147,7 @@ TEST(HttpsCarrier, ServersCertificateIsVerified)
 TEST(HttpsCarrier, OperationsWithoutAnHttpsForm)
 {
     DevServerProcess &server = sharedServer();
+    ASSERT_NE(server.port(), 0) << "the development server did not start";
     TTimer timerThread{500};
     Recorded recorded;
     const auto client = connect(Carrier::Https, server, recorded, timerThread);

@@ -115,7 +115,7 @@ using Kind = MessageRequest::Kind;
 
 TEST_F(LoginFlowTest, ACataloguerLogsInAndTheDescriptionIsReadForTheNewProfile)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     LoginFlow flow(asker, countingHooks());
     flow.setCatalogue(&catalogue);
     catalogue.description().clear(); // so that reading it again shows
@@ -132,7 +132,7 @@ TEST_F(LoginFlowTest, ACataloguerLogsInAndTheDescriptionIsReadForTheNewProfile)
 
 TEST_F(LoginFlowTest, TheSameProfileAgainLeavesTheDescriptionAlone)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     LoginFlow flow(asker);
     flow.setCatalogue(&catalogue);
     flow.setProfile(QStringLiteral("Katalogerka Anna Nowak"));
@@ -148,7 +148,7 @@ TEST_F(LoginFlowTest, TheSameProfileAgainLeavesTheDescriptionAlone)
 
 TEST_F(LoginFlowTest, AWrongPasswordIsShownAndNobodyIsLoggedIn)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     LoginFlow flow(asker, countingHooks());
     flow.setCatalogue(&catalogue);
     EXPECT_EQ(flow.submit(QStringLiteral("katalog"), QStringLiteral("zle")), LoginFlow::Outcome::LoginFailed);
@@ -165,7 +165,7 @@ TEST_F(LoginFlowTest, AWrongPasswordIsShownAndNobodyIsLoggedIn)
 
 TEST_F(LoginFlowTest, AnUnknownUserIsShown)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     LoginFlow flow(asker);
     flow.setCatalogue(&catalogue);
     EXPECT_EQ(flow.submit(QStringLiteral("nikt"), QStringLiteral("nikt")), LoginFlow::Outcome::LoginFailed);
@@ -175,7 +175,7 @@ TEST_F(LoginFlowTest, AnUnknownUserIsShown)
 
 TEST_F(LoginFlowTest, AUserWithoutTheRightToEditIsLoggedOutAgain)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     LoginFlow flow(asker, countingHooks());
     flow.setCatalogue(&catalogue);
     EXPECT_EQ(flow.submit(QStringLiteral("czytelnik"), QStringLiteral("czytelnik")), LoginFlow::Outcome::LoginFailed);
@@ -186,7 +186,7 @@ TEST_F(LoginFlowTest, AUserWithoutTheRightToEditIsLoggedOutAgain)
 
 TEST_F(LoginFlowTest, TheForcedChangeWithMatchingEntriesLogsIn)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     LoginFlow flow(asker, countingHooks());
     flow.setCatalogue(&catalogue);
     asker.answers = {QStringLiteral("tajne1"), QStringLiteral("tajne1")};
@@ -206,7 +206,7 @@ TEST_F(LoginFlowTest, TheForcedChangeWithMatchingEntriesLogsIn)
 
 TEST_F(LoginFlowTest, DifferingEntriesSendNothingAndLogOut)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     LoginFlow flow(asker, countingHooks());
     flow.setCatalogue(&catalogue);
     asker.answers = {QStringLiteral("tajne1"), QStringLiteral("tajne2")};
@@ -222,7 +222,7 @@ TEST_F(LoginFlowTest, DifferingEntriesSendNothingAndLogOut)
 
 TEST_F(LoginFlowTest, ClosingThePasswordWindowGivesUpAtEitherQuestion)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     LoginFlow flow(asker, countingHooks());
     flow.setCatalogue(&catalogue);
     EXPECT_EQ(flow.submit(QStringLiteral("nowy"), QStringLiteral("nowy")), LoginFlow::Outcome::PasswordNotChanged);
@@ -242,7 +242,7 @@ TEST_F(LoginFlowTest, ClosingThePasswordWindowGivesUpAtEitherQuestion)
 
 TEST_F(LoginFlowTest, ARefusedPasswordIsShownAndAskedForAgain)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     LoginFlow flow(asker);
     flow.setCatalogue(&catalogue);
     asker.answers = {QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("nowy"), QStringLiteral("nowy"),
@@ -257,7 +257,7 @@ TEST_F(LoginFlowTest, ARefusedPasswordIsShownAndAskedForAgain)
 
 TEST_F(LoginFlowTest, WithoutACatalogueTheFlowOpensItsOwn)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     LoginFlow flow(asker);
     flow.setOwnCatalogueArguments(openArguments(server->port()));
     EXPECT_EQ(flow.catalogue(), nullptr);
@@ -282,7 +282,7 @@ TEST_F(LoginFlowTest, AnOwnCatalogueThatCannotBeOpenedIsShown)
 
 TEST_F(LoginFlowTest, CommandLineCredentialsAreUsedOnce)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     LoginFlow flow(asker, countingHooks());
     flow.setCatalogue(&catalogue);
     EXPECT_FALSE(flow.loginWithPendingCredentials()); // none given
@@ -301,7 +301,7 @@ TEST_F(LoginFlowTest, CommandLineCredentialsAreUsedOnce)
 
 TEST_F(LoginFlowTest, CommandLineCredentialsOfferNoPasswordChange)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     LoginFlow flow(asker);
     flow.setCatalogue(&catalogue);
     flow.setPendingCredentials(LoginCredentials{QStringLiteral("nowy"), QStringLiteral("nowy")});
@@ -319,7 +319,7 @@ TEST_F(LoginFlowTest, CommandLineCredentialsOfferNoPasswordChange)
 
 TEST_F(LoginFlowTest, TheMenuCommandChangesThePasswordOnce)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(client().Login(QStringLiteral("katalog"), QStringLiteral("katalog"), LoginFlow::kRequiredRight).isEmpty());
     PasswordChange change(client(), asker);
     asker.answers = {QStringLiteral("abc"), QStringLiteral("abc")};
@@ -334,7 +334,7 @@ TEST_F(LoginFlowTest, TheMenuCommandChangesThePasswordOnce)
 
 TEST_F(LoginFlowTest, TheMenuCommandIsRefusedOnAServerOlderThanTheChange)
 {
-    start({QStringLiteral("--version"), QStringLiteral("2003.04.17")});
+    ASSERT_NO_FATAL_FAILURE(start({QStringLiteral("--version"), QStringLiteral("2003.04.17")}));
     ASSERT_TRUE(client().Login(QStringLiteral("katalog"), QStringLiteral("katalog"), LoginFlow::kRequiredRight).isEmpty());
     PasswordChange change(client(), asker);
     EXPECT_FALSE(PasswordChange::serverCanChangePassword(client()));
@@ -347,7 +347,7 @@ TEST_F(LoginFlowTest, TheMenuCommandIsRefusedOnAServerOlderThanTheChange)
 
 TEST_F(LoginFlowTest, TheFirstServerVersionWithTheChangeHasIt)
 {
-    start({QStringLiteral("--version"), QStringLiteral("2003.04.18")});
+    ASSERT_NO_FATAL_FAILURE(start({QStringLiteral("--version"), QStringLiteral("2003.04.18")}));
     EXPECT_TRUE(PasswordChange::serverCanChangePassword(client()));
     ASSERT_TRUE(client().Login(QStringLiteral("katalog"), QStringLiteral("katalog"), LoginFlow::kRequiredRight).isEmpty());
     asker.answers = {QStringLiteral("katalog2"), QStringLiteral("katalog2")};
@@ -356,7 +356,7 @@ TEST_F(LoginFlowTest, TheFirstServerVersionWithTheChangeHasIt)
 
 TEST_F(LoginFlowTest, NothingIsAskedOnABrokenConnection)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(client().Login(QStringLiteral("nowy"), QStringLiteral("nowy"), LoginFlow::kRequiredRight).isEmpty());
     ASSERT_FALSE(client().loginLine4().isEmpty());
     server->stop();

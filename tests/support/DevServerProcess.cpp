@@ -1,5 +1,6 @@
 #include "DevServerProcess.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QRegularExpression>
 
@@ -29,10 +30,12 @@ bool DevServerProcess::start()
     if (!m_process.waitForStarted(10000))
         return false;
     // The first line on standard output says where it listens; building the catalogue the first
-    // time takes a moment.
+    // time takes a moment. A server that cannot start ends at once with its reason on its error
+    // output (see log()); one that neither listens nor ends is given up on.
     QByteArray output;
-    while (m_process.state() == QProcess::Running && output.count('\n') < lines) {
-        if (!m_process.waitForReadyRead(60000))
+    const QDeadlineTimer deadline(30000);
+    while (m_process.state() == QProcess::Running && output.count('\n') < lines && !deadline.hasExpired()) {
+        if (!m_process.waitForReadyRead(int(deadline.remainingTime())))
             break;
         output += m_process.readAllStandardOutput();
     }

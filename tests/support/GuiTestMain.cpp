@@ -1,5 +1,7 @@
 // Runs the tests inside a QApplication. Windows go to the offscreen platform unless the caller
 // chose another (QT_QPA_PLATFORM=xcb to watch them).
+#include "support/TestWatchdog.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -11,5 +13,6 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    installTestWatchdog(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -57,7 +57,7 @@ const QString kShange = QStringLiteral("245Z.1.1.1.1=^aW kolorach tęczy\r100Z.1
 
 TEST_F(ClientActCatalogueTest, KeyedCatalogue)
 {
-    open({QStringLiteral("--legacy-port"), QStringLiteral("0")});
+    ASSERT_NO_FATAL_FAILURE(open({QStringLiteral("--legacy-port"), QStringLiteral("0")}));
     ClientActCatalogue act(catalogue);
     EXPECT_EQ(act.numberingMode(), 2);
     using namespace ActServerBuiltins;
@@ -124,7 +124,7 @@ TEST_F(ClientActCatalogueTest, KeyedCatalogue)
 // A second-generation catalogue: keys in index entries carry a base-75 code, shown as decimals.
 TEST_F(ClientActCatalogueTest, SecondGenerationNumbers)
 {
-    open({QStringLiteral("--db-type"), QStringLiteral("VESK2")});
+    ASSERT_NO_FATAL_FAILURE(open({QStringLiteral("--db-type"), QStringLiteral("VESK2")}));
     ClientActCatalogue act(catalogue);
     EXPECT_EQ(act.numberingMode(), 1);
     EXPECT_EQ(act.indexKey(QStringLiteral("A26")), QStringLiteral("A    J"));

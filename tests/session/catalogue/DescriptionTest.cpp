@@ -108,7 +108,7 @@ protected:
 
 TEST_F(CatalogueOnDevServer, WalksTheSpecialIndexesWithoutAStructureText)
 {
-    open({QStringLiteral("--plain-params")});
+    ASSERT_NO_FATAL_FAILURE(open({QStringLiteral("--plain-params")}));
     vesk_files catalogue;
     catalogue.open({QStringLiteral("127.0.0.1"), server->port(), {}, true, QStringLiteral("version=K0.1.0"), {}, {}, true});
     ASSERT_TRUE(catalogue.ready()) << catalogue.errorText().toStdString();
@@ -132,7 +132,7 @@ TEST_F(CatalogueOnDevServer, WalksTheSpecialIndexesWithoutAStructureText)
 
 TEST_F(CatalogueOnDevServer, ReadsTheDeclaredStructureAndConvertsRecordNumbers)
 {
-    open({});
+    ASSERT_NO_FATAL_FAILURE(open({}));
     vesk_files catalogue;
     catalogue.open({QStringLiteral("127.0.0.1"), server->port(), {}, true, QStringLiteral("version=K0.1.0"), {}, {}, true});
     ASSERT_TRUE(catalogue.ready()) << catalogue.errorText().toStdString();
@@ -152,7 +152,7 @@ TEST_F(CatalogueOnDevServer, ReadsTheDeclaredStructureAndConvertsRecordNumbers)
 
 TEST_F(CatalogueOnDevServer, UnknownDatabaseTypeIsRefused)
 {
-    open({QStringLiteral("--db-type"), QStringLiteral("XESK3"), QStringLiteral("--plain-params")});
+    ASSERT_NO_FATAL_FAILURE(open({QStringLiteral("--db-type"), QStringLiteral("XESK3"), QStringLiteral("--plain-params")}));
     vesk_files catalogue;
     catalogue.open({QStringLiteral("127.0.0.1"), server->port(), {}, true, QString(), {}, {}, true});
     EXPECT_FALSE(catalogue.ready());
@@ -171,7 +171,7 @@ TEST(Catalogue, UnreachableServerLeavesItNotReadyWithTheClientsText)
 // "tytuł" and "impreza"; its keys are plain decimal numbers.
 TEST_F(CatalogueOnDevServer, Vesk1CatalogueGetsTheFixedCursorsAndThoseOfIndex8)
 {
-    open({QStringLiteral("--legacy-port"), QStringLiteral("0")});
+    ASSERT_NO_FATAL_FAILURE(open({QStringLiteral("--legacy-port"), QStringLiteral("0")}));
     ASSERT_NE(server->legacyPort(), 0);
     vesk_files catalogue;
     catalogue.open({QStringLiteral("127.0.0.1"), server->legacyPort(), {}, true, QString(), {}, {}, true});
@@ -198,7 +198,7 @@ TEST_F(CatalogueOnDevServer, Vesk1CatalogueGetsTheFixedCursorsAndThoseOfIndex8)
 
 TEST_F(CatalogueOnDevServer, OpensAnHttpsCatalogueByItsAddress)
 {
-    open({QStringLiteral("--https-port"), QStringLiteral("0")});
+    ASSERT_NO_FATAL_FAILURE(open({QStringLiteral("--https-port"), QStringLiteral("0")}));
     vesk_files catalogue;
     vesk_files::OpenArguments arguments;
     arguments.address = server->httpsUrl();
@@ -214,7 +214,7 @@ TEST_F(CatalogueOnDevServer, OpensAnHttpsCatalogueByItsAddress)
 // leaving a session behind that the main window would not show.
 TEST_F(CatalogueOnDevServer, LoginSilentlyLogsOutWhatItCannotUse)
 {
-    open({});
+    ASSERT_NO_FATAL_FAILURE(open({}));
     vesk_files catalogue;
     catalogue.open({QStringLiteral("127.0.0.1"), server->port(), {}, true, QString(), {}, {}, true});
     ASSERT_TRUE(catalogue.ready()) << catalogue.errorText().toStdString();

@@ -179,7 +179,7 @@ TEST_F(LoginWindowTest, EnterInTheNameMovesToThePassword)
 
 TEST_F(LoginWindowTest, AWrongPasswordIsShownAndTheWindowStaysOpen)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     LoginWindow window(flow);
     window.prepare(QStringLiteral("katalog"), nullptr, QPoint(40, 30));
     activate(window);
@@ -203,7 +203,7 @@ TEST_F(LoginWindowTest, AWrongPasswordIsShownAndTheWindowStaysOpen)
 
 TEST_F(LoginWindowTest, ClickingOkLogsIn)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     LoginWindow window(flow);
     window.prepare(QStringLiteral("admin"), nullptr, QPoint(40, 30));
     activate(window);
@@ -215,7 +215,7 @@ TEST_F(LoginWindowTest, ClickingOkLogsIn)
 
 TEST_F(LoginWindowTest, TheWindowWaitsUntilTheLoginWorksOrItIsClosed)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     LoginWindow window(flow);
     int tries = 0;
     Driver driver([&] {
@@ -240,7 +240,7 @@ TEST_F(LoginWindowTest, TheWindowWaitsUntilTheLoginWorksOrItIsClosed)
 
 TEST_F(LoginWindowTest, CommandLineCredentialsComeFirstAndOnce)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     LoginWindow window(flow);
     flow.setPendingCredentials(LoginCredentials{QStringLiteral("katalog"), QStringLiteral("katalog")});
     EXPECT_TRUE(window.showLogin(QString(), nullptr, QPoint(40, 30))); // no window
@@ -336,7 +336,7 @@ TEST_F(LoginWindowTest, ThePasswordWindowOpensCentredOnTheDesktop)
 // The forced change through both windows: the user "nowy" types the new password twice.
 TEST_F(LoginWindowTest, TheForcedChangeGoesThroughThePasswordWindow)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     PasswordWindow passwordWindow;
     LoginFlow nowyFlow(passwordWindow);
     nowyFlow.setCatalogue(&catalogue);
