@@ -113,6 +113,35 @@ TEST_F(KatalogTool, SavedChangeSurvivesARestartOfTheServer)
         << record.out.toStdString();
 }
 
+// An administrator prints a record, edits one line and gives the whole file back.
+TEST_F(KatalogTool, ThePrintedRecordGoesBackThroughSaveWithItsChange)
+{
+    const ToolRun printed = runTool(as(QStringLiteral("record"), {QStringLiteral("1")}));
+    ASSERT_EQ(printed.status, 0) << printed.err.toStdString();
+    ASSERT_TRUE(printed.out.contains(QStringLiteral("\n*001Z.1.1.1.1="))) << printed.out.toStdString();
+    QStringList lines = printed.out.split(u'\n', Qt::SkipEmptyParts);
+    for (QString &line : lines)
+        if (line.startsWith(QStringLiteral("245Z.1.1.1.1=")))
+            line = QStringLiteral("245Z.1.1.1.1=^aPierwszy wiersz\x1b/drugi wiersz");
+    const ToolRun saved = runTool(as(QStringLiteral("save"), {QStringLiteral("1")}), QStringLiteral("katalog"),
+                                  lines.join(QStringLiteral("\r\n")).toUtf8());
+    ASSERT_EQ(saved.status, 0) << saved.err.toStdString();
+    EXPECT_FALSE(saved.out.trimmed().isEmpty());
+
+    const ToolRun again = runTool(as(QStringLiteral("record"), {QStringLiteral("1")}));
+    EXPECT_TRUE(again.out.contains(QStringLiteral("\n245Z.1.1.1.1=^aPierwszy wiersz\x1b/drugi wiersz\n")))
+        << again.out.toStdString();
+}
+
+TEST_F(KatalogTool, SaveRefusesAChangedReadOnlyVariable)
+{
+    const ToolRun run = runTool(as(QStringLiteral("save"), {QStringLiteral("1")}), QStringLiteral("katalog"),
+                                "*001Z.1.1.1.1=inny\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.trimmed(), QStringLiteral("Zmienna 001Z.1.1.1.1 jest tylko do odczytu"));
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+}
+
 TEST_F(KatalogTool, RecordOpenElsewhereIsRefused)
 {
     TStandardVeskClient::Setup setup;

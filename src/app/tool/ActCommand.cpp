@@ -3,6 +3,7 @@
 #include "act/ActCompiler.h"
 #include "act/ActInterpreter.h"
 #include "app/tool/ToolCommands.h"
+#include "app/tool/ToolRecordText.h"
 #include "records/model/my_record.h"
 
 #include <QFile>
@@ -12,7 +13,7 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kFailed = 1;
 
-// The record file: UTF-8 lines of "name=value" in any line-end convention.
+// The record file: a UTF-8 record file (see ToolRecordText).
 bool readRecord(const QString &fileName, ToolIo &io, my_record &record)
 {
     QString text;
@@ -26,8 +27,7 @@ bool readRecord(const QString &fileName, ToolIo &io, my_record &record)
         }
         text = QString::fromUtf8(file.readAll());
     }
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\r")).replace(u'\n', u'\r');
-    record = my_record::parse_transfer_text(text);
+    record = my_record::parse_transfer_text(ToolRecordText::fromFile(text));
     return true;
 }
 
@@ -67,8 +67,7 @@ int runActCommand(const ActCommandRequest &request, ActCatalogue *catalogue, Too
     const QStringList output = interpreter.run(*program, request.kind, QStringLiteral("1"), QString(), values);
     for (const QString &line : output)
         io.out << line << Qt::endl;
-    for (const auto &field : record.fields())
-        io.out << (field->read_only() ? QStringLiteral("*") : QString()) << field->name() << u'=' << field->value() << Qt::endl;
+    ToolRecordText::write(record, io.out);
     if (!names.isEmpty()) {
         io.out << QStringLiteral("--") << Qt::endl;
         for (qsizetype i = 0; i < names.size(); ++i)

@@ -5,7 +5,8 @@
 #include "app/tool/FormCheck.h"
 #include "import/charset/ConvertBytes.h"
 #include "app/tool/ToolOptions.h"
-#include "app/tool/TransferText.h"
+#include "app/tool/ToolRecordText.h"
+#include "records/model/my_record.h"
 
 #include "session/CatalogueMenu.h"
 #include "session/TMultiIniFile.h"
@@ -175,7 +176,7 @@ int browse(ToolSession &session, const BrowseRequest &request, ToolIo &io)
 }
 
 // Opens the record; on failure prints why and gives false.
-bool openRecord(ToolSession &session, const QString &number, TransferText &record, ToolIo &io)
+bool openRecord(ToolSession &session, const QString &number, my_record &record, ToolIo &io)
 {
     TAnswer answer;
     session.client().OpenRecord(number, answer);
@@ -189,7 +190,8 @@ bool openRecord(ToolSession &session, const QString &number, TransferText &recor
         io.err << answer.line(1) << Qt::endl;
         return false;
     }
-    record = TransferText::parse(answer.count >= 2 ? answer.line(2) : QString());
+    record = my_record::parse_transfer_text(answer.count >= 2 ? answer.line(2) : QString());
+    record.set_identifier(number);
     return true;
 }
 
@@ -203,59 +205,49 @@ void leaveRecord(ToolSession &session, const QString &number)
 
 int showRecord(ToolSession &session, const QString &number, ToolIo &io)
 {
-    TransferText record;
+    my_record record;
     if (!openRecord(session, number, record, io))
         return kFailed;
-    for (const QString &line : record.lines())
-        io.out << line << Qt::endl;
+    ToolRecordText::write(record, io.out);
     leaveRecord(session, number);
     return kOk;
 }
 
-// Reads the "name=value" lines to apply; false with a message for a line that is not one.
-bool readChanges(QTextStream &input, TransferText &record, ToolIo &io)
+// The server's answer to a save that was refused: its message, then each error with its field.
+void printSaveErrors(const TAnswer &answer, ToolIo &io)
 {
-    int lineNumber = 0;
-    while (!input.atEnd()) {
-        const QString line = input.readLine();
-        ++lineNumber;
-        if (line.trimmed().isEmpty())
-            continue;
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals <= 0) {
-            io.err << QStringLiteral("Błędny wiersz %1: %2").arg(lineNumber).arg(line) << Qt::endl;
-            return false;
-        }
-        const QString name = line.left(equals);
-        if (!record.set(name, line.mid(equals + 1))) {
-            io.err << QStringLiteral("Zmienna %1 jest tylko do odczytu").arg(name) << Qt::endl;
-            return false;
-        }
-    }
-    return true;
+    io.err << answer.line(1) << Qt::endl;
+    if (answer.count < 2)
+        return;
+    my_record errors;
+    errors.take_errors(answer.line(2));
+    for (const my_error &error : errors.errors())
+        io.err << QStringLiteral("  ") << error.field_spec << QStringLiteral(": ") << error.message << Qt::endl;
 }
 
 int saveRecord(ToolSession &session, const QString &number, const QString &file, ToolIo &io)
 {
-    QFile changesFile(file);
-    std::unique_ptr<QTextStream> fileStream;
-    if (!file.isEmpty()) {
-        if (!changesFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QString changesText;
+    if (file.isEmpty()) {
+        changesText = io.in.readAll();
+    } else {
+        QFile changesFile(file);
+        if (!changesFile.open(QIODevice::ReadOnly)) {
             io.err << QStringLiteral("Nie można otworzyć pliku ") << file << QStringLiteral(": ")
                    << changesFile.errorString() << Qt::endl;
             return kFailed;
         }
-        fileStream = std::make_unique<QTextStream>(&changesFile);
-        fileStream->setEncoding(QStringConverter::Utf8);
+        changesText = QString::fromUtf8(changesFile.readAll());
     }
-    TransferText record;
+    my_record record;
     if (!openRecord(session, number, record, io))
         return kFailed;
-    if (!readChanges(fileStream ? *fileStream : io.in, record, io)) {
+    if (const QString problem = ToolRecordText::applyChanges(changesText, record); !problem.isEmpty()) {
+        io.err << problem << Qt::endl;
         leaveRecord(session, number);
         return kFailed;
     }
-    const QString changes = record.changes();
+    const QString changes = record.changes_text();
     if (changes.isEmpty()) {
         io.out << number << Qt::endl;
         leaveRecord(session, number);
@@ -272,13 +264,7 @@ int saveRecord(ToolSession &session, const QString &number, const QString &file,
     } else if (answer.line(1).isEmpty()) {
         io.out << (answer.count >= 2 ? answer.line(2) : number) << Qt::endl;
     } else {
-        io.err << answer.line(1) << Qt::endl;
-        if (answer.count == 2) {
-            // Pairs of lines: the message, then the field it is about.
-            const QStringList errors = answer.line(2).split(u'\r');
-            for (qsizetype i = 0; i + 1 < errors.size(); i += 2)
-                io.err << QStringLiteral("  ") << errors[i + 1] << QStringLiteral(": ") << errors[i] << Qt::endl;
-        }
+        printSaveErrors(answer, io);
         status = kFailed;
     }
     leaveRecord(session, number);
