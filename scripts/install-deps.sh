@@ -9,6 +9,8 @@ packages=(
     # tests, outside oracles, benchmarks and fuzzing
     googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
     python3 libc-bin openssl poppler-utils clang libclang-rt-14-dev konwert yaz libmarc-record-perl
+    # the Debian package (cmake --build build --target package)
+    dpkg-dev file
 )
 
 missing=()

@@ -27,52 +27,11 @@ Try it from another terminal (users and passwords: devserver/README.md):
   KATALOG_PASSWORD=katalog $tool browse 127.0.0.1:$port --user katalog --index 3 --mode 0 --count 5
   KATALOG_PASSWORD=katalog $tool record 127.0.0.1:$port --user katalog 1
 EOT
-server=(python3 "$root/devserver/server.py" --port "$port" --https-port "$https_port" --legacy-port "$legacy_port"
-        --cert-dir "$build/devserver-cert" "$@")
-
-# The demo configuration: the three demo catalogues (TCP, HTTPS and the legacy one), a working
-# folder and a picture folder of their own. Written once; later changes by the program stay.
+# The demo configuration lists the three demo catalogues (TCP, HTTPS and the legacy one) and a
+# working folder beside it. The server writes it once; later changes by the program stay.
 demo="$build/katalog-demo"
-mkdir -p "$demo/obrazy" "$demo/praca"
-cp -n "$root"/data/pictures/*.bmp "$demo/obrazy/"
-if [ ! -f "$demo/katalog.ini" ]; then
-    cat > "$demo/katalog.ini" <<EOC
-[OKNO]
-wysokosc=720
-szerokosc=1024
-
-[ŚCIEŻKI]
-bmp=%INI%obrazy
-
-[KOLEKCJA]
-ścieżka=%INI%praca
-
-[HISTORIA]
-id=KATALOG1
-
-[KATALOG1]
-nazwa=&Katalog demonstracyjny
-ip=127.0.0.1
-port=$port
-user=katalog
-
-[GRUPA2]
-nazwa=Inne połączenia
-
-[KATALOG2HTTPS]
-nazwa=Katalog demonstracyjny przez &HTTPS
-ip=https://127.0.0.1:$https_port/
-port=$https_port
-user=katalog
-certyfikat=$build/devserver-cert/cert.pem
-
-[KATALOG2STARY]
-nazwa=Katalog w starym formacie (VESK1)
-ip=127.0.0.1
-port=$legacy_port
-user=katalog
-EOC
-fi
+server=(python3 "$root/devserver/server.py" --port "$port" --https-port "$https_port" --legacy-port "$legacy_port"
+        --cert-dir "$build/devserver-cert" --client-config "$demo/katalog.ini" "$@")
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "No display: the client stays closed. With one: $build/src/app/katalog/katalog $demo/katalog.ini -login=katalog/katalog"

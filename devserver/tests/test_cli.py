@@ -153,6 +153,54 @@ class MoreServersTest(unittest.TestCase):
             self.assertEqual(out, "")
             self.assertTrue((cert_dir / "cert.pem").is_file())     # a given folder stays
 
+    def test_client_config_is_written_once(self):
+        import configparser
+        import re
+        with tempfile.TemporaryDirectory() as tmp:
+            config = Path(tmp) / "demo" / "katalog.ini"
+            args = [sys.executable, str(SERVER), "--db", ":memory:", "--port", "0",
+                    "--https-port", "0", "--cert-dir", str(Path(tmp) / "cert"),
+                    "--legacy-port", "0", "--client-config", str(config), "--quiet"]
+
+            def run_once() -> tuple[dict[str, int], str]:
+                proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        text=True)
+                try:
+                    ports = {}
+                    for _ in range(3):
+                        m = re.fullmatch(r"katalog devserver (\w+) on 127\.0\.0\.1:(\d+)\n",
+                                         proc.stdout.readline())
+                        ports[m.group(1)] = int(m.group(2))
+                    deadline = time.monotonic() + 10
+                    while not config.exists() and time.monotonic() < deadline:
+                        time.sleep(0.05)
+                finally:
+                    proc.send_signal(signal.SIGTERM)
+                    out, err = proc.communicate(timeout=10)
+                self.assertEqual(proc.returncode, 0, err)
+                self.assertEqual(out, "")
+                return ports, err
+
+            ports, err = run_once()
+            self.assertIn(f"wrote the client configuration {config}", err)
+            self.assertIn(f"katalog {config} -login=katalog/katalog", err)
+            ini = configparser.ConfigParser(interpolation=None)
+            ini.read(config, encoding="utf-8")
+            self.assertEqual(ini["HISTORIA"]["id"], "KATALOG1")
+            self.assertEqual(ini["KATALOG1"]["port"], str(ports["listening"]))
+            self.assertEqual(ini["KATALOG1"]["user"], "katalog")
+            self.assertEqual(ini["KATALOG2HTTPS"]["ip"], f"https://127.0.0.1:{ports['https']}/")
+            self.assertEqual(ini["KATALOG2HTTPS"]["certyfikat"],
+                             str((Path(tmp) / "cert" / "cert.pem").resolve()))
+            self.assertEqual(ini["KATALOG2STARY"]["port"], str(ports["legacy"]))
+            self.assertEqual(ini["KOLEKCJA"]["ścieżka"], "%INI%praca")
+
+            # The client's own settings in it survive the next start.
+            config.write_text("[OKNO]\nwysokosc=500\n", encoding="utf-8")
+            _, err = run_once()
+            self.assertIn(f"kept the client configuration {config}", err)
+            self.assertEqual(config.read_text(encoding="utf-8"), "[OKNO]\nwysokosc=500\n")
+
     def test_temporary_certificate_folder_goes_at_exit(self):
         import re
         proc = subprocess.Popen([sys.executable, str(SERVER), "--db", ":memory:",

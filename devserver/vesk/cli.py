@@ -11,7 +11,7 @@ import tempfile
 import threading
 from pathlib import Path
 
-from . import faults, https, params, update
+from . import clientconfig, faults, https, params, update
 from .catalogue import Catalogue, CatalogueError
 from .config import (DEFAULT_DB_TYPE, DEFAULT_EDITION, DEFAULT_LEGACY_VERSION,
                      DEFAULT_VERSION, HOST, LEGACY_DB_TYPE, ServerConfig)
@@ -89,6 +89,9 @@ def build_parser() -> argparse.ArgumentParser:
                    help="leave the catalogue's own parameters (rekordy, formularze, "
                         "struktura, ...) out of the parameter string")
     p.add_argument("--quiet", action="store_true", help="log warnings and errors only")
+    p.add_argument("--client-config", default=None, metavar="FILE",
+                   help="write a katalog configuration listing the catalogues served here into "
+                        "FILE, unless FILE exists (the client keeps its settings there)")
     legacy = p.add_argument_group("first-generation catalogue")
     legacy.add_argument("--legacy-port", type=int, default=None, metavar="N",
                         help="also serve the catalogue as database type VESK1 (no structure "
@@ -203,6 +206,23 @@ def build_servers(args: argparse.Namespace, config: ServerConfig) -> Servers:
     return servers
 
 
+def offer_client_config(path: Path, args: argparse.Namespace, servers: Servers) -> None:
+    """Writes the client's configuration for the servers now listening, when it is missing, and
+    says on stderr how to open the client on it."""
+    ports = {head: server.port for head, server in servers.items}
+    certificate = Path(args.cert_dir).resolve() / "cert.pem" if args.cert_dir else None
+    text = clientconfig.client_config(ports["listening"], ports.get("https"), ports.get("legacy"),
+                                       certificate)
+    try:
+        written = clientconfig.write_client_config(path, text)
+    except OSError as exc:
+        print(f"cannot write the client configuration {path}: {exc}", file=sys.stderr)
+        return
+    print(f"{'wrote' if written else 'kept'} the client configuration {path}; open the client "
+          f"on it with: katalog {path} -login={clientconfig.DEMO_USER}/{clientconfig.DEMO_USER}",
+          file=sys.stderr, flush=True)
+
+
 def main(argv: list[str] | None = None) -> int:
     parser = build_parser()
     args = parser.parse_args(argv)
@@ -235,6 +255,9 @@ def main(argv: list[str] | None = None) -> int:
     signal.signal(signal.SIGTERM, on_signal)
     signal.signal(signal.SIGINT, on_signal)
 
+    # Written before anything is served, so that a client started once the server answers finds it.
+    if args.client_config:
+        offer_client_config(Path(args.client_config), args, servers)
     servers.start()
     # The first line names the TCP port; the lines of the other servers follow it.
     print("\n".join(f"katalog devserver {head} on {HOST}:{server.port}"

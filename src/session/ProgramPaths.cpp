@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace ProgramPaths {
 
@@ -17,9 +18,32 @@ QString programFolder(const QString &programFilePath)
     return withTrailingSeparator(QFileInfo(programFilePath).absolutePath());
 }
 
+QString installedDataFolder(const QString &programFolder)
+{
+    const QDir folder(programFolder);
+    if (folder.dirName() != QLatin1String("bin"))
+        return {};
+    const QString data = QDir::cleanPath(folder.absoluteFilePath(QStringLiteral("../share/katalog")));
+    return QFileInfo(data).isDir() ? withTrailingSeparator(data) : QString();
+}
+
+QString userFilesFolder(const QString &programFolder)
+{
+    if (installedDataFolder(programFolder).isEmpty())
+        return programFolder;
+    return withTrailingSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+           + QStringLiteral("katalog/");
+}
+
+QString picturesFolder(const QString &programFolder)
+{
+    const QString data = installedDataFolder(programFolder);
+    return data.isEmpty() ? programFolder : data + QStringLiteral("pictures/");
+}
+
 QString configurationFileName(const QString &programFilePath, const std::optional<QString> &commandLineName)
 {
-    const QString folder = programFolder(programFilePath);
+    const QString folder = userFilesFolder(programFolder(programFilePath));
     if (!commandLineName || commandLineName->isEmpty())
         return folder + QFileInfo(programFilePath).completeBaseName() + QStringLiteral(".ini");
 

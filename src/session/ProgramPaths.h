@@ -11,9 +11,25 @@ namespace ProgramPaths {
 // The folder of the program file.
 QString programFolder(const QString &programFilePath);
 
+// A program installed system-wide stands in PREFIX/bin beside its read-only files in
+// PREFIX/share/katalog/; that folder, or empty for a program anywhere else (a build, a folder of
+// its own on a workstation), where everything lies in the program folder.
+QString installedDataFolder(const QString &programFolder);
+
+// The folder of the user's own files where the program folder would hold them: the default
+// configuration file and the default working folder. The program folder, except for an installed
+// program, whose folder is no place for them: the user's configuration folder
+// (~/.config/katalog/) then.
+QString userFilesFolder(const QString &programFolder);
+
+// The folder of the browser's own pictures (buttons, check marks): the program folder, or the
+// pictures folder of an installed program's data folder.
+QString picturesFolder(const QString &programFolder);
+
 // The configuration file: the program's name without its extension and ".ini", in the program
-// folder; or, when the command line names one, that file, taken from the program folder when
-// the name has no folder, and given ".ini" when it has no extension.
+// folder (the user's files folder for an installed program); or, when the command line names one,
+// that file, taken from that folder when the name has no folder, and given ".ini" when it has no
+// extension.
 QString configurationFileName(const QString &programFilePath, const std::optional<QString> &commandLineName);
 
 // A path written in a configuration file for this platform. Configuration files are shared with

@@ -62,7 +62,8 @@ ProgramSettings ProgramSettings::read(const TMultiIniFile &ini, const QString &p
     s.window.left = optionalInteger(Key::window, QStringLiteral("lewo"));
     s.window.maximised = ini.readBool(Key::window, QStringLiteral("stan"), false);
 
-    s.buttonPicturesFolder = ProgramPaths::withTrailingSeparator(expandedPath(Key::paths, QStringLiteral("bmp"), programFolder));
+    s.buttonPicturesFolder = ProgramPaths::withTrailingSeparator(
+        expandedPath(Key::paths, QStringLiteral("bmp"), ProgramPaths::picturesFolder(programFolder)));
 
     s.reportValues = ini.readString(Key::reports, QStringLiteral("wartości"));
     s.rtfReports = ini.readString(Key::reports, QStringLiteral("rtf_reports"));
@@ -71,7 +72,8 @@ ProgramSettings ProgramSettings::read(const TMultiIniFile &ini, const QString &p
 
     s.collectionValues = ini.readString(Key::collection, QStringLiteral("wartości"));
     s.collectionSortOrder = ini.readInteger(Key::collection, QStringLiteral("sortowanie"), 0);
-    s.workingFolder = ProgramPaths::workingFolder(ini.expand(ini.readString(Key::collection, QStringLiteral("ścieżka"))), programFolder);
+    s.workingFolder = ProgramPaths::workingFolder(ini.expand(ini.readString(Key::collection, QStringLiteral("ścieżka"))),
+                                                  ProgramPaths::userFilesFolder(programFolder));
 
     s.multimediaPath = ini.readString(Key::multimedia, QStringLiteral("path"));
     s.m_expandedMultimediaPath = ProgramPaths::fromConfiguration(ini.expand(s.multimediaPath));

@@ -2,6 +2,8 @@
 
 #include "SessionTestSupport.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -79,3 +81,37 @@ TEST(ProgramPaths, CreatesAMissingFolder)
 }
 
 } // namespace
+
+// Installed system-wide, the program reads its pictures from PREFIX/share/katalog and keeps the
+// user's configuration and working folder in the user's configuration folder; a program in a
+// folder of its own keeps everything there.
+TEST(ProgramPaths, AnInstalledProgramKeepsTheUsersFilesInTheUsersFolder)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const QString userFolder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/katalog/");
+    QTemporaryDir prefix;
+    ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+    const QString bin = prefix.path() + QStringLiteral("/bin/");
+    const QString program = bin + QStringLiteral("katalog");
+
+    // Without its data folder it is not installed.
+    EXPECT_EQ(ProgramPaths::installedDataFolder(bin), QString());
+    EXPECT_EQ(ProgramPaths::userFilesFolder(bin), bin);
+    EXPECT_EQ(ProgramPaths::picturesFolder(bin), bin);
+    EXPECT_EQ(ProgramPaths::configurationFileName(program, std::nullopt), bin + QStringLiteral("katalog.ini"));
+
+    ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("share/katalog/pictures")));
+    EXPECT_EQ(ProgramPaths::installedDataFolder(bin), prefix.path() + QStringLiteral("/share/katalog/"));
+    EXPECT_EQ(ProgramPaths::picturesFolder(bin), prefix.path() + QStringLiteral("/share/katalog/pictures/"));
+    EXPECT_EQ(ProgramPaths::userFilesFolder(bin), userFolder);
+    EXPECT_EQ(ProgramPaths::configurationFileName(program, std::nullopt), userFolder + QStringLiteral("katalog.ini"));
+    EXPECT_EQ(ProgramPaths::configurationFileName(program, QStringLiteral("filia")), userFolder + QStringLiteral("filia.ini"));
+    EXPECT_EQ(ProgramPaths::configurationFileName(program, QStringLiteral("/etc/katalog/filia.ini")),
+              QStringLiteral("/etc/katalog/filia.ini"));
+
+    // A folder of its own, not named bin, is never taken for an installation.
+    ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("katalog/../share/katalog")));
+    EXPECT_EQ(ProgramPaths::installedDataFolder(prefix.path() + QStringLiteral("/katalog/")), QString());
+    QStandardPaths::setTestModeEnabled(false);
+}

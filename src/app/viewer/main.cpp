@@ -9,6 +9,7 @@
 #include "browse/gui/PictureCache.h"
 #include "session/catalogue/vesk_files.h"
 #include "net/TVeskClient.h"
+#include "session/ProgramPaths.h"
 #include "session/gui/SessionGui.h"
 #include "session/messages/Messages.h"
 
@@ -28,7 +29,7 @@ namespace {
 void providePictures(const QString &folder)
 {
     QDir().mkpath(folder);
-    const QDir bundled(QStringLiteral(KATALOG_PICTURES_DIR));
+    const QDir bundled(ProgramPaths::picturesFolder(ProgramPaths::programFolder(QCoreApplication::applicationFilePath())));
     for (const QString &name : bundled.entryList({QStringLiteral("*.bmp")}, QDir::Files))
         if (!QFile::exists(QDir(folder).filePath(name)))
             QFile::copy(bundled.filePath(name), QDir(folder).filePath(name));

@@ -1,0 +1,47 @@
+"""A configuration for the katalog client that lists the catalogues this process serves.
+
+Written once, when the file is missing: the client keeps its own settings in the same file
+(window place, the last catalogue, fonts), and they must survive the next start of the server.
+The working folder is the folder ``praca`` beside the file.
+"""
+
+from __future__ import annotations
+
+from pathlib import Path
+
+DEMO_USER = "katalog"
+
+
+def client_config(tcp_port: int, https_port: int | None = None, legacy_port: int | None = None,
+                  certificate: Path | None = None) -> str:
+    """The text of the configuration: the TCP catalogue first, then a group with the HTTPS and
+    the first-generation catalogues of the ports given."""
+    lines = [
+        "[OKNO]", "wysokosc=720", "szerokosc=1024", "",
+        "[KOLEKCJA]", "ścieżka=%INI%praca", "",
+        "[HISTORIA]", "id=KATALOG1", "",
+        "[KATALOG1]", "nazwa=&Katalog demonstracyjny", "ip=127.0.0.1", f"port={tcp_port}",
+        f"user={DEMO_USER}", "",
+    ]
+    others: list[str] = []
+    if https_port is not None:
+        others += ["[KATALOG2HTTPS]", "nazwa=Katalog demonstracyjny przez &HTTPS",
+                   f"ip=https://127.0.0.1:{https_port}/", f"port={https_port}", f"user={DEMO_USER}"]
+        if certificate is not None:
+            others.append(f"certyfikat={certificate}")
+        others.append("")
+    if legacy_port is not None:
+        others += ["[KATALOG2STARY]", "nazwa=Katalog w starym formacie (VESK1)", "ip=127.0.0.1",
+                   f"port={legacy_port}", f"user={DEMO_USER}", ""]
+    if others:
+        lines += ["[GRUPA2]", "nazwa=Inne połączenia", ""] + others
+    return "\n".join(lines)
+
+
+def write_client_config(path: Path, text: str) -> bool:
+    """Writes the configuration unless the file is there already; True when it was written."""
+    if path.exists():
+        return False
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(text, encoding="utf-8")
+    return True
