@@ -2,6 +2,7 @@
 
 #include "records/editors/FieldConversions.h"
 #include "records/form/FormItems.h"
+#include "records/gui/ContainerEditors.h"
 #include "records/gui/FieldEditors.h"
 #include "records/gui/TSMemo.h"
 
@@ -124,6 +125,15 @@ namespace EditorBuilder {
 void build(const my_formular &item, my_editor &parent, QWidget *container, int x, const QString &substitutions, int y)
 {
     const Placement at = placement(item, container, parent.host(), x, y);
+    // Elements that build their own blocks.
+    if (const auto *tabs = dynamic_cast<const my_tabs *>(&item)) {
+        parent.addChild(std::make_unique<ed_tabs>(*tabs, container, parent.record(), parent.host(), at.rect, substitutions));
+        return;
+    }
+    if (const auto *list = dynamic_cast<const my_list *>(&item)) {
+        parent.addChild(std::make_unique<ed_list>(*list, container, parent.record(), parent.host(), at.rect, substitutions));
+        return;
+    }
     const QString bound = item.variable();
     if (const auto *label = dynamic_cast<const my_label *>(&item)) {
         auto editor = std::make_unique<ed_label>(container, parent.record(), parent.host(), label->text);
