@@ -3,6 +3,7 @@
 #include "records/editors/FieldConversions.h"
 #include "records/form/FormItems.h"
 #include "records/gui/ContainerEditors.h"
+#include "records/gui/TableEditor.h"
 #include "records/gui/FieldEditors.h"
 #include "records/gui/TSMemo.h"
 
@@ -132,6 +133,10 @@ void build(const my_formular &item, my_editor &parent, QWidget *container, int x
     }
     if (const auto *list = dynamic_cast<const my_list *>(&item)) {
         parent.addChild(std::make_unique<ed_list>(*list, container, parent.record(), parent.host(), at.rect, substitutions));
+        return;
+    }
+    if (const auto *table = dynamic_cast<const my_table *>(&item)) {
+        parent.addChild(std::make_unique<ed_table>(*table, container, parent.record(), parent.host(), at.rect, substitutions));
         return;
     }
     const QString bound = item.variable();

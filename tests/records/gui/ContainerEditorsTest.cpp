@@ -1,8 +1,9 @@
-// Tabs and lists of a form over a record, on the offscreen platform.
+// Tabs, lists and tables of a form over a record, on the offscreen platform.
 #include "records/form/FormDescription.h"
 #include "records/gui/ContainerEditors.h"
 #include "records/gui/EditorBuilder.h"
 #include "records/gui/FieldEditors.h"
+#include "records/gui/TableEditor.h"
 #include "records/model/my_record.h"
 
 #include <QApplication>
@@ -152,4 +153,74 @@ TEST(ContainerEditorsGuard, AListOfNoRowsShowsOne)
     const ed_list *list = find<ed_list>(*root, [](const ed_list &) { return true; });
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->rows(), 1);
+}
+
+namespace {
+
+class RecordingHost : public EditorHost
+{
+public:
+    QStringList editorEvent(Event event, my_record &, const QString &text) override
+    {
+        events << QString::number(int(event)) + u' ' + text;
+        return {};
+    }
+    QStringList events;
+};
+
+} // namespace
+
+TEST(TableEditor, RowRAlwaysShowsOccurrenceRAndEditingReportsEachStep)
+{
+    ParsedForm parsed = FormDescription::parseText(
+        QStringLiteral("BEGIN\n TABLE '#' OF 3 MASK '150|Opis|300Z.1.1.#.1||100|Cena|365Z.1.1.#.1||' ON 5, 5, 300, 120\nEND\n"));
+    ASSERT_TRUE(parsed.messages.empty()) << FormDescription::renderMessages(parsed.messages).toStdString();
+    my_record record = my_record::parse_transfer_text(QStringLiteral("300Z.1.1.1.1=jeden\r300Z.1.1.2.1=dwa\r"
+                                                                     "300Z.1.1.5.1=pięć\r*365Z.1.1.1.1=12,00\r"));
+    RecordingHost host;
+    QWidget window;
+    window.resize(400, 200);
+    const auto root = EditorBuilder::buildRoot(*parsed.root, &window, record, host);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ed_table *table = find<ed_table>(*root, [](const ed_table &) { return true; });
+    ASSERT_NE(table, nullptr);
+    QTableWidget *grid = table->grid();
+    ASSERT_EQ(grid->rowCount(), 3);
+    ASSERT_EQ(grid->columnCount(), 2);
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), QStringLiteral("Cena"));
+    EXPECT_EQ(grid->item(1, 0)->text(), QStringLiteral("dwa"));
+    EXPECT_EQ(grid->item(2, 0)->text(), QString());
+    EXPECT_EQ(table->variableAt(2, 0), QStringLiteral("300Z.1.1.3.1"));
+    EXPECT_EQ(grid->columnWidth(0), 150);
+    EXPECT_EQ(host.events.mid(0, 3), (QStringList{QStringLiteral("0 300Z.1.1.1.1"), QStringLiteral("0 300Z.1.1.2.1"),
+                                                  QStringLiteral("0 300Z.1.1.3.1")}));
+    // The read-only cell cannot be chosen; the first cell is the current one.
+    EXPECT_FALSE(grid->item(0, 1)->flags() & Qt::ItemIsSelectable);
+    EXPECT_EQ(grid->currentRow(), 0);
+
+    host.events.clear();
+    grid->setCurrentCell(1, 0);
+    grid->editItem(grid->item(1, 0));
+    auto *edit = grid->findChild<QLineEdit *>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), QStringLiteral("dwa"));
+    edit->selectAll();
+    QTest::keyClicks(edit, "DWA");
+    EXPECT_EQ(record.get_value(QStringLiteral("300Z.1.1.2.1")), QStringLiteral("DWA"));
+    grid->setCurrentCell(0, 0);
+    EXPECT_EQ(host.events.first(), QStringLiteral("1 300Z.1.1.2.1"));
+    EXPECT_EQ(host.events.count(QStringLiteral("2 300Z.1.1.2.1")), 3);
+    EXPECT_EQ(host.events.last(), QStringLiteral("3 300Z.1.1.2.1"));
+}
+
+TEST(TableEditor, AReadOnlyCellWrapsWholeWordsAndEndsWithDots)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const int width = metrics.horizontalAdvance(QStringLiteral("jeden dwa..."));
+    EXPECT_EQ(ed_table::wrappedLines(QStringLiteral("jeden dwa trzy cztery"), metrics, width, metrics.height()),
+              QStringList{QStringLiteral("jeden dwa...")});
+    EXPECT_EQ(ed_table::wrappedLines(QStringLiteral("jeden dwa trzy"), metrics, width, 3 * metrics.height()),
+              (QStringList{QStringLiteral("jeden dwa"), QStringLiteral("trzy")}));
+    EXPECT_EQ(ed_table::wrappedLines(QString(), metrics, width, metrics.height()), QStringList());
 }
