@@ -117,6 +117,9 @@ ed_list::ed_list(const my_list &item, QWidget *container, my_record &record, Edi
 
 ed_list::~ed_list()
 {
+    for (QWidget *watched : {static_cast<QWidget *>(m_scrollBar.data()), m_upper.data(), m_lower.data()})
+        if (watched)
+            watched->removeEventFilter(this);
     removeChildren();
     for (const QPointer<QWidget> &panel : m_panels)
         delete panel.data();

@@ -3,6 +3,7 @@
 #include "records/editors/FieldConversions.h"
 #include "records/form/FormItems.h"
 #include "records/gui/ContainerEditors.h"
+#include "records/gui/OtherEditors.h"
 #include "records/gui/TableEditor.h"
 #include "records/gui/FieldEditors.h"
 #include "records/gui/TSMemo.h"
@@ -137,6 +138,23 @@ void build(const my_formular &item, my_editor &parent, QWidget *container, int x
     }
     if (const auto *table = dynamic_cast<const my_table *>(&item)) {
         parent.addChild(std::make_unique<ed_table>(*table, container, parent.record(), parent.host(), at.rect, substitutions));
+        return;
+    }
+    if (const auto *menu = dynamic_cast<const my_menu *>(&item)) {
+        parent.addChild(std::make_unique<ed_menu>(*menu, container, parent.record(), parent.host(), at.rect, substitutions));
+        return;
+    }
+    if (const auto *form = dynamic_cast<const my_form *>(&item)) {
+        // In the enclosing form the element is only its button.
+        const double scale = parent.host().formScale();
+        const QRect button(at.rect.topLeft(), QSize(scaled(20, scale), scaled(20, scale)));
+        parent.addChild(std::make_unique<ed_form>(*form, container, parent.record(), parent.host(), button,
+                                                  FormSubstitution::apply(form->variable(), substitutions), substitutions));
+        return;
+    }
+    if (dynamic_cast<const my_text *>(&item)) {
+        parent.addChild(std::make_unique<ed_text>(container, parent.record(), parent.host(),
+                                                  FormSubstitution::apply(item.variable(), substitutions), at.rect));
         return;
     }
     const QString bound = item.variable();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 
@@ -31,4 +32,7 @@ public:
     virtual QString lineEditFont() const { return {}; }
     // How far a list's scroll bar goes.
     virtual int listEditorLimit() const { return 999; }
+    // A picture of the graphics folder (a glyph, a menu's picture), fetched from the server when
+    // it is missing; a null picture when it cannot be had.
+    virtual QPixmap picture(const QString &fileName) { Q_UNUSED(fileName); return {}; }
 };

@@ -1,0 +1,29 @@
+#include "records/editors/MenuSpecification.h"
+
+#include <QStringList>
+
+namespace MenuSpecification {
+
+std::vector<MenuEntry> parse(const QString &specification)
+{
+    const QStringList parts = specification.split(u'|');
+    std::vector<MenuEntry> top;
+    std::vector<MenuEntry> *current = &top;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString &event = parts[i];
+        const QString &caption = parts[i + 1];
+        if (!event.isEmpty()) {
+            current->push_back({event, caption, {}});
+        } else if (!caption.isEmpty()) {
+            top.push_back({QString(), caption, {}});
+            current = &top.back().children;
+        } else if (current != &top) {
+            current = &top;
+        } else {
+            break;
+        }
+    }
+    return top;
+}
+
+} // namespace MenuSpecification
