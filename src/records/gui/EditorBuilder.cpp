@@ -3,6 +3,7 @@
 #include "records/editors/FieldConversions.h"
 #include "records/form/FormItems.h"
 #include "records/gui/ContainerEditors.h"
+#include "records/gui/DynamicEditor.h"
 #include "records/gui/OtherEditors.h"
 #include "records/gui/TableEditor.h"
 #include "records/gui/FieldEditors.h"
@@ -150,6 +151,11 @@ void build(const my_formular &item, my_editor &parent, QWidget *container, int x
         const QRect button(at.rect.topLeft(), QSize(scaled(20, scale), scaled(20, scale)));
         parent.addChild(std::make_unique<ed_form>(*form, container, parent.record(), parent.host(), button,
                                                   FormSubstitution::apply(form->variable(), substitutions), substitutions));
+        return;
+    }
+    if (const auto *dynamicPart = dynamic_cast<const my_dynamic *>(&item)) {
+        parent.addChild(std::make_unique<ed_dynamic>(*dynamicPart, container, parent.record(), parent.host(), at.rect,
+                                                     FormSubstitution::apply(item.variable(), substitutions), substitutions));
         return;
     }
     if (dynamic_cast<const my_text *>(&item)) {

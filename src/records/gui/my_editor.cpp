@@ -18,6 +18,12 @@ void my_editor::removeChildren()
     m_children.clear();
 }
 
+void my_editor::removeChildrenFrom(std::size_t index)
+{
+    while (m_children.size() > index)
+        m_children.pop_back();
+}
+
 void my_editor::refresh(const QString &name)
 {
     for (const auto &child : m_children)

@@ -31,6 +31,8 @@ public:
     const std::vector<std::unique_ptr<my_editor>> &children() const { return m_children; }
     my_editor *addChild(std::unique_ptr<my_editor> child);
     void removeChildren();
+    // Destroys the children from this index on.
+    void removeChildrenFrom(std::size_t index);
 
     // 0: every editor bound to the name shows the record's mark and value again, and takes the
     // focus when it can and is not read-only.

@@ -1,5 +1,6 @@
-// TEXT, MENU and FORM elements of a form over a record, on the offscreen platform.
+// TEXT, MENU, FORM and DYNAMIC elements of a form over a record, on the offscreen platform.
 #include "records/form/FormDescription.h"
+#include "records/gui/DynamicEditor.h"
 #include "records/gui/EditorBuilder.h"
 #include "records/gui/FieldEditors.h"
 #include "records/gui/OtherEditors.h"
@@ -155,4 +156,76 @@ TEST_F(OtherEditors, ASubformOpensAtItsPlaceAndClosesOnASecondRefresh)
     EXPECT_EQ(titles->subform(), nullptr);
     EXPECT_EQ(host.events.first(), QStringLiteral("4 PODFORMULARZ.246"));
     EXPECT_EQ(host.events.last(), QStringLiteral("3 PODFORMULARZ.246"));
+}
+
+namespace {
+
+const char *const kDynamic = R"(
+BEGIN
+  DYNAMIC 'POLA.7XX' OF '@' ON 5, 5, 530, 200
+    '700'
+    BEGIN
+      LABEL 'Osoba (700):' ON 5, 2
+      FIELD '700Z.1.1.@.1' ON 110, 0, 300
+    END
+    '710'
+    BEGIN
+      FIELD '710Z.1.1.@.1' ON 110, 0, 300
+    END
+  END
+END
+)";
+
+template <class Editor>
+Editor *named(const my_editor &editor, const QString &name)
+{
+    if (auto *found = dynamic_cast<Editor *>(const_cast<my_editor *>(&editor)); found && found->name() == name)
+        return found;
+    for (const auto &child : editor.children())
+        if (Editor *found = named<Editor>(*child, name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(DynamicEditor, BuildsAGroupAnEntryAndRebuildsOnlyWhatChangedLater)
+{
+    ParsedForm parsed = FormDescription::parseText(QString::fromUtf8(kDynamic));
+    ASSERT_TRUE(parsed.messages.empty()) << FormDescription::renderMessages(parsed.messages).toStdString();
+    my_record record = my_record::parse_transfer_text(QStringLiteral("POLA.7XX=700|1|U|710|1||700|2|U|\r"
+                                                                     "700Z.1.1.1.1=Mickiewicz, Adam\r"
+                                                                     "700Z.1.1.2.1=Słowacki, Juliusz\r"
+                                                                     "710Z.1.1.1.1=Biblioteka Narodowa\r"));
+    Host host;
+    QWidget window;
+    window.resize(600, 260);
+    const auto root = EditorBuilder::buildRoot(*parsed.root, &window, record, host);
+    window.show();
+    QApplication::setActiveWindow(&window);
+
+    ed_dynamic *part = first<ed_dynamic>(*root);
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->entries().size(), 3u);
+    // A deletable entry is at least 22 high; the others are their group's height.
+    EXPECT_EQ(part->entries()[1].y, 23);
+    EXPECT_EQ(part->entries()[2].y, 44);
+    EXPECT_EQ(named<ed_lineedit>(*root, QStringLiteral("700Z.1.1.2.1"))->edit()->text(), QStringLiteral("Słowacki, Juliusz"));
+    EXPECT_EQ(part->deleteButton(1), nullptr);
+    ASSERT_NE(part->deleteButton(0), nullptr);
+    part->deleteButton(0)->click();
+    EXPECT_EQ(host.events.last(), QStringLiteral("4 HELP.POLA.7XX.700.1"));
+
+    // A program drops the corporate body: the rebuild waits for the event to end, then keeps the
+    // first entry and builds the rest.
+    const int built = part->builtEntries();
+    record.set_value(QStringLiteral("POLA.7XX"), QStringLiteral("700|1|U|700|2|U|"));
+    root->refresh(QStringLiteral("POLA.7XX"));
+    EXPECT_EQ(part->entries().size(), 3u);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(part->entries().size(), 2u);
+    EXPECT_EQ(part->builtEntries(), built + 1);
+    EXPECT_EQ(part->entries()[1].y, 23);
+    EXPECT_EQ(named<ed_lineedit>(*root, QStringLiteral("710Z.1.1.1.1")), nullptr);
+    EXPECT_TRUE(named<ed_lineedit>(*root, QStringLiteral("700Z.1.1.2.1"))->hasFocus());
 }
