@@ -1,7 +1,9 @@
 // katalog-viewer: opens a catalogue and shows its indexes in the browser, for developers who want
-// to page through what a server sends. With --screenshot it draws the window into a PNG file and
-// ends, so that a test or a person can look at it without a screen.
+// to page through what a server sends; with --form, a form description over a record, for
+// administrators who try a form before they install it. With --screenshot it draws the window
+// into a PNG file and ends, so that a test or a person can look at it without a screen.
 #include "app/tool/ToolOptions.h"
+#include "app/viewer/FormViewer.h"
 #include "app/viewer/ViewerWindow.h"
 
 #include "browse/gui/EntryActions.h"
@@ -62,8 +64,26 @@ int main(int argc, char **argv)
                                        QStringLiteral("count"));
     const QCommandLineOption cellHeight(QStringLiteral("cell-height"), QStringLiteral("Height of the cells (default 60)."),
                                         QStringLiteral("pixels"));
-    parser.addOptions({index, format, working, caFile, screenshot, pageDowns, cellHeight});
+    const QCommandLineOption form(QStringLiteral("form"), QStringLiteral("Show this form description over --record."),
+                                  QStringLiteral("file"));
+    const QCommandLineOption recordFile(QStringLiteral("record"),
+                                        QStringLiteral("The record for --form: name=value lines as katalog-tool record prints them."),
+                                        QStringLiteral("file"));
+    const QCommandLineOption act(QStringLiteral("act"), QStringLiteral("The form programs that answer the form's events."),
+                                 QStringLiteral("file"));
+    const QCommandLineOption kind(QStringLiteral("kind"), QStringLiteral("What the form programs read as REKORD."),
+                                  QStringLiteral("kind"));
+    parser.addOptions({index, format, working, caFile, screenshot, pageDowns, cellHeight, form, recordFile, act, kind});
     parser.process(app);
+
+    if (parser.isSet(form)) {
+        if (!parser.isSet(recordFile) || !parser.positionalArguments().isEmpty()) {
+            std::fputs(qPrintable(parser.helpText()), stderr);
+            return 2;
+        }
+        return runFormViewer({parser.value(form), parser.value(recordFile), parser.value(act), parser.value(kind),
+                              parser.value(screenshot)});
+    }
 
     ServerAddress address;
     if (parser.positionalArguments().size() != 1 || !ServerAddress::parse(parser.positionalArguments().front(), address)) {

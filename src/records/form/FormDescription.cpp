@@ -4,7 +4,20 @@
 #include "net/WireText.h"
 #include "records/form/FormLexer.h"
 
+#include <QFile>
+#include <QStringDecoder>
+
 namespace FormDescription {
+
+FileText fileTextOf(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return FileText::EscapedAnsi;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(file.readAll());
+    return utf8.hasError() ? FileText::EscapedAnsi : FileText::Utf8;
+}
 
 QString workingFileName(const QString &kind)
 {

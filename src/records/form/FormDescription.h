@@ -18,6 +18,11 @@ enum class FileText { EscapedAnsi, Utf8 };
 // "EPR-" + kind + ".TMP": the working file of a record kind's form.
 QString workingFileName(const QString &kind);
 
+// How a file's text is written, by what it holds: a description written by hand is UTF-8 as a
+// rule, the working file the program keeps Windows-1250 with escapes. Text that reads as UTF-8 is
+// taken as such.
+FileText fileTextOf(const QString &fileName);
+
 // Parses the description in a file. When the file cannot be opened the result has no root and
 // one message, "Brak pliku \"" + the file name + "\"".
 ParsedForm parseFile(const QString &fileName, FileText text = FileText::EscapedAnsi);
