@@ -50,6 +50,8 @@ TEST(ToolRecordText, AppliesTheLinesOfAFile)
         {"a repeated name's lines go to its variables in order",
          QStringLiteral("500Z.1.1.1.1=pierwsza\x1b/druga\n500Z.1.1.1.1=zmieniona\n500Z.1.1.1.1=trzecia\n"),
          QStringLiteral("500Z.1.1.1.1=zmieniona\r500Z.1.1.1.1=trzecia\r"), {}},
+        {"an empty new line of a name makes nothing, and the next one is still new",
+         QStringLiteral("650Z.1.1.1.1=\n650Z.1.1.1.1=^aHasło\n"), QStringLiteral("650Z.1.1.1.1=^aHasło\r"), {}},
         {"a line break in a value is the record's mark", QStringLiteral("245Z.1.1.1.1=a\x1b/b\n"), QStringLiteral("245Z.1.1.1.1=a\x1b/b\r"), {}},
         {"the read-only mark of a new variable is not the user's to give", QStringLiteral("*650Z.1.1.1.1=^aHasło\n"),
          QStringLiteral("650Z.1.1.1.1=^aHasło\r"), {}},

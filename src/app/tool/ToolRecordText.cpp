@@ -48,13 +48,15 @@ QString applyChanges(const QString &fileText, my_record &record)
             return QStringLiteral("Błędny wiersz %1: %2").arg(i + 1).arg(line);
         const QString name = variables.front().name.toString();
         const QString value = variables.front().value.toString();
-        my_field *field = nthOfName(record, name, seen[name]++);
+        my_field *field = nthOfName(record, name, seen[name]);
         if (!field) {
+            // One more variable of the name; an empty one would change nothing, so none is made.
             if (value.isEmpty())
                 continue;
             record.add_field(name, QString());
-            field = nthOfName(record, name, seen[name] - 1);
+            field = record.fields().back().get();
         }
+        ++seen[name];
         if (field->read_only()) {
             if (value == field->value())
                 continue;
