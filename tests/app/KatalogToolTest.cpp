@@ -31,7 +31,7 @@ ToolRun runTool(const QStringList &arguments, const QString &password = QStringL
     tool.write(input);
     tool.closeWriteChannel();
     ToolRun run;
-    if (!tool.waitForFinished(60000))
+    if (!tool.waitForFinished(30000))
         return run;
     run.status = tool.exitCode();
     run.out = QString::fromUtf8(tool.readAllStandardOutput());
@@ -202,7 +202,7 @@ TEST_F(KatalogTool, LogOptionWritesTheConnectionLogWithoutThePassword)
     tool.setProcessEnvironment(environment);
     tool.setWorkingDirectory(folder.path());
     tool.start(QStringLiteral(KATALOG_TOOL_PATH), as(QStringLiteral("record"), {QStringLiteral("1"), QStringLiteral("--log")}));
-    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_TRUE(tool.waitForFinished(30000));
     EXPECT_EQ(tool.exitCode(), 0);
     const QStringList logs = QDir(folder.path()).entryList({QStringLiteral("log_tcp_*.txt")});
     ASSERT_EQ(logs.size(), 1);
@@ -330,7 +330,7 @@ ToolRun convertWithTool(const QStringList &arguments, const QByteArray &input)
     tool.write(input);
     tool.closeWriteChannel();
     ToolRun run;
-    if (!tool.waitForFinished(60000))
+    if (!tool.waitForFinished(30000))
         return run;
     run.status = tool.exitCode();
     run.out = QString::fromLatin1(tool.readAllStandardOutput()); // bytes kept one for one

@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 DevServerProcess::DevServerProcess(QString repositoryRoot, QStringList extraArguments, QString databasePath)
     : m_root(std::move(repositoryRoot)), m_extraArguments(std::move(extraArguments)),
       m_databasePath(databasePath.isEmpty() ? m_dir.filePath(QStringLiteral("catalogue.sqlite")) : std::move(databasePath))
@@ -26,6 +29,8 @@ bool DevServerProcess::start()
     // One line for the main port, then one for each further port asked for.
     const int lines = 1 + int(https) + int(m_extraArguments.contains(QStringLiteral("--legacy-port")))
                       + int(m_extraArguments.contains(QStringLiteral("--update-port")));
+    // The server goes when the test program goes, even when the watchdog ends it at once.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start(QStringLiteral("python3"), arguments);
     if (!m_process.waitForStarted(10000))
         return false;
@@ -33,7 +38,8 @@ bool DevServerProcess::start()
     // time takes a moment. A server that cannot start ends at once with its reason on its error
     // output (see log()); one that neither listens nor ends is given up on.
     QByteArray output;
-    const QDeadlineTimer deadline(30000);
+    constexpr int kSeconds = 20;
+    const QDeadlineTimer deadline(kSeconds * 1000);
     while (m_process.state() == QProcess::Running && output.count('\n') < lines && !deadline.hasExpired()) {
         if (!m_process.waitForReadyRead(int(deadline.remainingTime())))
             break;
@@ -45,6 +51,10 @@ bool DevServerProcess::start()
         const auto match = line.match(text);
         return match.hasMatch() ? match.captured(1).toInt() : 0;
     };
+    if (deadline.hasExpired() && m_process.state() == QProcess::Running)
+        m_log += QStringLiteral("the development server did not say where it listens within %1 s; it wrote \"%2\"\n")
+                     .arg(kSeconds)
+                     .arg(text);
     m_port = portOf("listening");
     m_httpsPort = portOf("https");
     m_legacyPort = portOf("legacy");

@@ -239,8 +239,8 @@ TEST_F(CatalogueOnDevServer, LoginSilentlyLogsOutWhatItCannotUse)
 // certificate), as the update check asks for it.
 TEST_F(CatalogueOnDevServer, FetchesTheVersionDocument)
 {
-    open({QStringLiteral("--update-port"), QStringLiteral("0"), QStringLiteral("--https-port"), QStringLiteral("0"),
-          QStringLiteral("--client-version"), QStringLiteral("10.2.0")});
+    ASSERT_NO_FATAL_FAILURE(open({QStringLiteral("--update-port"), QStringLiteral("0"), QStringLiteral("--https-port"),
+                                  QStringLiteral("0"), QStringLiteral("--client-version"), QStringLiteral("10.2.0")}));
     VersionDocumentRequest request;
     request.headers = {{"Accept-Encoding", "identity"}};
     request.serviceAddress = QStringLiteral("http://127.0.0.1:%1/").arg(server->updatePort());
