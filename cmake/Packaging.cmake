@@ -15,6 +15,7 @@ install(DIRECTORY devserver/ DESTINATION ${CMAKE_INSTALL_DATADIR}/katalog/devser
         PATTERN make_pictures.py EXCLUDE
         PATTERN katalog-devserver EXCLUDE)
 install(PROGRAMS devserver/katalog-devserver DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME katalog)
@@ -26,8 +27,10 @@ set(CPACK_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# The shared libraries the programs link give the rest of Depends (dpkg-shlibdeps).
+# The shared libraries the programs link give the rest of Depends (dpkg-shlibdeps). Besides them:
+# python3 runs the development server and openssl makes its HTTPS certificate; the window-system
+# plugins of Qt are only recommended by its libraries, and the windows need them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, openssl, qt6-qpa-plugins")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
