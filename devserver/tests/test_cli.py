@@ -201,6 +201,24 @@ class MoreServersTest(unittest.TestCase):
             self.assertIn(f"kept the client configuration {config}", err)
             self.assertEqual(config.read_text(encoding="utf-8"), "[OKNO]\nwysokosc=500\n")
 
+    def test_client_config_without_a_kept_certificate_leaves_https_out(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            config = Path(tmp) / "katalog.ini"
+            proc = subprocess.Popen([sys.executable, str(SERVER), "--db", ":memory:", "--port", "0",
+                                     "--https-port", "0", "--client-config", str(config),
+                                     "--quiet"],
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            try:
+                proc.stdout.readline()
+                proc.stdout.readline()
+            finally:
+                proc.send_signal(signal.SIGTERM)
+                _, err = proc.communicate(timeout=10)
+            text = config.read_text(encoding="utf-8")
+            self.assertIn("[KATALOG1]", text)
+            self.assertNotIn("HTTPS", text)
+            self.assertIn("give --cert-dir", err)
+
     def test_temporary_certificate_folder_goes_at_exit(self):
         import re
         proc = subprocess.Popen([sys.executable, str(SERVER), "--db", ":memory:",

@@ -210,8 +210,17 @@ def offer_client_config(path: Path, args: argparse.Namespace, servers: Servers) 
     """Writes the client's configuration for the servers now listening, when it is missing, and
     says on stderr how to open the client on it."""
     ports = {head: server.port for head, server in servers.items}
-    certificate = Path(args.cert_dir).resolve() / "cert.pem" if args.cert_dir else None
-    text = clientconfig.client_config(ports["listening"], ports.get("https"), ports.get("legacy"),
+    https_port = ports.get("https")
+    certificate = None
+    if https_port is not None and args.cert_dir:
+        certificate = Path(args.cert_dir).resolve() / "cert.pem"
+    elif https_port is not None:
+        # A certificate made in a temporary folder goes with this server: a configuration kept
+        # for later starts could never check the next one.
+        print("the HTTPS catalogue is left out of the client configuration: give --cert-dir to "
+              "keep its certificate", file=sys.stderr)
+        https_port = None
+    text = clientconfig.client_config(ports["listening"], https_port, ports.get("legacy"),
                                        certificate)
     try:
         written = clientconfig.write_client_config(path, text)
