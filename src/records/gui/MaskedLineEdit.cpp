@@ -12,7 +12,28 @@ MaskedLineEdit::MaskedLineEdit(const EditMask &mask, QWidget *parent) : QLineEdi
 
 void MaskedLineEdit::setMaskedText(const QString &text)
 {
+    m_undo.clear();
+    m_redo.clear();
     showEdit(m_mask.editText(text), 0);
+}
+
+void MaskedLineEdit::edit(const QString &editText, int caret)
+{
+    if (editText != text()) {
+        m_undo.push_back({text(), cursorPosition()});
+        m_redo.clear();
+    }
+    showEdit(editText, caret);
+}
+
+void MaskedLineEdit::step(std::vector<State> &from, std::vector<State> &to)
+{
+    if (from.empty())
+        return;
+    to.push_back({text(), cursorPosition()});
+    const State state = from.back();
+    from.pop_back();
+    showEdit(state.editText, state.caret);
 }
 
 QString MaskedLineEdit::maskedText() const
@@ -29,19 +50,19 @@ void MaskedLineEdit::showEdit(const QString &editText, int caret)
 
 void MaskedLineEdit::typeText(const QString &typed)
 {
-    QString edit = text();
+    QString shown = text();
     int caret = cursorPosition();
     if (hasSelectedText()) {
         caret = selectionStart();
-        edit = m_mask.erase(edit, caret, caret + int(selectedText().size()));
+        shown = m_mask.erase(shown, caret, caret + int(selectedText().size()));
     }
     for (const QChar c : typed) {
-        if (const auto next = m_mask.type(edit, caret, c)) {
-            edit = next->editText;
+        if (const auto next = m_mask.type(shown, caret, c)) {
+            shown = next->editText;
             caret = next->caret;
         }
     }
-    showEdit(edit, caret);
+    edit(shown, caret);
 }
 
 void MaskedLineEdit::keyPressEvent(QKeyEvent *event)
@@ -51,6 +72,16 @@ void MaskedLineEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     const int caret = cursorPosition();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (event->key() == Qt::Key_Z && modifiers == Qt::ControlModifier) {
+        step(m_undo, m_redo);
+        return;
+    }
+    if ((event->key() == Qt::Key_Y && modifiers == Qt::ControlModifier)
+        || (event->key() == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier))) {
+        step(m_redo, m_undo);
+        return;
+    }
     if (event->matches(QKeySequence::Paste)) {
         typeText(QApplication::clipboard()->text());
         return;
@@ -65,13 +96,13 @@ void MaskedLineEdit::keyPressEvent(QKeyEvent *event)
         if (hasSelectedText())
             typeText(QString());
         else if (caret > 0)
-            showEdit(m_mask.erase(text(), caret - 1, caret), caret - 1);
+            edit(m_mask.erase(text(), caret - 1, caret), caret - 1);
         return;
     case Qt::Key_Delete:
         if (hasSelectedText())
             typeText(QString());
         else
-            showEdit(m_mask.erase(text(), caret, caret + 1), caret);
+            edit(m_mask.erase(text(), caret, caret + 1), caret);
         return;
     default:
         break;

@@ -57,6 +57,20 @@ void TSMemo::setEditorReadOnly(bool readOnly)
     setTextInteractionFlags(readOnly ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard : Qt::TextEditorInteraction);
 }
 
+namespace {
+
+// Which characters of a visible text are drawn in the marker font.
+std::vector<bool> markerMask(int length, const std::vector<MarkerTextModel::Span> &spans)
+{
+    std::vector<bool> mask(std::size_t(std::max(length, 0)), false);
+    for (const MarkerTextModel::Span &span : spans)
+        for (int i = span.start; i < span.start + span.length && i < length; ++i)
+            mask[std::size_t(i)] = true;
+    return mask;
+}
+
+} // namespace
+
 void TSMemo::showModel()
 {
     m_showing = true;
@@ -68,21 +82,36 @@ void TSMemo::showModel()
     marker.setForeground(Qt::red);
     marker.setFontWeight(QFont::Bold);
 
+    // Only what changed is written again: the text between the part both texts begin with and the
+    // part both end with, so that a keystroke in a long value touches one character.
     const QString text = m_model.visibleText();
+    const std::vector<bool> inMarker = markerMask(int(text.size()), m_model.markerSpans());
+    const auto same = [&](qsizetype oldIndex, qsizetype newIndex) {
+        return m_shownText[oldIndex] == text[newIndex] && m_shownMarkers[std::size_t(oldIndex)] == inMarker[std::size_t(newIndex)];
+    };
+    qsizetype prefix = 0;
+    const qsizetype shortest = std::min(m_shownText.size(), text.size());
+    while (prefix < shortest && same(prefix, prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < shortest - prefix && same(m_shownText.size() - 1 - suffix, text.size() - 1 - suffix))
+        ++suffix;
+
     QTextCursor cursor(document());
     cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
+    cursor.setPosition(int(prefix));
+    cursor.setPosition(int(m_shownText.size() - suffix), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    int position = 0;
-    for (const MarkerTextModel::Span &span : m_model.markerSpans()) {
-        if (span.start > position)
-            cursor.insertText(text.mid(position, span.start - position), normal);
-        cursor.insertText(text.mid(span.start, span.length), marker);
-        position = span.start + span.length;
+    for (qsizetype i = prefix; i < text.size() - suffix;) {
+        qsizetype run = i + 1;
+        while (run < text.size() - suffix && inMarker[std::size_t(run)] == inMarker[std::size_t(i)])
+            ++run;
+        cursor.insertText(text.mid(i, run - i), inMarker[std::size_t(i)] ? marker : normal);
+        i = run;
     }
-    if (position < text.size())
-        cursor.insertText(text.mid(position), normal);
     cursor.endEditBlock();
+    m_shownText = text;
+    m_shownMarkers = inMarker;
 
     QTextCursor selection(document());
     selection.setPosition(m_model.anchor());
@@ -266,6 +295,19 @@ bool TSMemo::viewportEvent(QEvent *event)
         break;
     }
     return handled;
+}
+
+void TSMemo::changeEvent(QEvent *event)
+{
+    TLRichEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
+        // Everything shown is written again in the new font or colours.
+        const QSignalBlocker blocker(this);
+        document()->clear();
+        m_shownText.clear();
+        m_shownMarkers.clear();
+        showModel();
+    }
 }
 
 void TSMemo::focusInEvent(QFocusEvent *event)

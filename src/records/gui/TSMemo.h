@@ -55,6 +55,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
@@ -68,4 +69,7 @@ private:
     MarkerTextModel m_model;
     MarkerMenu *m_menu = nullptr;
     bool m_showing = false;
+    // What the control shows: the visible text and which of it is in the marker font.
+    QString m_shownText;
+    std::vector<bool> m_shownMarkers;
 };

@@ -248,3 +248,21 @@ TEST_F(FormEditors, ARefreshShowsTheRecordAgain)
     EXPECT_EQ(root->screenPosition(QStringLiteral("245Z.1.1.1.1")), title->edit()->mapToGlobal(QPoint(0, 0)));
     EXPECT_FALSE(root->screenPosition(QStringLiteral("999Z.1.1.1.1")));
 }
+
+TEST_F(FormEditors, AMaskedFieldUndoesOneEditAtATime)
+{
+    MaskedLineEdit *date = editorOf<ed_date>(QStringLiteral("980Z.1.1.1.1"))->edit();
+    date->setFocus(Qt::TabFocusReason);
+    date->setCursorPosition(0);
+    QTest::keyClicks(date, "2");
+    QTest::keyClicks(date, "8");
+    EXPECT_EQ(date->text(), QStringLiteral("28.01.2019"));
+    QTest::keyClick(date, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(date->text(), QStringLiteral("25.01.2019"));
+    QTest::keyClick(date, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(date->text(), QStringLiteral("15.01.2019"));
+    EXPECT_EQ(record.get_value(QStringLiteral("980Z.1.1.1.1")), QStringLiteral("20190115"));
+    QTest::keyClick(date, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(date->text(), QStringLiteral("25.01.2019"));
+    EXPECT_EQ(record.get_value(QStringLiteral("980Z.1.1.1.1")), QStringLiteral("20190125"));
+}
