@@ -25,6 +25,8 @@ public:
     {
         m_rightLimit = metrics.cellWidth - metrics.scrollBarWidth - 6;
         m_pictureX = m_rightLimit;
+        if (metrics.panel)
+            m_y = 0;
         setFactor(1.0);
     }
 
@@ -45,7 +47,7 @@ public:
     void operator()(const SizeFactor &f) { setFactor(f.factor); }
     void operator()(const Margin &m)
     {
-        const double x = double(m.fifteenths) * m_metrics.fontHeight / 15.0;
+        const double x = m_metrics.panel ? double(m.fifteenths) : double(m.fifteenths) * m_metrics.fontHeight / 15.0;
         m_leftMargin = m_x = std::max(2, int(std::lround(std::min(x, double(kFarthest)))));
     }
     void operator()(const LineTop &t) { m_y = std::clamp(t.y, -kFarthest, kFarthest); }
@@ -74,7 +76,7 @@ public:
         item.kind = Item::Kind::Picture;
         item.action = p.action;
         item.picture = p;
-        if (p.source == Picture::Source::File && p.action.startsWith(QStringLiteral("OPERACJA")))
+        if (!m_metrics.panel && p.source == Picture::Source::File && p.action.startsWith(QStringLiteral("OPERACJA")))
             item.hint = p.action.mid(8).section(u'|', 0, 0);
         placePicture(std::move(item), m_stacking);
     }

@@ -42,6 +42,8 @@ struct Metrics {
     int cellWidth = 0;
     int scrollBarWidth = 0; // the system's vertical scroll-bar width
     int fontHeight = 0;     // of the cell's font, in pixels
+    // A form's PANEL: the first line at the very top, X in pixels, pictures without hints.
+    bool panel = false;
 };
 
 struct Item {

@@ -68,8 +68,10 @@ QByteArray eightBit(const QString &text)
     return bytes;
 }
 
-void command(QChar letter, const QString &argument, const QString &wholeCommand, std::vector<Element> &out)
+void command(QChar letter, const QString &argument, const QString &wholeCommand, Dialect dialect, std::vector<Element> &out)
 {
+    if (dialect == Dialect::Panel && (letter == u'?' || letter == u'J'))
+        return;
     switch (letter.unicode()) {
     case u'/':
         out.emplace_back(LineBreak{});
@@ -116,7 +118,7 @@ void command(QChar letter, const QString &argument, const QString &wholeCommand,
     case u'I': {
         const auto split = splitAction(argument);
         out.emplace_back(Picture{Picture::Source::Inline, split ? split->first : QString(), {},
-                                 unescapeInlineData(eightBit(split ? split->second : argument))});
+                                 unescapeInlineData(eightBit(split ? split->second : argument), dialect)});
         break;
     }
     case u'J': {
@@ -152,7 +154,7 @@ void command(QChar letter, const QString &argument, const QString &wholeCommand,
 
 } // namespace
 
-QByteArray unescapeInlineData(const QByteArray &data)
+QByteArray unescapeInlineData(const QByteArray &data, Dialect dialect)
 {
     QByteArray out;
     out.reserve(data.size());
@@ -170,6 +172,8 @@ QByteArray unescapeInlineData(const QByteArray &data)
         case '4': out.append('\r'); break;
         case '5': out.append('|'); break;
         case 'H': {
+            if (dialect == Dialect::Panel)
+                break; // no runs here: an escape of no meaning
             // Pairs of hexadecimal digits up to the next ESC, which is dropped. A character that
             // is no hexadecimal digit, or a digit without its pair, ends the run's bytes.
             qsizetype end = data.indexOf(char(kEsc), i + 1);
@@ -192,7 +196,7 @@ QByteArray unescapeInlineData(const QByteArray &data)
     return out;
 }
 
-std::vector<Element> parse(const QStringList &lines)
+std::vector<Element> parse(const QStringList &lines, Dialect dialect)
 {
     std::vector<Element> out;
     for (const QString &line : lines) {
@@ -209,7 +213,7 @@ std::vector<Element> parse(const QStringList &lines)
                 sub = line.size();
             const QString whole = line.mid(esc, sub - esc);
             if (whole.size() >= 2)
-                command(whole[1], whole.mid(2), whole, out);
+                command(whole[1], whole.mid(2), whole, dialect, out);
             position = sub + 1;
         }
     }

@@ -83,13 +83,17 @@ struct CheckMark {
 using Element = std::variant<Text, LineBreak, TextColour, Background, Style, SizeFactor, Margin, LineTop,
                              PictureMode, Picture, Link, CheckMark>;
 
+// Where the markup is read: the display lines of index entries, or a form's PANEL, which knows no
+// check marks ("?") and no identified pictures ("J"), and no hexadecimal runs in inline data.
+enum class Dialect { Index, Panel };
+
 // Reads the display lines of one entry, in order. Lines do not break by themselves: only the
 // line-break command does.
-std::vector<Element> parse(const QStringList &lines);
+std::vector<Element> parse(const QStringList &lines, Dialect dialect = Dialect::Index);
 
 // The bytes of inline picture data: ESC "1" … ESC "5" stand for 0x00, 0x1A, 0x1B, 0x0D and "|",
-// ESC "H" starts hexadecimal pairs up to the next ESC.
-QByteArray unescapeInlineData(const QByteArray &data);
+// ESC "H" starts hexadecimal pairs up to the next ESC (not in a panel's data).
+QByteArray unescapeInlineData(const QByteArray &data, Dialect dialect = Dialect::Index);
 
 // Which line of an entry holds its display text, by index code (modulo 128); 0 when the index has
 // none.

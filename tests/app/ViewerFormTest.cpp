@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,10 @@ struct ViewerRun {
 ViewerRun runViewer(const QStringList &arguments)
 {
     QProcess viewer;
+    // Off screen even where a display is at hand, as every window test runs.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    viewer.setProcessEnvironment(environment);
     viewer.start(QStringLiteral(KATALOG_VIEWER_PATH), arguments);
     ViewerRun run;
     if (!viewer.waitForFinished(30000))

@@ -86,3 +86,24 @@ TEST(DisplayLine, ByIndexCode)
     for (const auto &[code, line] : cases)
         EXPECT_EQ(displayLineOf(code), line) << code;
 }
+
+// A form's PANEL reads the same markup but for three things: no check marks, no identified
+// pictures, and inline data without hexadecimal runs.
+TEST(DisplayMarkupPanel, LeavesOutCheckMarksIdentifiedPicturesAndHexRuns)
+{
+    using namespace DisplayMarkup;
+    const QStringList lines{QStringLiteral("a\x1b?AKCJA||ptaszek.bmp\x1a"
+                                           "b\x1bJ12ID||34QUJD\x1a"
+                                           "\x1bIobraz||x\x1b" "1y\x1bH4142\x1b\x1a")};
+    const std::vector<Element> panel = parse(lines, Dialect::Panel);
+    ASSERT_EQ(panel.size(), 3u);
+    EXPECT_EQ(panel[0], Element(Text{QStringLiteral("a")}));
+    EXPECT_EQ(panel[1], Element(Text{QStringLiteral("b")}));
+    // ESC "1" is a zero byte; ESC "H" starts nothing here (both go), the digits stand as written,
+    // and a last ESC with nothing after it is kept.
+    EXPECT_EQ(std::get<Picture>(panel[2]).bytes, QByteArray("x\0y4142\x1b", 8));
+
+    const std::vector<Element> index = parse(lines);
+    EXPECT_EQ(std::get<Picture>(index.back()).bytes, QByteArray("x\0yAB", 5));
+    EXPECT_EQ(index.size(), 5u);
+}

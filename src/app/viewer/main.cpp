@@ -41,6 +41,10 @@ void providePictures(const QString &folder)
 
 int main(int argc, char **argv)
 {
+    // A screenshot needs no display: without a platform chosen, the window is drawn off screen.
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith("--screenshot") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("katalog-viewer"));
 

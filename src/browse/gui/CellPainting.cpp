@@ -35,3 +35,31 @@ int QtTextMeasurer::width(const QString &text, const CellLayout::Font &font) con
 {
     return metrics(font).horizontalAdvance(text);
 }
+
+void paintItems(QPainter &painter, const CellLayout::Content &content, const std::vector<QImage> &images,
+                const std::vector<bool> &checked, const QFont &base)
+{
+    using CellLayout::Item;
+    for (std::size_t i = 0; i < content.items.size(); ++i) {
+        const Item &item = content.items[i];
+        switch (item.kind) {
+        case Item::Kind::Text:
+        case Item::Kind::Link: {
+            QFont font = cellFont(base, item.font);
+            font.setUnderline(item.kind == Item::Kind::Link);
+            painter.setFont(font);
+            painter.setPen(cellColour(item.colour));
+            painter.drawText(item.rect.left(), item.rect.top() + QFontMetrics(font).ascent(), item.text);
+            break;
+        }
+        case Item::Kind::CheckMark:
+            if (i >= checked.size() || !checked[i])
+                break;
+            [[fallthrough]];
+        case Item::Kind::Picture:
+            if (i < images.size() && !images[i].isNull())
+                painter.drawImage(item.rect, images[i]);
+            break;
+        }
+    }
+}

@@ -3,8 +3,12 @@
 #include "browse/CellLayout.h"
 
 #include <QColor>
+#include <QPainter>
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
+
+#include <vector>
 
 #include <map>
 #include <tuple>
@@ -15,6 +19,12 @@ QFont cellFont(const QFont &base, const CellLayout::Font &font);
 QColor cellColour(DisplayMarkup::Colour colour);
 // The cell font's height in pixels, which the markup's sizes and margins are relative to.
 int cellFontHeight(const QFont &base);
+
+// Draws the placed items of a cell's content (its background aside): text runs and links in their
+// fonts and colours, pictures from `images` (one an item; a check mark only where `checked` says
+// so).
+void paintItems(QPainter &painter, const CellLayout::Content &content, const std::vector<QImage> &images,
+                const std::vector<bool> &checked, const QFont &base);
 
 class QtTextMeasurer : public CellLayout::TextMeasurer
 {

@@ -115,28 +115,7 @@ void LMklatka::paintEvent(QPaintEvent *)
         m_selected ? CellLayout::selectedColour(m_content.background) : m_content.background;
     painter.fillRect(viewport()->rect(), cellColour(background));
     painter.translate(0, -verticalScrollBar()->value());
-    for (std::size_t i = 0; i < m_content.items.size(); ++i) {
-        const Item &item = m_content.items[i];
-        switch (item.kind) {
-        case Item::Kind::Text:
-        case Item::Kind::Link: {
-            QFont f = cellFont(font(), item.font);
-            f.setUnderline(item.kind == Item::Kind::Link);
-            painter.setFont(f);
-            painter.setPen(cellColour(item.colour));
-            painter.drawText(item.rect.left(), item.rect.top() + QFontMetrics(f).ascent(), item.text);
-            break;
-        }
-        case Item::Kind::CheckMark:
-            if (!isChecked(i))
-                break;
-            [[fallthrough]];
-        case Item::Kind::Picture:
-            if (!m_images[i].isNull())
-                painter.drawImage(item.rect, m_images[i]);
-            break;
-        }
-    }
+    paintItems(painter, m_content, m_images, m_checked, font());
 }
 
 int LMklatka::itemAt(const QPoint &viewportPoint) const

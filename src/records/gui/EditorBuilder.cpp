@@ -5,6 +5,7 @@
 #include "records/gui/ContainerEditors.h"
 #include "records/gui/DynamicEditor.h"
 #include "records/gui/OtherEditors.h"
+#include "records/gui/PanelEditor.h"
 #include "records/gui/TableEditor.h"
 #include "records/gui/FieldEditors.h"
 #include "records/gui/TSMemo.h"
@@ -156,6 +157,11 @@ void build(const my_formular &item, my_editor &parent, QWidget *container, int x
     if (const auto *dynamicPart = dynamic_cast<const my_dynamic *>(&item)) {
         parent.addChild(std::make_unique<ed_dynamic>(*dynamicPart, container, parent.record(), parent.host(), at.rect,
                                                      FormSubstitution::apply(item.variable(), substitutions), substitutions));
+        return;
+    }
+    if (dynamic_cast<const my_panel *>(&item)) {
+        parent.addChild(std::make_unique<ed_panel>(container, parent.record(), parent.host(),
+                                                   FormSubstitution::apply(item.variable(), substitutions), at.rect));
         return;
     }
     if (dynamic_cast<const my_text *>(&item)) {

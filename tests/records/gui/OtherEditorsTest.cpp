@@ -1,15 +1,17 @@
-// TEXT, MENU, FORM and DYNAMIC elements of a form over a record, on the offscreen platform.
+// TEXT, PANEL, MENU, FORM and DYNAMIC elements of a form over a record, on the offscreen platform.
 #include "records/form/FormDescription.h"
 #include "records/gui/DynamicEditor.h"
 #include "records/gui/EditorBuilder.h"
 #include "records/gui/FieldEditors.h"
 #include "records/gui/OtherEditors.h"
+#include "records/gui/PanelEditor.h"
 #include "records/gui/TLRichEdit.h"
 #include "records/model/my_record.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QTextBlock>
 #include <QTimer>
 
@@ -24,6 +26,9 @@ public:
     QStringList editorEvent(Event event, my_record &, const QString &text) override
     {
         events << QString::number(int(event)) + u' ' + text;
+        if (event == Event::Built && text == QLatin1String("PANEL"))
+            return {QStringLiteral("Tytuł\x1b/\x1a\x1bX40\x1aWcięty \x1bLHASLO.700||Mickiewicz\x1a"
+                                   "\x1b?HASLO||ptaszek.bmp\x1a")};
         if (event == Event::Built && text == QLatin1String("PODGLAD"))
             return {QStringLiteral("Pan Tadeusz\x1b/\x1a\x1b"
                                    "CR\x1a"
@@ -44,6 +49,7 @@ public:
 const char *const kForm = R"(
 BEGIN
   TEXT 'PODGLAD' ON 5, 5, 300, 60
+  PANEL 'PANEL' ON 320, 5, 170, 60
   MENU 'NOWE.700|Dodaj osobę|' + '|Tematy|NOWE.600|Osoba|NOWE.610|Korporacja|' LABEL 'Dodaj pole...' ON 5, 70
   FORM 'PODFORMULARZ.246' MASK 'Inne tytuły (246)' SPEED 'gwiazdka.png' ON 200, 70, 200 + 120, 70 + 30
   BEGIN
@@ -112,6 +118,24 @@ TEST_F(OtherEditors, TextShowsWhatTheShowProgramsGive)
     host.events.clear();
     root->refresh(QStringLiteral("PODGLAD"));
     EXPECT_EQ(host.events, QStringList{QStringLiteral("0 PODGLAD")});
+}
+
+TEST_F(OtherEditors, APanelDrawsTheMarkupFromItsTopAndHandsOnItsLinks)
+{
+    ed_panel *panel = first<ed_panel>(*root);
+    ASSERT_NE(panel, nullptr);
+    const CellLayout::Content &content = panel->view()->content();
+    ASSERT_EQ(content.items.size(), 3u); // the check mark is no panel's
+    EXPECT_EQ(content.items[0].text, QStringLiteral("Tytuł"));
+    EXPECT_EQ(content.items[0].rect.top(), 0);
+    EXPECT_EQ(content.items[0].rect.left(), 2);
+    // X in pixels, not in fifteenths of the font height.
+    EXPECT_EQ(content.items[1].rect.left(), 40);
+    EXPECT_EQ(content.items[2].kind, CellLayout::Item::Kind::Link);
+
+    host.events.clear();
+    QTest::mouseClick(panel->view(), Qt::LeftButton, Qt::NoModifier, content.items[2].rect.center());
+    EXPECT_EQ(host.events, QStringList{QStringLiteral("4 PANEL|HASLO.700")});
 }
 
 TEST_F(OtherEditors, MenuItemsSendTheirEventTexts)
