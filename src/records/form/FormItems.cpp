@@ -45,6 +45,67 @@ QList<const my_formular *> my_formular::items() const
     return result;
 }
 
+namespace {
+
+constexpr int kOneLine = 20; // the height of one-line controls, in form units
+
+} // namespace
+
+int my_formular::rightEdge(const TextWidth &textWidth) const
+{
+    const FormPosition p = position();
+    if (p.width)
+        return p.left + std::max(0, *p.width);
+    int right = p.left;
+    for (const auto &child : m_children)
+        right = std::max(right, p.left + child->rightEdge(textWidth));
+    return right;
+}
+
+int my_formular::bottomEdge() const
+{
+    const FormPosition p = position();
+    if (p.width)
+        return p.top + (p.height ? std::max(0, *p.height) : kOneLine);
+    if (m_children.empty())
+        return p.top + kOneLine;
+    int bottom = p.top;
+    for (const auto &child : m_children)
+        bottom = std::max(bottom, p.top + child->bottomEdge());
+    return bottom;
+}
+
+int my_label::rightEdge(const TextWidth &textWidth) const
+{
+    return position().left + textWidth(text);
+}
+
+int my_lp::rightEdge(const TextWidth &textWidth) const
+{
+    return position().left + textWidth(text);
+}
+
+int my_markedit::bottomEdge() const
+{
+    const FormPosition p = position();
+    return p.top + (p.height.value_or(0) > 0 ? *p.height : kOneLine);
+}
+
+int my_menu::rightEdge(const TextWidth &textWidth) const
+{
+    return picture ? my_formular::rightEdge(textWidth) : position().left + textWidth(captionOrPicture);
+}
+
+int my_form::rightEdge(const TextWidth &) const
+{
+    return position().left + kOneLine;
+}
+
+int my_form::bottomEdge() const
+{
+    return position().top + kOneLine;
+}
+
 FormPosition my_formular::position() const
 {
     return position(HeightSymbolScope::current());

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -48,6 +49,14 @@ public:
     virtual QStringList variableNames(const QString &substitutions) const;
     // This item and every item below it, depth first, this one first.
     QList<const my_formular *> items() const;
+
+    // How wide a text stands in the form, in form units: labels and menu captions take their
+    // text's width.
+    using TextWidth = std::function<int(const QString &)>;
+    // The item's right and bottom edges in form units, in its parent's coordinates: a control's
+    // own extent (a one-line control is 20 high), a group's the largest over its children.
+    virtual int rightEdge(const TextWidth &textWidth) const;
+    virtual int bottomEdge() const;
 
     const FormExpression &left() const { return m_left; }
     const FormExpression &top() const { return m_top; }
@@ -114,6 +123,7 @@ class my_label : public my_formular
 public:
     my_label(QString text, FormExpression left, FormExpression top);
     QString kindName() const override;
+    int rightEdge(const TextWidth &textWidth) const override;
     QString text;
 };
 
@@ -124,6 +134,7 @@ class my_lp : public my_formular
 public:
     my_lp(QString text, FormExpression left, FormExpression top);
     QString kindName() const override;
+    int rightEdge(const TextWidth &textWidth) const override;
     QString substitutedText(const QString &substitutions) const;
     QString text;
 };
@@ -247,6 +258,8 @@ public:
     my_markedit(QString variable, QString definition, FormExpression left, FormExpression top,
                 FormExpression width, FormExpression height);
     QString kindName() const override;
+    // Height 0 is one line.
+    int bottomEdge() const override;
     // The definition is a list separated by "|": the marker character, then pairs of code
     // item and description; a code item longer than one character makes the code repeatable.
     QChar markerCharacter() const;
@@ -307,6 +320,8 @@ public:
     my_menu(QString definition, QString captionOrPicture, bool picture, FormExpression left, FormExpression top,
             FormExpression width, FormExpression height);
     QString kindName() const override;
+    // The LABEL form is as wide as its caption.
+    int rightEdge(const TextWidth &textWidth) const override;
     QString definition;
     QString captionOrPicture;
     bool picture = false; // MASK form: captionOrPicture names a graphic file
@@ -371,6 +386,9 @@ public:
     my_form(QString variable, QString caption, QString glyph, FormExpression left, FormExpression top,
             FormExpression right, FormExpression bottom);
     QString kindName() const override;
+    // In the enclosing form the element is only its 20 by 20 button.
+    int rightEdge(const TextWidth &textWidth) const override;
+    int bottomEdge() const override;
     QString caption; // the subform's name
     QString glyph;   // empty without SPEED: no button is shown
     FormExpression right;

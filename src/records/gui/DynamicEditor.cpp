@@ -88,10 +88,7 @@ void ed_dynamic::rebuild()
         if (const my_formular *block = groupOf(entry.caseValue)) {
             const QString substitutions = FormSubstitution::extended(m_substitutions, m_item.controlVariable, entry.occurrence);
             EditorBuilder::build(*block, *group, m_content, 0, substitutions, y);
-            // The group's bottom edge, in form units below the entry's top.
-            for (QWidget *control : m_content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-                if (control->isVisibleTo(m_content) && control->y() >= scaled(y, scale))
-                    height = std::max(height, int(std::ceil((control->geometry().bottom() + 1) / scale)) - y);
+            height = block->bottomEdge();
             ++m_builtEntries;
             if (!firstBuilt)
                 firstBuilt = group.get();

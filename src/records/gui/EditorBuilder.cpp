@@ -193,6 +193,13 @@ void build(const my_formular &item, my_editor &parent, QWidget *container, int x
         build(*child, parent, container, x + position.left, substitutions, y + position.top);
 }
 
+std::function<int(const QString &)> textWidth(const QWidget *container, const EditorHost &host)
+{
+    const QFontMetrics metrics(formFont(container, host, false));
+    const double scale = host.formScale() > 0 ? host.formScale() : 1.0;
+    return [metrics, scale](const QString &text) { return int(std::ceil(metrics.horizontalAdvance(text) / scale)); };
+}
+
 std::unique_ptr<my_editor> buildRoot(const my_formular &root, QWidget *container, my_record &record, EditorHost &host)
 {
     auto editor = std::make_unique<my_editor>(container, record, host);

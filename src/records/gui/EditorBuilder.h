@@ -2,6 +2,7 @@
 
 #include "records/gui/my_editor.h"
 
+#include <functional>
 #include <memory>
 
 class my_formular;
@@ -17,6 +18,9 @@ std::unique_ptr<my_editor> buildRoot(const my_formular &root, QWidget *container
 
 // The editors of one item and the items below it, added under `parent`.
 void build(const my_formular &item, my_editor &parent, QWidget *container, int x, const QString &substitutions, int y);
+
+// How wide a text of the form's labels stands, in form units, for the items' edges.
+std::function<int(const QString &)> textWidth(const QWidget *container, const EditorHost &host);
 
 } // namespace EditorBuilder
 

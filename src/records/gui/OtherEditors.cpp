@@ -194,9 +194,15 @@ void ed_form::open()
     m_subform = std::make_unique<my_editor>(m_panel, record(), host());
     for (const auto &child : m_item.children())
         EditorBuilder::build(*child, *m_subform, m_panel, 0, m_substitutions, 0);
-    const QRect extent = m_panel->childrenRect();
-    m_panel->setFixedSize(std::max(extent.right() + 1, scaled(100, scale)) + 4,
-                          std::max(extent.bottom() + 1, scaled(30, scale)) + 4);
+    // The subform's extent: the farthest edges of its block's items, at least 100 by 30, and 4 more.
+    const auto width = EditorBuilder::textWidth(m_panel, host());
+    int right = 0;
+    int bottom = 0;
+    for (const auto &child : m_item.children()) {
+        right = std::max(right, child->rightEdge(width));
+        bottom = std::max(bottom, child->bottomEdge());
+    }
+    m_panel->setFixedSize(scaled(std::max(right, 100) + 4, scale), scaled(std::max(bottom, 30) + 4, scale));
     m_window->adjustSize();
     m_window->move(corner);
     m_subform->focusFirst();

@@ -330,3 +330,40 @@ TEST(FormItems, ParameterFormRoot)
     EXPECT_EQ(form.root->kindName(), QStringLiteral("act_formular"));
     EXPECT_EQ(form.root->children().size(), 1u);
 }
+
+// The right and bottom edges of items in form units, with text six units a character: a control's
+// own extent, one line 20 high, a group's the farthest of its children, a subform only its
+// button, a label and a menu caption as wide as their text.
+TEST(FormEdges, ControlsGroupsAndTheirChildren)
+{
+    const ParsedForm parsed = FormDescription::parseText(QStringLiteral(
+        "BEGIN\n"
+        "  LABEL 'Tytuł:' ON 5, 7\n"
+        "  FIELD 'a' ON 120, 5, 200\n"
+        "  MARKERS 'b' MASK '^|a|x|' ON 120, 30, 330, 0\n"
+        "  MEMO 'c' ON 120, 60, 300, 60\n"
+        "  FORM 'F' MASK 'Pod' SPEED 'g.png' ON 450, 105, 570, 135\n"
+        "  BEGIN\n"
+        "    FIELD 'x' ON 5, 5, 500\n"
+        "  END\n"
+        "  ON 10, 200\n"
+        "  BEGIN\n"
+        "    FIELD 'd' ON 5, 5, 100\n"
+        "  END\n"
+        "  MENU 'A|B|' LABEL 'Dodaj pole...' ON 360, 7\n"
+        "END\n"));
+    ASSERT_TRUE(parsed.messages.empty()) << FormDescription::renderMessages(parsed.messages).toStdString();
+    const my_formular::TextWidth sixEach = [](const QString &text) { return 6 * int(text.size()); };
+    const auto &items = parsed.root->children();
+    ASSERT_EQ(items.size(), 7u);
+    const std::pair<int, int> expected[] = {{41, 27}, {320, 25}, {450, 50}, {420, 120}, {470, 125}, {115, 225}, {438, 27}};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(items[i]->kindName().toStdString());
+        EXPECT_EQ(items[i]->rightEdge(sixEach), expected[i].first);
+        EXPECT_EQ(items[i]->bottomEdge(), expected[i].second);
+    }
+    EXPECT_EQ(parsed.root->rightEdge(sixEach), 470);
+    EXPECT_EQ(parsed.root->bottomEdge(), 225);
+    // The subform's own block reaches farther than its button.
+    EXPECT_EQ(items[4]->children().front()->rightEdge(sixEach), 505);
+}
