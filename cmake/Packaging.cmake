@@ -32,5 +32,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # plugins of Qt are only recommended by its libraries, and the windows need them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, openssl, qt6-qpa-plugins")
+# The window system's own texts in Polish.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -49,6 +49,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("katalog"));
     QApplication::setApplicationVersion(QStringLiteral(KATALOG_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/katalog/katalog.svg")));
+    SessionGui::installPolishTexts();
     SessionGui::installMessageWindows();
 
     TForm1 window(QApplication::applicationFilePath());

@@ -47,6 +47,7 @@ int main(int argc, char **argv)
             qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("katalog-viewer"));
+    SessionGui::installPolishTexts();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Shows the indexes of a catalogue in the index browser."));

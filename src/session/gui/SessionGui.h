@@ -6,6 +6,11 @@ class ProgressWindow;
 // Puts the program's windows behind the session's facilities without windows.
 namespace SessionGui {
 
+// The window system's own texts (the context menus of line fields, the buttons of standard
+// dialogs) in Polish, as the rest of the program speaks; left as they are when the translations
+// are not installed.
+void installPolishTexts();
+
 // From now on messages and questions are shown in message windows.
 void installMessageWindows();
 
