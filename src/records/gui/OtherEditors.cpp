@@ -1,7 +1,7 @@
 #include "records/gui/OtherEditors.h"
 
 #include "browse/DisplayMarkup.h"
-#include "records/editors/MenuSpecification.h"
+#include "records/editors/MenuDefinition.h"
 #include "records/form/FormItems.h"
 #include "records/gui/EditorBuilder.h"
 #include "records/gui/TLRichEdit.h"
@@ -131,7 +131,7 @@ QMenu *ed_menu::buildMenu(QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    addEntries(*menu, MenuSpecification::parse(m_item.definition), [this](const QString &event) {
+    addEntries(*menu, MenuDefinition::parse(m_item.definition), [this](const QString &event) {
         host().editorEvent(EditorHost::Event::Action, record(), FormSubstitution::apply(event, m_substitutions));
     });
     return menu;

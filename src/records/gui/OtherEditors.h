@@ -33,7 +33,7 @@ private:
     QPointer<TLRichEdit> m_edit;
 };
 
-// MENU: a caption or a picture that opens a popup built from the element's specification; an item
+// MENU: a caption or a picture that opens a popup built from the element's definition; an item
 // sends Action with its event text (placeholders replaced).
 class ed_menu : public my_editor
 {

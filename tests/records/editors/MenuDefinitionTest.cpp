@@ -1,11 +1,11 @@
-// The popup menus of MENU elements, read from their specifications.
-#include "records/editors/MenuSpecification.h"
+// The popup menus of MENU elements, read from their definitions.
+#include "records/editors/MenuDefinition.h"
 
 #include <gtest/gtest.h>
 
-TEST(MenuSpecification, ItemsSubmenusAndTheEnd)
+TEST(MenuDefinition, ItemsSubmenusAndTheEnd)
 {
-    const std::vector<MenuEntry> menu = MenuSpecification::parse(
+    const std::vector<MenuEntry> menu = MenuDefinition::parse(
         QStringLiteral("NOWE.700|Dodaj osobę (700)|NOWE.650|Dodaj temat (650)|"
                        "|Tematy szczegółowe|NOWE.600|Osoba (600)|NOWE.610|Korporacja (610)|"
                        "||NOWE.500|Dodaj uwagę (500)|"));
@@ -20,7 +20,7 @@ TEST(MenuSpecification, ItemsSubmenusAndTheEnd)
     EXPECT_EQ(menu, expected);
 
     // An empty caption at the top ends the menu; a submenu not closed ends with the text.
-    EXPECT_EQ(MenuSpecification::parse(QStringLiteral("A|Pierwsza|||B|Druga|")).size(), 1u);
-    EXPECT_EQ(MenuSpecification::parse(QStringLiteral("|Podmenu|A|Pierwsza|")).front().children.size(), 1u);
-    EXPECT_TRUE(MenuSpecification::parse(QString()).empty());
+    EXPECT_EQ(MenuDefinition::parse(QStringLiteral("A|Pierwsza|||B|Druga|")).size(), 1u);
+    EXPECT_EQ(MenuDefinition::parse(QStringLiteral("|Podmenu|A|Pierwsza|")).front().children.size(), 1u);
+    EXPECT_TRUE(MenuDefinition::parse(QString()).empty());
 }

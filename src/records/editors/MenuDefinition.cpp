@@ -1,12 +1,12 @@
-#include "records/editors/MenuSpecification.h"
+#include "records/editors/MenuDefinition.h"
 
 #include <QStringList>
 
-namespace MenuSpecification {
+namespace MenuDefinition {
 
-std::vector<MenuEntry> parse(const QString &specification)
+std::vector<MenuEntry> parse(const QString &definition)
 {
-    const QStringList parts = specification.split(u'|');
+    const QStringList parts = definition.split(u'|');
     std::vector<MenuEntry> top;
     std::vector<MenuEntry> *current = &top;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -26,4 +26,4 @@ std::vector<MenuEntry> parse(const QString &specification)
     return top;
 }
 
-} // namespace MenuSpecification
+} // namespace MenuDefinition
