@@ -112,6 +112,17 @@ void buildBound(const my_formular &item, my_editor &parent, QWidget *container, 
     }
 }
 
+// A label at the item's place, in the form's font without bold.
+void addLabel(my_editor &parent, QWidget *container, const QString &text, const Placement &at)
+{
+    auto editor = std::make_unique<ed_label>(container, parent.record(), parent.host(), text);
+    editor->label()->setFont(formFont(container, parent.host(), false));
+    editor->label()->move(at.rect.topLeft());
+    editor->label()->adjustSize();
+    editor->label()->show();
+    parent.addChild(std::move(editor));
+}
+
 } // namespace
 
 ed_label::ed_label(QWidget *container, my_record &record, EditorHost &host, const QString &text)
@@ -171,19 +182,9 @@ void build(const my_formular &item, my_editor &parent, QWidget *container, int x
     }
     const QString bound = item.variable();
     if (const auto *label = dynamic_cast<const my_label *>(&item)) {
-        auto editor = std::make_unique<ed_label>(container, parent.record(), parent.host(), label->text);
-        editor->label()->setFont(formFont(container, parent.host(), false));
-        editor->label()->move(at.rect.topLeft());
-        editor->label()->adjustSize();
-        editor->label()->show();
-        parent.addChild(std::move(editor));
+        addLabel(parent, container, label->text, at);
     } else if (const auto *number = dynamic_cast<const my_lp *>(&item)) {
-        auto editor = std::make_unique<ed_label>(container, parent.record(), parent.host(), number->substitutedText(substitutions));
-        editor->label()->setFont(formFont(container, parent.host(), false));
-        editor->label()->move(at.rect.topLeft());
-        editor->label()->adjustSize();
-        editor->label()->show();
-        parent.addChild(std::move(editor));
+        addLabel(parent, container, number->substitutedText(substitutions), at);
     } else if (!bound.isEmpty()) {
         buildBound(item, parent, container, FormSubstitution::apply(bound, substitutions), at);
     }

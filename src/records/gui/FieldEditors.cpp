@@ -141,6 +141,15 @@ void bound_editor::changed()
     sendEvent(EditorHost::Event::Changed, m_name);
 }
 
+void bound_editor::changedClearingErrors()
+{
+    if (m_showing)
+        return;
+    storeValue(controlValue());
+    record().remove_field_errors(m_name);
+    sendEvent(EditorHost::Event::Changed, m_name);
+}
+
 void bound_editor::left()
 {
     if (isReadOnly())
@@ -472,11 +481,7 @@ void ed_check_editor::applyReadOnly(bool readOnly)
 
 void ed_check_editor::changed()
 {
-    if (showing())
-        return;
-    storeValue(controlValue());
-    record().remove_field_errors(name());
-    sendEvent(EditorHost::Event::Changed, name());
+    changedClearingErrors();
 }
 
 // --- ed_combo_editor -------------------------------------------------------------------------------
@@ -520,11 +525,7 @@ void ed_combo_editor::applyReadOnly(bool readOnly)
 
 void ed_combo_editor::changed()
 {
-    if (showing())
-        return;
-    storeValue(controlValue());
-    record().remove_field_errors(name());
-    sendEvent(EditorHost::Event::Changed, name());
+    changedClearingErrors();
 }
 
 // --- ed_memo_editor --------------------------------------------------------------------------------

@@ -62,6 +62,8 @@ protected:
     virtual void placeCaret(int) {}
     // Stores the value and tells the host (the control's value changed).
     virtual void changed();
+    // The same for a choice (a check box, a combo): the variable's errors go with the old value.
+    void changedClearingErrors();
     // The field is left: stores, removes the variable's errors, checks, and tells the host.
     virtual void left();
     // What is checked when the field is left, before the host hears of it (the date field).
