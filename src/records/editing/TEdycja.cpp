@@ -38,14 +38,23 @@ bool TEdycja::writeWorkingFile(const QString &fileName, const QString &data)
     return file.commit();
 }
 
-std::unique_ptr<my_formular> TEdycja::fetchForm(const QString &kind, std::vector<FormMessage> *messages)
+QString TEdycja::fetchWorkingFile(const QString &prefix, const QString &kind,
+                                  void (TVeskClient::*request)(const QString &, TAnswer &))
 {
     if (!isUsableKind(kind))
-        return nullptr;
+        return {};
     TAnswer answer;
-    m_client.GetEpr(kind, answer);
-    const QString file = workingFile(QStringLiteral("EPR-"), kind);
+    (m_client.*request)(kind, answer);
+    const QString file = workingFile(prefix, kind);
     if (m_client.IsBroken() || answer.count < 2 || !answer.line(1).isEmpty() || !writeWorkingFile(file, answer.line(2)))
+        return {};
+    return file;
+}
+
+std::unique_ptr<my_formular> TEdycja::fetchForm(const QString &kind, std::vector<FormMessage> *messages)
+{
+    const QString file = fetchWorkingFile(QStringLiteral("EPR-"), kind, &TVeskClient::GetEpr);
+    if (file.isEmpty())
         return nullptr;
     ParsedForm parsed = FormDescription::parseFile(file, FormDescription::FileText::EscapedAnsi);
     if (messages)
@@ -55,12 +64,8 @@ std::unique_ptr<my_formular> TEdycja::fetchForm(const QString &kind, std::vector
 
 Act::Sections TEdycja::fetchPrograms(const QString &kind, const std::function<void(const QString &)> &sink)
 {
-    if (!isUsableKind(kind))
-        return {};
-    TAnswer answer;
-    m_client.GetAct(kind, answer);
-    const QString file = workingFile(QStringLiteral("ACT-"), kind);
-    if (m_client.IsBroken() || answer.count < 2 || !answer.line(1).isEmpty() || !writeWorkingFile(file, answer.line(2)))
+    const QString file = fetchWorkingFile(QStringLiteral("ACT-"), kind, &TVeskClient::GetAct);
+    if (file.isEmpty())
         return {};
     return Act::compileEventFile(file, sink);
 }

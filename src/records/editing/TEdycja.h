@@ -64,6 +64,8 @@ private:
     QString workingFile(const QString &prefix, const QString &kind) const;
     // The answer's data written to a working file; false when there was none or it failed.
     bool writeWorkingFile(const QString &fileName, const QString &data);
+    // Asks for a kind's working file and writes it: its path, or empty when none came.
+    QString fetchWorkingFile(const QString &prefix, const QString &kind, void (TVeskClient::*request)(const QString &, TAnswer &));
     Saved takeAnswer(const TAnswer &answer, my_record &record);
 
     TVeskClient &m_client;
