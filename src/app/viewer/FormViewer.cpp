@@ -80,6 +80,13 @@ int runFormViewer(const FormViewerRequest &request)
         complain(message);
         window.statusBar()->showMessage(message);
     };
+    // The edit window's error pane, as a status line: the errors the programs tied to fields.
+    host.onErrors = [&window](const my_record &checked) {
+        QStringList shown;
+        for (const my_error &error : checked.errors())
+            shown << error.field_spec + QStringLiteral(": ") + error.shown_message();
+        window.statusBar()->showMessage(shown.join(QStringLiteral("; ")));
+    };
     auto root = EditorBuilder::buildRoot(*form.root, page, record, host);
     host.setRoot(root.get());
     const QRect used = page->childrenRect();
