@@ -34,10 +34,15 @@ public:
     QStringList editorEvent(Event, my_record &, const QString &) override { return {}; }
 };
 
+ParsedForm bookForm()
+{
+    return FormDescription::parseFile(QStringLiteral(KATALOG_SOURCE_DIR "/devserver/forms/EPR-U.txt"),
+                                      FormDescription::FileText::Utf8);
+}
+
 void BM_BuildBookForm(benchmark::State &state)
 {
-    const ParsedForm form = FormDescription::parseFile(QStringLiteral(KATALOG_SOURCE_DIR "/devserver/forms/EPR-U.txt"),
-                                                       FormDescription::FileText::Utf8);
+    const ParsedForm form = bookForm();
     my_record record = bigRecord();
     QuietHost host;
     QWidget page;
@@ -55,8 +60,7 @@ BENCHMARK(BM_BuildBookForm)->Unit(benchmark::kMillisecond);
 void BM_PlainLineEdits(benchmark::State &state)
 {
     // As many controls as the book form builds.
-    const ParsedForm form = FormDescription::parseFile(QStringLiteral(KATALOG_SOURCE_DIR "/devserver/forms/EPR-U.txt"),
-                                                       FormDescription::FileText::Utf8);
+    const ParsedForm form = bookForm();
     my_record record = bigRecord();
     QuietHost host;
     QWidget page;

@@ -11,6 +11,7 @@
 #include "net/Answers.h"
 #include "net/TVeskClient.h"
 
+#include "support/DevServerCatalogue.h"
 #include "support/DevServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -41,10 +42,8 @@ TEST(DevServerFormPrograms, CompileAndRunOverEveryDemoRecord)
     DevServerProcess server(QStringLiteral(KATALOG_SOURCE_DIR));
     ASSERT_TRUE(server.start()) << server.log().toStdString();
     vesk_files catalogue;
-    catalogue.open({QStringLiteral("127.0.0.1"), server.port(), {}, false, QString(), {}, {}, true});
-    ASSERT_TRUE(catalogue.ready()) << catalogue.errorText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(openLoggedIn(catalogue, server.port()));
     TVeskClient &client = *catalogue.client();
-    ASSERT_EQ(client.Login(QStringLiteral("katalog"), QStringLiteral("katalog"), QString()), QString());
     ClientActCatalogue act(catalogue);
 
     QMap<QString, Act::Sections> programs;

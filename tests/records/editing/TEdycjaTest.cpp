@@ -7,6 +7,7 @@
 #include "records/form/FormItems.h"
 #include "session/catalogue/vesk_files.h"
 
+#include "support/DevServerCatalogue.h"
 #include "support/DevServerProcess.h"
 
 #include <QDir>
@@ -23,11 +24,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.start()) << server.log().toStdString();
-        for (vesk_files *catalogue : {&first, &second}) {
-            catalogue->open({QStringLiteral("127.0.0.1"), server.port(), {}, false, QString(), {}, {}, true});
-            ASSERT_TRUE(catalogue->ready()) << catalogue->errorText().toStdString();
-            ASSERT_EQ(catalogue->client()->Login(QStringLiteral("katalog"), QStringLiteral("katalog"), QString()), QString());
-        }
+        ASSERT_NO_FATAL_FAILURE(openLoggedIn(first, server.port()));
+        ASSERT_NO_FATAL_FAILURE(openLoggedIn(second, server.port()));
     }
 
     DevServerProcess server{QStringLiteral(KATALOG_SOURCE_DIR)};
