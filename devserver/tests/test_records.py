@@ -160,5 +160,22 @@ class DropMidSaveTest(CatalogueTestCase):
         self.assertNotIn("Nie zapisano", text)
 
 
+class DropMidSaveOnceTest(CatalogueTestCase):
+    def make_config(self):
+        config = catalogue_config()
+        config.faults = Faults.of("drop-mid-save", commands=(200,), times=1)
+        return config
+
+    def test_first_save_dropped_the_next_stored(self):
+        c = self.client("katalog")
+        c.request(b"\xc8", ("b", ord("U")), "U8", "500Z.1.1.9.1=^aRaz\r")
+        self.assertEqual(c.read_all_until_eof(), b"\x02\x00\x00\x00")
+        again = self.client("katalog")
+        again.request(b"\xc8", ("b", ord("U")), "U8", "500Z.1.1.9.1=^aRaz\r")
+        self.assertEqual(again.lines(), ["", "U8"])
+        message, text = again.record_op("O", "U8")
+        self.assertEqual(text.count("^aRaz"), 1)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -249,7 +249,7 @@ class TakeOutTest(unittest.TestCase):
             ("5", "FORMAT", "", "", False, True),
             ("9", "", "", "", False, False)])
         self.assertEqual([(p["id"], p["opt"], p["cal"], p["aft"]) for p in d["programs"]],
-                         [("1", "", "PRZEBUDUJ", "U"), ("2", "LRS", "UWAGA", "")])
+                         [("1", "", "PRZEBUDUJ", "U"), ("2", "LRS", "UWAGA", ""), ("3", "", "WIAZANIE|LINK", "")])
         self.assertEqual([f["id"] for f in d["filters"]], ["1", "2", "3"])
         self.assertEqual(d["blob"], {"U": ["okładka", "spis treści"],
                                      "N": ["okładka", "nagranie"], "S": ["okładka"],
@@ -348,6 +348,8 @@ class ServedTest(CatalogueTestCase):
     def test_programs_run(self):
         admin = self.client("admin")
         for p in self.d["programs"]:
+            if p.get("cal", "").startswith("WIAZANIE"):
+                continue            # test_link_program
             with self.subTest(program=p["nam"]):
                 text = "UWAGA|Sprawdzono|#.1|U8\x1b1|" if p["par"] else ""
                 self.assertEqual(admin.request(b"\xc9", ("b", ord("X")), p["id"], text, "")
@@ -364,6 +366,19 @@ class ServedTest(CatalogueTestCase):
                          .lines(), ["Brak uprawnień do modyfikowania rekordów"])
         self.assertEqual(admin.request(b"\xc9", ("b", ord("X")), "2", "UWAGA||", "U8|")
                          .lines(), ["Podaj treść uwagi"])
+
+    def test_link_program(self):
+        admin = self.client("admin")
+        link = next(p for p in self.d["programs"] if p.get("cal", "").startswith("WIAZANIE|"))
+        run = lambda text, listed: admin.request(b"\xc9", ("b", ord("X")), link["id"], text,
+                                                 listed).lines()
+        self.assertEqual(run("LINK|U2|", "U8|"), [""])
+        self.assertIn("773Z.1.1.1.1=^wU2", admin.record_op("O", "U8")[1])
+        admin.record_op("X", "U8")
+        self.assertEqual(run("LINK||", "U8|"), [""])
+        self.assertNotIn("773Z", admin.record_op("O", "U8")[1])
+        self.assertEqual(run("LINK|U999999|", "U8|"), ["Nie ma dokumentu U999999"])
+        self.assertEqual(run("ZLE|", "U8|"), ["Niepoprawne polecenie powiązania: ZLE|"])
 
     def test_filters_and_attached_file_names(self):
         c = self.client()

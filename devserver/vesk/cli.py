@@ -69,6 +69,8 @@ def build_parser() -> argparse.ArgumentParser:
                    help="misbehave on purpose (repeatable)")
     p.add_argument("--fault-on", type=_command_list, default=[], metavar="CODES",
                    help="apply the faults only to these command codes, e.g. 254 or 30,254")
+    p.add_argument("--fault-times", type=int, default=0, metavar="N",
+                   help="drop-mid-save drops only the first N saves (default 0: every one)")
     p.add_argument("--db", default=str(DEFAULT_DB), metavar="PATH",
                    help="the catalogue's SQLite database, built from --data when it does "
                         "not exist (default devserver/catalogue.sqlite; :memory: keeps "
@@ -123,7 +125,7 @@ def config_from_args(args: argparse.Namespace) -> ServerConfig:
     config = ServerConfig(
         port=args.port, utf8=not args.ansi, db_type=args.db_type, version=args.version,
         edition=args.edition, message=args.message, extra_params=list(args.param),
-        faults=Faults.of(*args.fault, commands=tuple(args.fault_on)),
+        faults=Faults.of(*args.fault, commands=tuple(args.fault_on), times=args.fault_times),
         catalogue_params=not args.plain_params, transfer_keys=not args.no_transfer_key,
         fixed_key=args.transfer_key)
     config.parameter_string()  # refuses bad types and values before listening

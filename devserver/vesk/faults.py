@@ -12,7 +12,9 @@ Each mode breaks the answers in one well-defined way:
 - ``progress``          each standard answer is preceded by two progress messages,
                         "Szukam..." and "Gotowe";
 - ``drop-mid-save``     a record save (200 "U") is verified but not stored, and the
-                        connection is closed in the middle of its answer.
+                        connection is closed in the middle of its answer; with a number
+                        of times given, only the first saves are dropped and the later
+                        ones are stored (a save cut off once, then made again).
 
 Modes may be combined, and may be limited to some command codes so that, for example,
 the hello and parameters succeed and only the ping misbehaves.
@@ -20,7 +22,8 @@ the hello and parameters succeed and only the ping misbehaves.
 
 from __future__ import annotations
 
-from dataclasses import dataclass
+import threading
+from dataclasses import dataclass, field
 
 SILENCE = "silence"
 CLOSE_MID_ANSWER = "close-mid-answer"
@@ -41,6 +44,9 @@ class Faults:
 
     modes: frozenset[str] = frozenset()
     commands: frozenset[int] = frozenset()
+    times: int = 0        # how many saves drop-mid-save drops; 0: every one
+    _dropped: list = field(default_factory=lambda: [0], compare=False, repr=False)
+    _lock: threading.Lock = field(default_factory=threading.Lock, compare=False, repr=False)
 
     def __post_init__(self) -> None:
         unknown = set(self.modes) - set(MODES)
@@ -48,8 +54,19 @@ class Faults:
             raise ValueError(f"unknown fault mode(s): {', '.join(sorted(unknown))}")
 
     @classmethod
-    def of(cls, *modes: str, commands: tuple[int, ...] = ()) -> "Faults":
-        return cls(frozenset(modes), frozenset(commands))
+    def of(cls, *modes: str, commands: tuple[int, ...] = (), times: int = 0) -> "Faults":
+        return cls(frozenset(modes), frozenset(commands), times)
+
+    def take_drop(self) -> bool:
+        """Whether this save is dropped: always without a number of times, otherwise
+        while that many have not been dropped yet."""
+        if not self.times:
+            return True
+        with self._lock:
+            if self._dropped[0] >= self.times:
+                return False
+            self._dropped[0] += 1
+            return True
 
     def for_command(self, code: int) -> frozenset[str]:
         """The modes that apply to a request with this command code."""

@@ -130,8 +130,12 @@ PROGRAMS = (
             application="katalog"),
     Program("2", "Dopisz uwagę", "modyfikowanie", form=forms.NOTE, program=forms.NOTE_ACT,
             options="LRS", call="UWAGA", formats="1"),
+    # The link program clients call to tie a record to its document (field 773, subfield w)
+    # or to untie it: command "LINK|document|" or "LINK||", the record as "number|".
+    Program("3", "Powiązanie z dokumentem", "modyfikowanie", call="WIAZANIE|LINK"),
 )
 PROGRAM_BY_ID = {p.id: p for p in PROGRAMS}
+NO_FORM_CAPTION = "Karta kontrolna (bez formularza)"
 
 # Filters: name, and the letter of the default state ("T" on, "N" off; lower case
 # letters cannot be changed by the client).
@@ -263,7 +267,8 @@ def parameters(db_type: str = "VESK3") -> list[tuple[str, str]]:
         ]
     return [
         ("rekordy", KIND_LETTERS),
-        ("formularze", "|".join(f"{k.letter}|{k.caption}" for k in KINDS)),
+        # The last kind has no form: clients leave it out of their new-record menus.
+        ("formularze", "|".join(f"{k.letter}|{k.caption}" for k in KINDS) + "|K|" + NO_FORM_CAPTION),
         ("blob", "T"),
         ("CFG_EGZ_ID", COPY_ID_PATTERN),
         ("CFG_HELP_N", "A"),

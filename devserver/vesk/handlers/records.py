@@ -160,7 +160,8 @@ def _save(session: Session, storing: bool, ident: str, changes: list[tuple[str, 
         session.log(f"{what} {short(ident)}: {message}")
         session.send_standard([message])
         return
-    dropping = storing and faults.DROP_MID_SAVE in session.faults
+    dropping = (storing and faults.DROP_MID_SAVE in session.faults
+                and session.config.faults.take_drop())
     if storing:
         result = cat.save(target, changes, session.number, store=not dropping)
     else:

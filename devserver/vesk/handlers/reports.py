@@ -100,6 +100,8 @@ def program(session: Session) -> None:
             catalogue(session).changed()   # the indexes are built anew
         elif not message and known.id == "2":
             message = _note(session, text, listed)
+        elif not message and known.id == "3":
+            message = _link(session, text, listed)
         session.log(f"run program {short(ident)} {short(text)} {short(listed)}: "
                     f"{message or 'done'}")
         session.send_standard([message])
@@ -110,6 +112,33 @@ def program(session: Session) -> None:
                     else f"data|{today}|")
         session.log(f"default parameters {short(text)}")
         session.send_standard(["", defaults])
+
+
+LINK_TAG = "773"
+MSG_BAD_LINK = "Niepoprawne polecenie powiązania: {text}"
+MSG_NO_DOCUMENT = "Nie ma dokumentu {key}"
+
+
+def _link(session: Session, text: str, listed: str) -> str:
+    """Program 3: ties every listed record to the document named in the command
+    ("LINK|document|"), as field 773 with the document's number in subfield w, or
+    unties it ("LINK||")."""
+    parts = text.split("|")
+    if len(parts) < 3 or parts[0] != "LINK":
+        return MSG_BAD_LINK.format(text=text)
+    document = parts[1].strip()
+    cat = catalogue(session)
+    if document and cat.record(document, session.numbering) is None:
+        return MSG_NO_DOCUMENT.format(key=document)
+    records = _listed(session, listed)
+    if not records:
+        return MSG_NO_RECORDS
+    for r in records:
+        value = f"^w{document}" if document else ""
+        result = cat.save(r.key, [(f"{LINK_TAG}Z.1.1.1.1", value)], session.number)
+        if result.message:
+            return f"{session.numbering.of(r)}: {result.message}"
+    return ""
 
 
 def _note(session: Session, text: str, listed: str) -> str:

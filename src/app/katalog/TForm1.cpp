@@ -9,6 +9,11 @@
 #include "browse/gui/LMBrowser.h"
 #include "browse/gui/LMklatka.h"
 #include "browse/gui/PictureCache.h"
+#include "act/ActCompiler.h"
+#include "records/form/FormDescription.h"
+#include "records/gui/ParameterProgramsHost.h"
+#include "records/gui/TOknoEdycji.h"
+#include "records/gui/TOknoParametrow.h"
 #include "session/LoginCaption.h"
 #include "session/LoginFlow.h"
 #include "session/PasswordChange.h"
@@ -45,6 +50,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,6 +135,11 @@ TForm1::TForm1(QString programPath, QWidget *parent)
     m_router.plug(IndexAction::Kind::IndexAndRecord, [this](const IndexAction &action, const EntryRecord &) {
         showRecordInIndex(action.indexName, action.recordNumber);
     });
+
+    m_editWindow = new TOknoEdycji(this);
+    m_editWindow->onTabCount = [this](int) { applyState(); };
+    m_editWindow->onOpenRequested = [this] { openRecordOfGoTo(); };
+    m_session.setOpenRecordCount([this] { return m_editWindow->tabCount(); });
 
     qApp->installEventFilter(this);
     applyState();
@@ -226,6 +237,12 @@ void TForm1::buildToolBar()
                 logout();
             else if (hint == MainWindowText::barcodeSearchButton)
                 showBarcodeWindow();
+            else if (hint == MainWindowText::openRecordButton)
+                openRecordOfGoTo();
+            else if (hint == MainWindowText::deleteRecordButton)
+                deleteRecordOfGoTo();
+            else if (hint == MainWindowText::showOpenRecordsButton)
+                m_editWindow->showWindow();
             else
                 showUnavailable(hint);
         });
@@ -351,6 +368,7 @@ void TForm1::startUp(const QStringList &arguments)
         m_settings = ProgramSettings::read(configuration, m_programFolder);
         m_catalogueMenu = CatalogueMenu::build(configuration);
         m_paletteSettings = DiacriticsPalette::read(configuration);
+        readEditWindowSettings(configuration);
     }
     m_askForLastCatalogue = m_settings.askForLastCatalogue;
 
@@ -447,7 +465,7 @@ void TForm1::startUp(const QStringList &arguments)
 
 void TForm1::openCatalogueItem(const KatalogItem &item)
 {
-    if (!m_session.releaseLogin())
+    if (!closeOpenRecords() || !m_session.releaseLogin())
         return;
     m_settings.lastCatalogue = item.sectionName;
     m_history.clear();
@@ -494,6 +512,8 @@ void TForm1::rebuild(bool afterLoginChange)
     rebuildReportMenu();
     rebuildQueryMenu();
     rebuildOperationMenu();
+    if (afterLoginChange)
+        prepareEditWindow();
     rebuildRecordMenu();
     rebuildBrowserPopup();
     rebuildTabs(rememberedTab);
@@ -633,14 +653,24 @@ void TForm1::rebuildRecordMenu()
     QMenu *add = record->addMenu(text(MainWindowText::recordAdd));
     m_menus[QStringLiteral("Rekord/Dodaj")] = add;
     m_addRecordPopup->clear();
-    if (TVeskClient *client = m_session.catalogue() ? m_session.catalogue()->client() : nullptr)
-        for (const RecordKind &kind : RecordKindsOf(client->serverParameter(QStringLiteral("formularze")),
-                                                    client->serverParameter(QStringLiteral("rekordy")))) {
-            unavailable(add, kind.caption);
-            unavailable(m_addRecordPopup, kind.caption);
+    // The kinds a form came for after the login; the edit window makes their new records.
+    for (const EditKind &kind : m_editWindow->kinds()) {
+        const QString code = kind.code;
+        add->addAction(kind.caption, this, [this, code] { m_editWindow->newRecord(code); });
+        m_addRecordPopup->addAction(kind.caption, this, [this, code] { m_editWindow->newRecord(code); });
+    }
+    m_items[QStringLiteral("Rekord/Otwórz")] = record->addAction(text(MainWindowText::recordOpen), this, [this] {
+        if (m_goTo->currentText().trimmed().isEmpty()) {
+            bool given = false;
+            const QString number = QInputDialog::getText(this, text(MainWindowText::recordOpen),
+                                                         QStringLiteral("Numer rekordu:"), QLineEdit::Normal, QString(), &given);
+            if (!given || number.trimmed().isEmpty())
+                return;
+            m_goTo->setEditText(number.trimmed());
         }
-    m_items[QStringLiteral("Rekord/Otwórz")] = unavailable(record, text(MainWindowText::recordOpen));
-    m_items[QStringLiteral("Rekord/Usuń")] = unavailable(record, text(MainWindowText::recordDelete));
+        openRecordOfGoTo();
+    });
+    m_items[QStringLiteral("Rekord/Usuń")] = record->addAction(text(MainWindowText::recordDelete), this, [this] { deleteRecordOfGoTo(); });
     QMenu *fetch = record->addMenu(text(MainWindowText::recordFetch));
     m_menus[QStringLiteral("Rekord/Pobierz")] = fetch;
     m_items[text(MainWindowText::fetchZ3950)] = unavailable(fetch, text(MainWindowText::fetchZ3950));
@@ -656,8 +686,14 @@ void TForm1::rebuildRecordMenu()
 void TForm1::rebuildBrowserPopup()
 {
     m_browserPopup->clear();
-    for (const BrowserCommand command : BrowserPopupCommands(m_session.isLoggedIn()))
-        unavailable(m_browserPopup, BrowserCommandCaption(command));
+    for (const BrowserCommand command : BrowserPopupCommands(m_session.isLoggedIn())) {
+        if (command == BrowserCommand::OpenRecord)
+            m_browserPopup->addAction(BrowserCommandCaption(command), this, &TForm1::openRecordOfGoTo);
+        else if (command == BrowserCommand::DeleteRecord)
+            m_browserPopup->addAction(BrowserCommandCaption(command), this, &TForm1::deleteRecordOfGoTo);
+        else
+            unavailable(m_browserPopup, BrowserCommandCaption(command));
+    }
 }
 
 void TForm1::fillFilesPopup(QMenu *popup)
@@ -750,7 +786,7 @@ void TForm1::afterFailedLogin()
 
 void TForm1::logout()
 {
-    if (!m_session.releaseLogin())
+    if (!closeOpenRecords() || !m_session.releaseLogin())
         return;
     if (vesk_files *catalogue = m_session.catalogue())
         catalogue->loadDescription();
@@ -765,9 +801,8 @@ void TForm1::runProgram(int program, int scope)
         return;
     const vesk_programm chosen = catalogue->description().programs[program];
     const auto programScope = ProgramScope(scope);
-    // A program that asks for parameters needs the parameter window; the local collection is not
-    // kept by this version either.
-    if (!chosen.parameters.isEmpty() || programScope == ProgramScope::LocalCollection) {
+    // The local collection is not kept by this version.
+    if (programScope == ProgramScope::LocalCollection) {
         showUnavailable(chosen.name);
         return;
     }
@@ -779,15 +814,20 @@ void TForm1::runProgram(int program, int scope)
         Messages::showError(list.error);
         return;
     }
-    QString answer;
-    const bool ran = LongOperation::instance().runAndWait(text(MainWindowText::operationRunning), false, [&] {
-        answer = client->RunProgram(chosen.id, QString(), list.text);
-    });
-    if (!ran)
-        return;
-    if (!answer.isEmpty()) {
-        Messages::showError(answer);
-        return;
+    if (!chosen.parameters.isEmpty()) {
+        if (!runProgramWithParameters(chosen, list.text))
+            return;
+    } else {
+        QString answer;
+        const bool ran = LongOperation::instance().runAndWait(text(MainWindowText::operationRunning), false, [&] {
+            answer = client->RunProgram(chosen.id, QString(), list.text);
+        });
+        if (!ran)
+            return;
+        if (!answer.isEmpty()) {
+            Messages::showError(answer);
+            return;
+        }
     }
     if (ProgramRun::rereadsSettings(chosen)) {
         readSettingsAnew();
@@ -920,6 +960,7 @@ void TForm1::applyState()
     inputs.operationFirstItemVisible = !operation->actions().isEmpty() && operation->actions().front()->isVisible();
     inputs.hasFilters = m_session.catalogue() && !m_session.catalogue()->description().filters.isEmpty();
     inputs.tabCount = m_sheets.count();
+    inputs.openRecordCount = m_editWindow ? m_editWindow->tabCount() : 0;
     inputs.reservationSlipConfigured = m_settings.reservationSlipMenuVisible();
     inputs.configurationSavingOff = m_settings.savingSwitchedOff;
     inputs.printingSlips = m_settings.printReservationSlips;
@@ -1158,7 +1199,7 @@ void TForm1::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    if (!m_session.releaseLogin()) {
+    if (!closeOpenRecords() || !m_session.releaseLogin()) {
         event->ignore();
         return;
     }
@@ -1179,6 +1220,182 @@ void TForm1::saveConfiguration()
     m_settings.window.left = normal.left() - frameOffset.x();
     m_settings.window.top = normal.top() - frameOffset.y();
     m_settings.window.maximised = isMaximized();
-    if (SaveConfiguration(m_configurationFile, m_settings) == SaveOutcome::Failed)
+    m_settings.editScale = m_editWindow->scale();
+    if (SaveConfiguration(m_configurationFile, m_settings,
+                          [this](TMultiIniFile &configuration) { writeEditWindowSettings(configuration); })
+        == SaveOutcome::Failed)
         Messages::showError(kConfigurationSaveError);
+}
+
+namespace {
+const QString kEditWindowSection = QStringLiteral("OKNOED");
+const QString kFoldersSection = QStringLiteral("ŚCIEŻKI_PLIKÓW");
+} // namespace
+
+void TForm1::readEditWindowSettings(const TMultiIniFile &configuration)
+{
+    WindowGeometry geometry;
+    geometry.height = configuration.readInteger(kEditWindowSection, QStringLiteral("wysokosc"), 560);
+    geometry.width = configuration.readInteger(kEditWindowSection, QStringLiteral("szerokosc"), 780);
+    if (configuration.valueExists(kEditWindowSection, QStringLiteral("gora")))
+        geometry.top = configuration.readInteger(kEditWindowSection, QStringLiteral("gora"), 0);
+    if (configuration.valueExists(kEditWindowSection, QStringLiteral("lewo")))
+        geometry.left = configuration.readInteger(kEditWindowSection, QStringLiteral("lewo"), 0);
+    geometry.maximised = configuration.readBool(kEditWindowSection, QStringLiteral("stan"), false);
+    const QRect desktop = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const WindowGeometry::Position at = geometry.placeOn(desktop.width(), desktop.height());
+    m_editWindow->rememberedGeometry = QRect(at.left, at.top, std::max(geometry.width, 600), std::max(geometry.height, 400));
+    m_editWindow->rememberedMaximised = geometry.maximised;
+    m_editWindow->setScale(m_settings.editScale > 0 ? m_settings.editScale : 1.0);
+    RememberedFolders::Entries folders;
+    for (const TIniEntry &entry : configuration.readSectionValues(kFoldersSection))
+        folders.emplace_back(entry.key, entry.value);
+    m_editWindow->folders().setEntries(std::move(folders));
+}
+
+void TForm1::writeEditWindowSettings(TMultiIniFile &configuration) const
+{
+    const QRect geometry = m_editWindow->isVisible() ? m_editWindow->normalGeometry() : m_editWindow->rememberedGeometry;
+    if (geometry.isValid()) {
+        configuration.writeInteger(kEditWindowSection, QStringLiteral("wysokosc"), geometry.height());
+        configuration.writeInteger(kEditWindowSection, QStringLiteral("szerokosc"), geometry.width());
+        configuration.writeInteger(kEditWindowSection, QStringLiteral("gora"), geometry.top());
+        configuration.writeInteger(kEditWindowSection, QStringLiteral("lewo"), geometry.left());
+    }
+    configuration.writeBool(kEditWindowSection, QStringLiteral("stan"),
+                            m_editWindow->isVisible() ? m_editWindow->isMaximized() : m_editWindow->rememberedMaximised);
+    configuration.eraseSection(kFoldersSection);
+    for (const auto &[extension, folder] : m_editWindow->folders().entries())
+        configuration.writeString(kFoldersSection, extension, folder);
+}
+
+// --- the edit window ------------------------------------------------------------------------------
+
+QString TForm1::kindOfNumber(const QString &number) const
+{
+    const vesk_files *catalogue = const_cast<CatalogueSession &>(m_session).catalogue();
+    return RecordKindOfKey(number, catalogue ? catalogue->databaseType() : DatabaseType::Vesk3);
+}
+
+void TForm1::prepareEditWindow()
+{
+    vesk_files *catalogue = m_session.catalogue();
+    TVeskClient *client = catalogue ? catalogue->client() : nullptr;
+    if (!client || !m_session.isLoggedIn() || !m_session.editingEnabled()) {
+        if (m_editWindow->isInitialized())
+            m_editWindow->finish();
+        return;
+    }
+    TOknoEdycji::Login login;
+    login.client = client;
+    login.workingFolder = m_settings.workingFolder;
+    login.generation = catalogue->databaseType() == DatabaseType::Vesk1   ? 1
+                       : catalogue->databaseType() == DatabaseType::Vesk2 ? 2
+                                                                          : 3;
+    for (const RecordKind &kind : RecordKindsOf(client->serverParameter(QStringLiteral("formularze")),
+                                                client->serverParameter(QStringLiteral("rekordy"))))
+        login.kinds.emplace_back(kind.kind, kind.caption);
+    login.version = client->serverParameter(QStringLiteral("wersja"));
+    login.base = client->serverParameter(QStringLiteral("base"));
+    if (const vesk_programm *link = catalogue->programByCallName(QStringLiteral("WIAZANIE"))) {
+        login.linkProgramId = link->id;
+        login.linkProgramCallName = link->callName;
+    }
+    login.displayForm = [this](const QString &key) {
+        vesk_files *open = m_session.catalogue();
+        return open ? open->numbers().displayForm(key) : key;
+    };
+    login.indexForm = [this](const QString &key) {
+        vesk_files *open = m_session.catalogue();
+        return open ? open->numbers().indexForm(key) : key;
+    };
+    m_editWindow->initialize(login, [this](const QString &oldName, const QString &newNumber) {
+        recordChanged(oldName, newNumber);
+    });
+}
+
+void TForm1::openRecordOfGoTo()
+{
+    const QString typed = m_goTo->currentText().trimmed();
+    if (typed.isEmpty()) {
+        Messages::showError(QStringLiteral("Brak wyróżnionego rekordu"));
+        return;
+    }
+    m_editWindow->openRecord(kindOfNumber(typed), typed);
+}
+
+void TForm1::deleteRecordOfGoTo()
+{
+    const QString typed = m_goTo->currentText().trimmed();
+    if (typed.isEmpty()) {
+        Messages::showError(QStringLiteral("Brak wyróżnionego rekordu"));
+        return;
+    }
+    m_editWindow->deleteRecordByNumber(typed);
+}
+
+void TForm1::recordChanged(const QString &oldName, const QString &newNumber)
+{
+    Q_UNUSED(oldName);
+    // The tabs read their entries anew; a saved record is shown where the active tab has it.
+    refreshTabs();
+    if (newNumber.isEmpty())
+        return;
+    vesk_files *catalogue = m_session.catalogue();
+    const QString shown = catalogue ? catalogue->numbers().displayForm(newNumber) : newNumber;
+    m_goTo->setEditText(shown.trimmed().isEmpty() ? newNumber.trimmed() : shown.trimmed());
+    goToRecord();
+}
+
+bool TForm1::closeOpenRecords()
+{
+    return m_editWindow->tabCount() == 0 || m_editWindow->closeAll();
+}
+
+bool TForm1::runProgramWithParameters(const vesk_programm &program, const QString &recordList)
+{
+    TVeskClient *client = m_session.catalogue()->client();
+    QString values;
+    if (client->serverParameter(QStringLiteral("wersja")) >= QLatin1String("2008.01.23")) {
+        values = client->DefaultParams(program.id);
+        if (!values.isEmpty() && !values.contains(u'|')) {
+            Messages::showError(values);
+            return false;
+        }
+    }
+    QString escapedList = recordList;
+    escapedList.replace(u'|', QString(QChar(27)) + u'1');
+    values += QStringLiteral("#.1|") + escapedList + u'|';
+
+    QString description = program.parameters;
+    const ParsedForm form = FormDescription::parseText(description.replace(u'\r', u'\n'));
+    if (!form.root) {
+        Messages::showError(FormDescription::renderMessages(form.messages).trimmed());
+        return false;
+    }
+    QString action = program.action;
+    const Act::Sections sections = action.isEmpty()
+        ? Act::Sections()
+        : Act::compileEventLines(Act::splitScriptLines(action.replace(u'\r', u'\n')), program.name,
+                                 [](const QString &message) { Messages::showError(message); });
+    ParameterProgramsHost host(sections);
+    TOknoParametrow window(this);
+    host.pressExecute = [&window] { window.executeButton()->click(); };
+    host.onMessage = [](const QString &message) { Messages::showInformation(message); };
+    for (;;) {
+        const QString confirmed = window.runWithForm(program.name, *form.root, QStringLiteral("Wykonaj"), values, &host);
+        if (confirmed.isEmpty())
+            return false;
+        QString answer;
+        const bool ran = LongOperation::instance().runAndWait(text(MainWindowText::operationRunning), false, [&] {
+            answer = client->RunProgram(program.id, confirmed, recordList);
+        });
+        if (!ran)
+            return false;
+        if (answer.isEmpty())
+            return true;
+        // The window comes back with the values given, so that they can be put right.
+        Messages::showError(answer);
+        values = confirmed;
+    }
 }

@@ -29,6 +29,9 @@ class QToolBar;
 class QVBoxLayout;
 class SheetPage;
 class TOknoDiakrytyczne;
+class TOknoEdycji;
+class TMultiIniFile;
+struct vesk_programm;
 class vesk_serwer;
 
 // The main window, "Katalogowanie i wyszukiwanie": the user's desk for one open catalogue. One tab
@@ -64,6 +67,11 @@ public:
     // was found (and the chosen program ran).
     bool barcodeEntered(const QString &barcode, int entry);
     BarcodeWindow *barcodeWindow() const { return m_barcodeWindow; }
+    // "Otwarte rekordy": the records open for editing.
+    TOknoEdycji *editWindow() const { return m_editWindow; }
+    // "Otwórz rekord" and "Usuń rekord": the record of the "Idź do" field.
+    void openRecordOfGoTo();
+    void deleteRecordOfGoTo();
 
     CatalogueSession &session() { return m_session; }
     InterfaceMode mode() const;
@@ -116,6 +124,19 @@ private:
     void runProgram(int program, int scope);
     // After a program that changes the server's settings: parameters, description, tabs, mode.
     void readSettingsAnew();
+    // A program's parameters asked in the parameter window, and the program run with them until
+    // it accepts them; false when the user cancelled.
+    bool runProgramWithParameters(const vesk_programm &program, const QString &recordList);
+
+    // --- the edit window ---------------------------------------------------------------------------
+    // After a login: the record kinds, their forms and programs; after a logout: forgets them.
+    void prepareEditWindow();
+    // A record was saved, deleted or relinked: the index tabs show it.
+    void recordChanged(const QString &oldName, const QString &newNumber);
+    // Open records are closed (asking about the changed ones) before a logout or the end; false
+    // when the user kept one.
+    bool closeOpenRecords();
+    QString kindOfNumber(const QString &number) const;
 
     // --- tabs and browsing ---------------------------------------------------------------------
     void tabShown(int tab);
@@ -130,6 +151,9 @@ public:
     // The list font of every tab ("Ustawienia" → "Czcionka" → "Ekran").
     void setListFont(const QFont &font);
 private:
+
+    void readEditWindowSettings(const TMultiIniFile &configuration);
+    void writeEditWindowSettings(TMultiIniFile &configuration) const;
 
     // --- exit ------------------------------------------------------------------------------------
     void saveConfiguration();
@@ -164,6 +188,7 @@ private:
     QVBoxLayout *m_reportsLayout = nullptr;
     QTabWidget *m_tabs = nullptr;
     BarcodeWindow *m_barcodeWindow = nullptr;
+    TOknoEdycji *m_editWindow = nullptr;
     QMenu *m_browserPopup = nullptr;
     TOknoDiakrytyczne *m_palette = nullptr;
     DiacriticsPalette::Settings m_paletteSettings;

@@ -19,7 +19,8 @@ TEdycja::TEdycja(TVeskClient &client, QString workingFolder) : m_client(client),
 
 bool TEdycja::isUsableKind(const QString &kind)
 {
-    return !kind.isEmpty() && !kind.contains(u'/') && !kind.contains(u'\\') && !kind.contains(QStringLiteral(".."))
+    // The empty kind (books on a first-generation server) is the file "EPR-.TMP".
+    return !kind.contains(u'/') && !kind.contains(u'\\') && !kind.contains(QStringLiteral(".."))
            && !kind.contains(u':');
 }
 

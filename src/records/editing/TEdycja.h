@@ -24,7 +24,7 @@ class TEdycja
 public:
     TEdycja(TVeskClient &client, QString workingFolder);
 
-    // A kind usable in a working file's name: no folder separator, no parent folder.
+    // A kind usable in a working file's name: no folder separator, no parent folder, no drive.
     static bool isUsableKind(const QString &kind);
 
     // The kind's form, parsed from its working file; none when the server sent none. The

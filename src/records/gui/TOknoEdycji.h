@@ -1,0 +1,131 @@
+#pragma once
+
+#include "records/editing/EditKinds.h"
+#include "records/editing/RememberedFolders.h"
+#include "records/editing/TEdycja.h"
+#include "records/gui/edit_sheet.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTabWidget;
+class QMenu;
+class QAction;
+class QToolBar;
+class TVeskClient;
+
+// "Otwarte rekordy": every record open for editing, one tab each, and the only place where records
+// are made, changed, verified and deleted on the server. It lives as long as the main window and
+// hides while no record is open.
+class TOknoEdycji : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // What the window needs of the catalogue after a login.
+    struct Login {
+        TVeskClient *client = nullptr;
+        QString workingFolder;
+        int generation = 3;  // of the server: 1, 2 or 3
+        std::vector<std::pair<QString, QString>> kinds;
+        QString version;     // "wersja"
+        QString base;        // "base"
+        QString linkProgramId;       // the catalogue's "WIAZANIE" program, if any
+        QString linkProgramCallName;
+        std::function<QString(const QString &)> displayForm;
+        std::function<QString(const QString &)> indexForm;
+    };
+    // After a save (import name, new number), a delete (number, empty) and a link change (empty,
+    // number).
+    using ChangeNotification = std::function<void(const QString &oldName, const QString &newNumber)>;
+
+    explicit TOknoEdycji(QWidget *owner = nullptr);
+    ~TOknoEdycji() override;
+
+    void initialize(const Login &login, ChangeNotification changed);
+    // False (after saying so) while records are open; otherwise forgets the kinds and logs out.
+    bool finish();
+    bool isInitialized() const { return m_editing != nullptr; }
+
+    bool openRecord(const QString &kind, const QString &number);
+    void newRecord(const QString &kind, const my_record *templateRecord = nullptr);
+    void newRecordFromImport(const QString &importName, const QString &identifier, const my_record &templateRecord);
+    void showWindow();
+    bool kindAvailable(const QString &kind) const { return m_kinds.available(kind); }
+    const std::vector<EditKind> &kinds() const { return m_kinds.kinds(); }
+    bool deleteRecordByNumber(const QString &number);
+    void setVariableInOpenRecords(const QString &name, const QString &filter, const QString &value);
+    QString createLinkedRecord(const QString &documentNumber);
+    QString changeRecordLink(const QString &recordNumber, const QString &linkedNumber);
+    RememberedFolders &folders() { return m_folders; }
+
+    // The window's commands on the active tab.
+    bool saveActive(bool quietly = false);
+    void verifyActive();
+    void deleteActive();
+    bool closeActive();
+    void saveAll();
+    void helpActive();
+    void setScale(double scale);
+    // Closing the window: every modified tab is asked about; true when no tab is left.
+    bool closeAll();
+
+    int tabCount() const;
+    edit_sheet *sheet(int index) const;
+    edit_sheet *activeSheet() const;
+    QTabWidget *tabs() const { return m_tabs; }
+    double scale() const { return m_look.scale; }
+    const EditSettings &settings() const { return m_look.settings; }
+    const QStringList &openedNumbers() const { return m_opened; }
+    const QStringList &savedNumbers() const { return m_saved; }
+    QAction *command(const QString &caption) const;
+    QMenu *newRecordPopup() const { return m_newPopup; }
+
+    // Told how many tabs are open whenever a tab comes or goes.
+    std::function<void(int)> onTabCount;
+    // "Otwórz": the owner asks for the number (the record picker) and opens it.
+    std::function<void()> onOpenRequested;
+    // "Znaki diakrytyczne".
+    std::function<void()> onDiacritics;
+    // The remembered geometry (section "OKNOED") and whether it was applied.
+    QRect rememberedGeometry;
+    bool rememberedMaximised = false;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildCommands();
+    void rebuildNewRecordMenus();
+    void addSheet(std::unique_ptr<edit_sheet> sheet);
+    void closeSheet(edit_sheet *sheet);
+    // Releases the record on the server unless it is new, then closes the tab.
+    void releaseAndClose(edit_sheet *sheet);
+    bool save(edit_sheet *sheet, bool quietly);
+    void broadcast(const QString &event);
+    void rememberNumber(QStringList &numbers, const QString &number);
+    bool keyPressed(QKeyEvent *key);
+    // A fresh record of the kind with the template's values, marks and errors.
+    static void copyTemplate(my_record &record, const my_record &templateRecord);
+
+    std::unique_ptr<TEdycja> m_editing;
+    TVeskClient *m_client = nullptr;
+    Login m_login;
+    EditKinds m_kinds;
+    EditLook m_look;
+    ChangeNotification m_changed;
+    RememberedFolders m_folders;
+    QStringList m_opened;
+    QStringList m_saved;
+    QTabWidget *m_tabs;
+    QToolBar *m_toolBar;
+    QMenu *m_newPopup;
+    QMenu *m_newMenu;
+    QMenu *m_scalePopup;
+    bool m_geometryApplied = false;
+};
