@@ -138,7 +138,8 @@ TForm1::TForm1(QString programPath, QWidget *parent)
 
     m_editWindow = new TOknoEdycji(this);
     m_editWindow->onTabCount = [this](int) { applyState(); };
-    m_editWindow->onOpenRequested = [this] { openRecordOfGoTo(); };
+    m_editWindow->onOpenRequested = [this] { askAndOpenRecord(); };
+    m_editWindow->onDiacritics = [this] { TOknoDiakrytyczne::toggleOrStartKeyboard(m_palette, m_paletteSettings, m_editWindow); };
     m_session.setOpenRecordCount([this] { return m_editWindow->tabCount(); });
 
     qApp->installEventFilter(this);
@@ -659,17 +660,7 @@ void TForm1::rebuildRecordMenu()
         add->addAction(kind.caption, this, [this, code] { m_editWindow->newRecord(code); });
         m_addRecordPopup->addAction(kind.caption, this, [this, code] { m_editWindow->newRecord(code); });
     }
-    m_items[QStringLiteral("Rekord/Otwórz")] = record->addAction(text(MainWindowText::recordOpen), this, [this] {
-        if (m_goTo->currentText().trimmed().isEmpty()) {
-            bool given = false;
-            const QString number = QInputDialog::getText(this, text(MainWindowText::recordOpen),
-                                                         QStringLiteral("Numer rekordu:"), QLineEdit::Normal, QString(), &given);
-            if (!given || number.trimmed().isEmpty())
-                return;
-            m_goTo->setEditText(number.trimmed());
-        }
-        openRecordOfGoTo();
-    });
+    m_items[QStringLiteral("Rekord/Otwórz")] = record->addAction(text(MainWindowText::recordOpen), this, &TForm1::askAndOpenRecord);
     m_items[QStringLiteral("Rekord/Usuń")] = record->addAction(text(MainWindowText::recordDelete), this, [this] { deleteRecordOfGoTo(); });
     QMenu *fetch = record->addMenu(text(MainWindowText::recordFetch));
     m_menus[QStringLiteral("Rekord/Pobierz")] = fetch;
@@ -1322,6 +1313,20 @@ void TForm1::openRecordOfGoTo()
         return;
     }
     m_editWindow->openRecord(kindOfNumber(typed), typed);
+}
+
+void TForm1::askAndOpenRecord()
+{
+    // The number of "Idź do", or one asked for when the field is empty.
+    if (m_goTo->currentText().trimmed().isEmpty()) {
+        bool given = false;
+        const QString number = QInputDialog::getText(this, text(MainWindowText::recordOpen), QStringLiteral("Numer rekordu:"),
+                                                     QLineEdit::Normal, QString(), &given);
+        if (!given || number.trimmed().isEmpty())
+            return;
+        m_goTo->setEditText(number.trimmed());
+    }
+    openRecordOfGoTo();
 }
 
 void TForm1::deleteRecordOfGoTo()

@@ -71,6 +71,8 @@ public:
     TOknoEdycji *editWindow() const { return m_editWindow; }
     // "Otwórz rekord" and "Usuń rekord": the record of the "Idź do" field.
     void openRecordOfGoTo();
+    // "Rekord" → "Otwórz": as "Otwórz rekord", asking for the number when "Idź do" is empty.
+    void askAndOpenRecord();
     void deleteRecordOfGoTo();
 
     CatalogueSession &session() { return m_session; }

@@ -607,7 +607,7 @@ void TOknoEdycji::resizeEvent(QResizeEvent *event)
                 sheet(i)->rebuild();
         });
     }
-    if (tabCount() > 0)
+    if (tabCount() > 0 && event->size().height() != event->oldSize().height())
         timer->start(kRestMs);
 }
 

@@ -32,6 +32,16 @@ public:
     {
         return QPixmap::fromImage(PictureCache::instance().file(fileName, true));
     }
+    QStringList editorEvent(Event event, my_record &record, const QString &text) override
+    {
+        QStringList lines = FormProgramsHost::editorEvent(event, record, text);
+        // A field is one step of the history once it is left, with what the form programs did in
+        // answer to its changes and to the leaving.
+        if (event == Event::Left && onFieldLeft)
+            onFieldLeft();
+        return lines;
+    }
+    std::function<void()> onFieldLeft;
 
 private:
     const EditLook &m_look;
@@ -78,12 +88,9 @@ edit_sheet::edit_sheet(const EditKind &kind, my_record record, QString identifie
         if (onInformation)
             onInformation(text);
     };
-    // After a change and on leaving a field: the errors may have changed, and what the programs
-    // did in answer belongs to the same step of the history.
-    m_host.onErrors = [this](const my_record &) {
-        showErrors();
-        m_history.note(m_record);
-    };
+    // After a change and on leaving a field the errors may have changed.
+    m_host.onErrors = [this](const my_record &) { showErrors(); };
+    m_hostOwner->onFieldLeft = [this] { m_history.note(m_record); };
     rebuild();
     m_history.reset(m_record);
 }

@@ -249,6 +249,17 @@ TEST_F(EditWindow, KeysRaiseEventsAndStepThroughTheHistory)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(sheet->record().get_value(kTitle), QStringLiteral("^aPierwsza zmiana"));
 
+    // Typing is one step once the field is left, however many keys it took.
+    const QString note = QStringLiteral("500Z.1.1.1.1");
+    const QString noteBefore = sheet->record().get_value(note);
+    ASSERT_TRUE(sheet->editors()->setCaret(note, 0));
+    QTest::keyClicks(QApplication::focusWidget(), "abc");
+    ASSERT_TRUE(sheet->editors()->setCaret(kTitle, 0));
+    EXPECT_EQ(sheet->record().get_value(note), QStringLiteral("abc") + noteBefore);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(sheet->record().get_value(note), noteBefore);
+    EXPECT_EQ(sheet->record().get_value(kTitle), QStringLiteral("^aPierwsza zmiana"));
+
     // Alt+T names the changed variables.
     messages.clear();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
