@@ -347,11 +347,20 @@ void TOknoEdycji::newRecordFromImport(const QString &importName, const QString &
     addSheet(std::make_unique<edit_sheet>(*found, std::move(record), identifier, importName, m_look));
 }
 
+void TOknoEdycji::offerReconnection()
+{
+    // A connection lost earlier (the user did not reconnect then) is offered again before the
+    // record goes out, so that "Zapisz" after a cut-off save can still store it.
+    if (m_client && m_client->IsBroken() && m_client->callbacks().error)
+        m_client->callbacks().error(m_client->GetErrorText());
+}
+
 bool TOknoEdycji::save(edit_sheet *sheet, bool quietly)
 {
     if (!sheet || !m_editing)
         return false;
     sheet->storePending();
+    offerReconnection();
     TEdycja::Saved saved;
     {
         BusyCursor busy;
@@ -387,6 +396,7 @@ void TOknoEdycji::verifyActive()
     if (!sheet || !m_editing)
         return;
     sheet->storePending();
+    offerReconnection();
     TEdycja::Saved checked;
     {
         BusyCursor busy;

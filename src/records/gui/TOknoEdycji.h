@@ -107,6 +107,7 @@ private:
     // Releases the record on the server unless it is new, then closes the tab.
     void releaseAndClose(edit_sheet *sheet);
     bool save(edit_sheet *sheet, bool quietly);
+    void offerReconnection();
     void broadcast(const QString &event);
     void rememberNumber(QStringList &numbers, const QString &number);
     bool keyPressed(QKeyEvent *key);

@@ -64,7 +64,13 @@ protected:
     {
         serverProcess = std::make_unique<DevServerProcess>(QStringLiteral(KATALOG_SOURCE_DIR), extraArguments());
         ASSERT_TRUE(server().start()) << server().log().toStdString();
-        ASSERT_NO_FATAL_FAILURE(openLoggedIn(catalogue, server().port()));
+        ClientCallbacks callbacks;
+        // The user's answer to "reconnect?", as the program's session asks it.
+        callbacks.error = [this](const QString &) {
+            if (reconnectWhenAsked)
+                catalogue.reconnect();
+        };
+        ASSERT_NO_FATAL_FAILURE(openLoggedIn(catalogue, server().port(), callbacks));
         // Read again logged in: the programs this user may run, the link program among them.
         ASSERT_TRUE(catalogue.loadDescription()) << catalogue.errorText().toStdString();
         window.initialize(loginOf(catalogue, folder.path()), [this](const QString &old, const QString &number) {
@@ -80,6 +86,7 @@ protected:
     QTemporaryDir folder;
     TOknoEdycji window;
     QStringList changes;
+    bool reconnectWhenAsked = false;
 
     virtual QStringList extraArguments() const { return {}; }
 };
@@ -323,8 +330,8 @@ TEST_F(CutOffSave, KeepsEveryChangeAndSavesOnceAfterReconnecting)
     EXPECT_EQ(sheet->record().errors()[0].field_spec, QStringLiteral("*"));
     EXPECT_TRUE(sheet->errorPane()->isVisible());
 
-    catalogue.reconnect();
-    ASSERT_FALSE(catalogue.client()->IsBroken()) << catalogue.errorText().toStdString();
+    // "Zapisz" again offers to reconnect; agreed to, the record is stored, once.
+    reconnectWhenAsked = true;
     ASSERT_TRUE(window.saveActive());
     EXPECT_EQ(window.tabCount(), 0);
     TEdycja reader(*catalogue.client(), folder.path());
