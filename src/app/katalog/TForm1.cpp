@@ -10,6 +10,7 @@
 #include "browse/gui/LMklatka.h"
 #include "browse/gui/PictureCache.h"
 #include "act/ActCompiler.h"
+#include "act/client/ClientActCatalogue.h"
 #include "records/form/FormDescription.h"
 #include "records/gui/ParameterProgramsHost.h"
 #include "records/gui/TOknoEdycji.h"
@@ -493,6 +494,10 @@ bool TForm1::openCatalogue(const CatalogueSession::Target &target)
 
 void TForm1::closeCatalogue()
 {
+    // The edit window lets go of the connection before it goes.
+    if (m_editWindow && m_editWindow->isInitialized())
+        m_editWindow->finish();
+    m_actCatalogue.reset();
     m_router.plug(IndexAction::Kind::Picture, {});
     PictureCache::instance().setFetcher({});
     removeTabs();
@@ -744,6 +749,10 @@ bool TForm1::showLogin()
 {
     vesk_files *catalogue = m_session.catalogue();
     if (!catalogue)
+        return false;
+    // Another login replaces the kinds and their forms, and perhaps the user: the open records
+    // are closed first (asking about the changed ones).
+    if (!closeOpenRecords())
         return false;
     PasswordWindow passwords(this);
     LoginFlow flow(passwords);
@@ -1273,8 +1282,8 @@ void TForm1::prepareEditWindow()
     vesk_files *catalogue = m_session.catalogue();
     TVeskClient *client = catalogue ? catalogue->client() : nullptr;
     if (!client || !m_session.isLoggedIn() || !m_session.editingEnabled()) {
-        if (m_editWindow->isInitialized())
-            m_editWindow->finish();
+        if (m_editWindow->isInitialized() && m_editWindow->finish())
+            m_actCatalogue.reset();
         return;
     }
     TOknoEdycji::Login login;
@@ -1300,6 +1309,8 @@ void TForm1::prepareEditWindow()
         vesk_files *open = m_session.catalogue();
         return open ? open->numbers().indexForm(key) : key;
     };
+    m_actCatalogue = std::make_unique<ClientActCatalogue>(*catalogue);
+    login.catalogue = m_actCatalogue.get();
     m_editWindow->initialize(login, [this](const QString &oldName, const QString &newNumber) {
         recordChanged(oldName, newNumber);
     });

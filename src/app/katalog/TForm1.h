@@ -30,6 +30,7 @@ class QVBoxLayout;
 class SheetPage;
 class TOknoDiakrytyczne;
 class TOknoEdycji;
+class ClientActCatalogue;
 class TMultiIniFile;
 struct vesk_programm;
 class vesk_serwer;
@@ -191,6 +192,8 @@ private:
     QTabWidget *m_tabs = nullptr;
     BarcodeWindow *m_barcodeWindow = nullptr;
     TOknoEdycji *m_editWindow = nullptr;
+    // What the form programs of the edit window ask of the catalogue.
+    std::unique_ptr<ClientActCatalogue> m_actCatalogue;
     QMenu *m_browserPopup = nullptr;
     TOknoDiakrytyczne *m_palette = nullptr;
     DiacriticsPalette::Settings m_paletteSettings;

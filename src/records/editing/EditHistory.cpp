@@ -9,8 +9,11 @@ EditHistory::Values EditHistory::valuesOf(const my_record &record)
 {
     Values values;
     values.reserve(record.fields().size());
+    // A blank value counts as none: an empty masked field leaves blanks behind when it is left,
+    // which is no change of the user's.
     for (const auto &field : record.fields())
-        values.emplace_back(field->name(), field->value());
+        if (!field->value().trimmed().isEmpty())
+            values.emplace_back(field->name(), field->value());
     return values;
 }
 

@@ -14,7 +14,7 @@ class my_record;
 class EditHistory
 {
 public:
-    using Values = std::vector<std::pair<QString, QString>>; // every variable, in order
+    using Values = std::vector<std::pair<QString, QString>>; // every variable with a value, in order
 
     // The state the history starts from (after the tab was built, or after a save of errors).
     void reset(const my_record &record);

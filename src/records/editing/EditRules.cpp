@@ -84,7 +84,7 @@ QString changedSummary(const QString &identifier, const my_record &record)
 {
     QStringList changed;
     for (const auto &field : record.fields())
-        if (!field->is_technical() && field->is_changed())
+        if (field->is_changed())
             changed << field->name();
     if (changed.isEmpty())
         return QStringLiteral("Rekord ") + identifier + QStringLiteral(" nie został zmodyfikowany");

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QTabBar>
@@ -129,8 +130,9 @@ void TOknoEdycji::buildCommands()
         if (onDiacritics)
             onDiacritics();
     });
-    QMenu *help = menuBar()->addMenu(QStringLiteral("Pomocy"));
-    help->addAction(QStringLiteral("Pomoc\tF1"), this, [this] { helpActive(); });
+    // "Pomocy" is a command of the menu bar itself, as F1 is.
+    QAction *help = menuBar()->addAction(QStringLiteral("Pomocy"), this, [this] { helpActive(); });
+    help->setToolTip(QStringLiteral("F1"));
 }
 
 QAction *TOknoEdycji::command(const QString &caption) const
@@ -161,6 +163,7 @@ void TOknoEdycji::initialize(const Login &login, ChangeNotification changed)
     m_saved.clear();
     m_folders.setWorkingFolder(login.workingFolder);
     m_look.settings = EditSettings::of(login.generation, login.version, login.base);
+    m_look.catalogue = login.catalogue;
     if (!m_look.settings.usesLinkProgram)
         m_login.linkProgramId.clear();
     QStringList complaints;
@@ -183,6 +186,7 @@ bool TOknoEdycji::finish()
     rebuildNewRecordMenus();
     m_editing.reset();
     m_client = nullptr;
+    m_look.catalogue = nullptr;
     return true;
 }
 
@@ -203,8 +207,16 @@ edit_sheet *TOknoEdycji::activeSheet() const
     return qobject_cast<edit_sheet *>(m_tabs->currentWidget());
 }
 
+int TOknoEdycji::tabClientHeight() const
+{
+    const int height = m_tabs->height() - m_tabs->tabBar()->sizeHint().height();
+    return height > 50 ? height : 400;
+}
+
 void TOknoEdycji::showWindow()
 {
+    if (tabCount() == 0)
+        return;
     if (!m_geometryApplied) {
         m_geometryApplied = true;
         if (rememberedGeometry.isValid()) {
@@ -228,13 +240,17 @@ void TOknoEdycji::showWindow()
 
 void TOknoEdycji::addSheet(std::unique_ptr<edit_sheet> sheet)
 {
-    showWindow();
+    // The tab first, then its editors: the forms' height symbol is the tab's own height, and the
+    // programs that run while the form is built can already talk to the user.
     edit_sheet *added = sheet.release();
     added->onInformation = [](const QString &text) { Messages::showInformation(text); };
     m_tabs->addTab(added, added->caption());
+    showWindow();
     m_tabs->setCurrentWidget(added);
     if (onTabCount)
         onTabCount(tabCount());
+    m_look.clientHeight = tabClientHeight();
+    added->rebuild();
     added->focusFirst();
     added->showErrors();
 }
@@ -244,22 +260,30 @@ void TOknoEdycji::closeSheet(edit_sheet *sheet)
     const int index = m_tabs->indexOf(sheet);
     if (index < 0)
         return;
+    sheet->prepareToClose();
     m_tabs->removeTab(index);
     delete sheet;
     if (onTabCount)
         onTabCount(tabCount());
     if (tabCount() == 0) {
-        rememberedGeometry = normalGeometry();
+        // Kept as move() takes it: the frame's corner, and the size inside the frame.
+        const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
+        rememberedGeometry = normalGeometry().translated(-frameOffset);
         rememberedMaximised = isMaximized();
         hide();
     }
 }
 
+QString TOknoEdycji::releaseOnServer(const QString &number)
+{
+    BusyCursor busy;
+    return m_editing->releaseRecord(number);
+}
+
 void TOknoEdycji::releaseAndClose(edit_sheet *sheet)
 {
     if (!sheet->isNew() && m_editing) {
-        BusyCursor busy;
-        const QString message = m_editing->releaseRecord(sheet->identifier());
+        const QString message = releaseOnServer(sheet->identifier());
         if (!message.isEmpty())
             Messages::showError(message);
     }
@@ -275,30 +299,37 @@ void TOknoEdycji::rememberNumber(QStringList &numbers, const QString &number)
 void TOknoEdycji::broadcast(const QString &event)
 {
     // A tab may close in answer: walk a copy.
-    QList<edit_sheet *> sheets;
+    QList<QPointer<edit_sheet>> sheets;
     for (int i = 0; i < tabCount(); ++i)
         sheets << sheet(i);
-    for (edit_sheet *each : sheets)
-        each->tcp_action(EditorHost::Event::Changed, event);
+    for (const QPointer<edit_sheet> &each : sheets)
+        if (each)
+            each->tcp_action(EditorHost::Event::Changed, event);
 }
 
 // --- record operations ----------------------------------------------------------------------------
+
+std::optional<my_record> TOknoEdycji::lockRecord(const QString &number)
+{
+    TEdycja::Opened opened;
+    {
+        BusyCursor busy;
+        opened = m_editing->openRecord(number);
+    }
+    if (!opened.record)
+        Messages::showError(opened.message);
+    return std::move(opened.record);
+}
 
 bool TOknoEdycji::openRecord(const QString &kind, const QString &number)
 {
     const EditKind *found = m_kinds.find(kind);
     if (!found || !m_editing)
         return false;
-    TEdycja::Opened opened;
-    {
-        BusyCursor busy;
-        opened = m_editing->openRecord(number);
-    }
-    if (!opened.record) {
-        Messages::showError(opened.message);
+    std::optional<my_record> opened = lockRecord(number);
+    if (!opened)
         return false;
-    }
-    addSheet(std::make_unique<edit_sheet>(*found, std::move(*opened.record), number, number, m_look));
+    addSheet(std::make_unique<edit_sheet>(*found, std::move(*opened), number, number, m_look));
     rememberNumber(m_opened, number);
     return true;
 }
@@ -326,12 +357,11 @@ void TOknoEdycji::newRecord(const QString &kind, const my_record *templateRecord
         BusyCursor busy;
         made = m_editing->newRecord(kind);
     }
-    if (!made.record) {
+    // A message with it is a refusal (no right to add records of the kind, say): no empty tab.
+    if (!made.record || !made.message.isEmpty()) {
         Messages::showError(made.message);
         return;
     }
-    if (!made.message.isEmpty())
-        Messages::showError(made.message);
     if (templateRecord)
         copyTemplate(*made.record, *templateRecord);
     addSheet(std::make_unique<edit_sheet>(*found, std::move(*made.record), kind, QString(), m_look));
@@ -439,19 +469,10 @@ void TOknoEdycji::deleteActive()
 
 bool TOknoEdycji::deleteRecordByNumber(const QString &number)
 {
-    if (!m_editing)
+    if (!m_editing || !lockRecord(number))
         return false;
-    TEdycja::Opened opened;
-    {
-        BusyCursor busy;
-        opened = m_editing->openRecord(number);
-    }
-    if (!opened.record) {
-        Messages::showError(opened.message);
-        return false;
-    }
     if (Messages::question(EditRules::deleteQuestion(number), Messages::kNo) != Messages::kYes) {
-        const QString release = m_editing->releaseRecord(number);
+        const QString release = releaseOnServer(number);
         if (!release.isEmpty())
             Messages::showError(release);
         return false;
@@ -467,7 +488,7 @@ bool TOknoEdycji::deleteRecordByNumber(const QString &number)
         broadcast(EditRules::deletedEvent(number));
         return true;
     }
-    const QString release = m_editing->releaseRecord(number);
+    const QString release = releaseOnServer(number);
     Messages::showError(release.isEmpty() ? message : message + QStringLiteral("\r\n") + release);
     return false;
 }
@@ -549,6 +570,7 @@ void TOknoEdycji::setScale(double scale)
     QFont font = m_tabs->tabBar()->font();
     font.setPixelSize(-EditRules::tabFontHeight(scale));
     m_tabs->tabBar()->setFont(font);
+    m_look.clientHeight = tabClientHeight();
     for (int i = 0; i < tabCount(); ++i)
         sheet(i)->rebuild();
 }
@@ -613,11 +635,12 @@ void TOknoEdycji::resizeEvent(QResizeEvent *event)
         timer->setObjectName(QStringLiteral("rebuildTimer"));
         timer->setSingleShot(true);
         connect(timer, &QTimer::timeout, this, [this] {
+            m_look.clientHeight = tabClientHeight();
             for (int i = 0; i < tabCount(); ++i)
                 sheet(i)->rebuild();
         });
     }
-    if (tabCount() > 0 && event->size().height() != event->oldSize().height())
+    if (tabCount() > 0)
         timer->start(kRestMs);
 }
 
@@ -632,12 +655,10 @@ bool TOknoEdycji::keyPressed(QKeyEvent *key)
         return true;
     }
     if (const std::optional<QString> event = EditRules::functionKeyEvent(key->key(), modifiers, sheet->focusedVariable())) {
-        sheet->storePending();
         sheet->tcp_action(EditorHost::Event::Action, *event);
         return true;
     }
     if (key->key() == Qt::Key_T && key->modifiers() == Qt::AltModifier) {
-        sheet->storePending();
         Messages::showInformation(EditRules::changedSummary(sheet->identifier(), sheet->record()));
         return true;
     }

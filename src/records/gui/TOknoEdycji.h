@@ -17,6 +17,7 @@ class QMenu;
 class QAction;
 class QToolBar;
 class TVeskClient;
+class ActCatalogue;
 
 // "Otwarte rekordy": every record open for editing, one tab each, and the only place where records
 // are made, changed, verified and deleted on the server. It lives as long as the main window and
@@ -37,6 +38,7 @@ public:
         QString linkProgramCallName;
         std::function<QString(const QString &)> displayForm;
         std::function<QString(const QString &)> indexForm;
+        ActCatalogue *catalogue = nullptr; // what the form programs' server built-ins ask
     };
     // After a save (import name, new number), a delete (number, empty) and a link change (empty,
     // number).
@@ -104,11 +106,14 @@ private:
     void rebuildNewRecordMenus();
     void addSheet(std::unique_ptr<edit_sheet> sheet);
     void closeSheet(edit_sheet *sheet);
+    QString releaseOnServer(const QString &number);
     // Releases the record on the server unless it is new, then closes the tab.
     void releaseAndClose(edit_sheet *sheet);
     bool save(edit_sheet *sheet, bool quietly);
     void offerReconnection();
     void broadcast(const QString &event);
+    // Opens (and so locks) a record on the server; says why not when it cannot.
+    std::optional<my_record> lockRecord(const QString &number);
     void rememberNumber(QStringList &numbers, const QString &number);
     bool keyPressed(QKeyEvent *key);
     // A fresh record of the kind with the template's values, marks and errors.
@@ -129,4 +134,6 @@ private:
     QMenu *m_newMenu;
     QMenu *m_scalePopup;
     bool m_geometryApplied = false;
+    // The height of a tab's page, for the forms' height symbol.
+    int tabClientHeight() const;
 };

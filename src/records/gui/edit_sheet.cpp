@@ -21,9 +21,10 @@ class edit_sheet::Host : public FormProgramsHost
 {
 public:
     Host(const EditKind &kind, const QString &recordKey, const EditLook &look)
-        : FormProgramsHost(kind.programs ? *kind.programs : Act::Sections(), recordKey), m_look(look)
+        : FormProgramsHost(kind.programs ? *kind.programs : Act::Sections(), recordKey, look.catalogue), m_look(look)
     {
     }
+    bool closing = false;
     double formScale() const override { return m_look.scale; }
     QChar decimalCharacter() const override { return m_look.settings.decimalCharacter; }
     QString lineEditFont() const override { return m_look.settings.lineEditFont; }
@@ -34,6 +35,8 @@ public:
     }
     QStringList editorEvent(Event event, my_record &record, const QString &text) override
     {
+        if (closing)
+            return {};
         QStringList lines = FormProgramsHost::editorEvent(event, record, text);
         // A field is one step of the history once it is left, with what the form programs did in
         // answer to its changes and to the leaving.
@@ -91,8 +94,6 @@ edit_sheet::edit_sheet(const EditKind &kind, my_record record, QString identifie
     // After a change and on leaving a field the errors may have changed.
     m_host.onErrors = [this](const my_record &) { showErrors(); };
     m_hostOwner->onFieldLeft = [this] { m_history.note(m_record); };
-    rebuild();
-    m_history.reset(m_record);
 }
 
 edit_sheet::~edit_sheet()
@@ -110,8 +111,14 @@ QString edit_sheet::caption() const
     return EditRules::tabCaption(m_identifier, m_importName);
 }
 
+void edit_sheet::prepareToClose()
+{
+    m_hostOwner->closing = true;
+}
+
 void edit_sheet::rebuild()
 {
+    const bool first = !m_root && !m_page;
     QString focused;
     if (m_root) {
         focused = m_root->caret().section(u'|', 0, 0);
@@ -123,8 +130,7 @@ void edit_sheet::rebuild()
     m_page = new QWidget;
     m_page->setObjectName(QStringLiteral("formPage"));
     {
-        const int client = std::max(height(), 400);
-        HeightSymbolScope heightSymbol(int(client / m_look.scale) - 2);
+        HeightSymbolScope heightSymbol(int(m_look.clientHeight / m_look.scale) - 2);
         m_root = EditorBuilder::buildRoot(*m_kind.form, m_page, m_record, m_host);
     }
     m_host.setRoot(m_root.get());
@@ -135,6 +141,8 @@ void edit_sheet::rebuild()
     m_area->setFixedWidth(m_page->width() + m_area->verticalScrollBar()->sizeHint().width() + 2 * m_area->frameWidth());
     if (!focused.isEmpty())
         m_root->setCaret(focused, 0);
+    if (first)
+        m_history.reset(m_record); // what the programs did while the form was built is the start
 }
 
 void edit_sheet::focusFirst()

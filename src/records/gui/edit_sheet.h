@@ -14,10 +14,15 @@ class QPlainTextEdit;
 class QScrollArea;
 class my_editor;
 
-// The look the edit window gives the editors of all its tabs.
+class ActCatalogue;
+
+// What the edit window gives the editors of all its tabs: their look, the height the forms' height
+// symbol stands for, and the catalogue the form programs' server built-ins ask.
 struct EditLook {
     double scale = 1.0;
     EditSettings settings;
+    int clientHeight = 400; // of a tab, in pixels
+    ActCatalogue *catalogue = nullptr;
 };
 
 // One tab of the edit window: one open record in its kind's form, the yellow pane of its errors
@@ -45,9 +50,12 @@ public:
     QPlainTextEdit *helpPane() const { return m_help; }
     QScrollArea *formArea() const { return m_area; }
 
-    // Builds the editors anew (a new scale, a resized window, a step of the history): pending
-    // input is stored first, the focus goes back to the variable that had it.
+    // Builds the editors (the first time once the tab is in place; again for a new scale, a
+    // resized window, a step of the history): pending input is stored first, the focus goes back
+    // to the variable that had it.
     void rebuild();
+    // The tab is going: its editors' last events (the focus leaving them) run no programs.
+    void prepareToClose();
     // Gives the focus to the first editor that takes it.
     void focusFirst();
     // Stores the focused editor's pending input as if it were left.
@@ -77,7 +85,7 @@ private:
     class Host;
     bool step(bool forward);
 
-    const EditKind &m_kind;
+    EditKind m_kind; // the form and programs are shared with the kind list, which a new login replaces
     const EditLook &m_look;
     my_record m_record;
     QString m_identifier;

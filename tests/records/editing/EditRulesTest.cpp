@@ -68,7 +68,7 @@ TEST(EditRules, PanesAndSummary)
     record.set_value(QStringLiteral("500Z.1.1.1.1"), QStringLiteral("^aD"));
     record.set_value(QStringLiteral("#X"), QStringLiteral("techniczna"));
     EXPECT_EQ(EditRules::changedSummary(QStringLiteral("U1"), record),
-              QStringLiteral("Rekord U1. Zmieniono pola: 245Z.1.1.1.1, 500Z.1.1.1.1"));
+              QStringLiteral("Rekord U1. Zmieniono pola: 245Z.1.1.1.1, 500Z.1.1.1.1, #X"));
     EXPECT_EQ(EditRules::closeQuestion(QStringLiteral("Rekord \"U1\"")),
               QStringLiteral("Rekord \"U1\" był poprawiany.\r\rCzy zapisać zmiany?"));
     EXPECT_EQ(EditRules::savedMessage(QStringLiteral("U9")), QStringLiteral("Rekord został zapisany.\n\rU9"));
@@ -123,6 +123,11 @@ TEST(EditHistory, StepsBackAndForwardOneChangeAtATime)
     EXPECT_FALSE(history.canRedo());
     history.undo(record);
     EXPECT_EQ(record.get_value(QStringLiteral("245Z.1.1.1.1")), QStringLiteral("^aB"));
+
+    // Blanks an empty masked field leaves behind are no step, so the way forward stays.
+    record.set_value(QStringLiteral("983Z.1.1.1.1"), QStringLiteral("     "));
+    EXPECT_FALSE(history.note(record));
+    EXPECT_TRUE(history.canRedo());
 }
 
 TEST(RememberedFolders, ByExtensionInUpperCase)

@@ -215,10 +215,11 @@ TEST_F(EditWindow, ClosingAskesAboutChangesAndCancelKeepsEverything)
     ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("2")));
     window.sheet(0)->setVariable(QStringLiteral("500Z.1.1.1.1"), QStringLiteral("^aUwaga pierwsza"));
     window.sheet(1)->setVariable(QStringLiteral("500Z.1.1.1.1"), QStringLiteral("^aUwaga druga"));
+    messages.clear();
     messages.answerWith(Messages::kCancel); // "Zrezygnuj"
     EXPECT_FALSE(window.closeAll());
     EXPECT_EQ(window.tabCount(), 2);
-    ASSERT_EQ(messages.requests().size(), 1u);
+    ASSERT_EQ(messages.requests().size(), 1u) << messages.texts().join(u'|').toStdString();
     EXPECT_EQ(messages.requests()[0].kind, MessageRequest::Kind::WarningQuestion);
     EXPECT_EQ(messages.requests()[0].extraButton, QStringLiteral("Zrezygnuj"));
     EXPECT_EQ(messages.texts()[0], QStringLiteral("Rekord \"1\" był poprawiany.\r\rCzy zapisać zmiany?"));
@@ -278,6 +279,16 @@ TEST_F(EditWindow, KeysRaiseEventsAndStepThroughTheHistory)
     EXPECT_NE(sheet->editors(), nullptr);
     messages.answerWith(Messages::kNo);
     EXPECT_TRUE(window.closeAll());
+}
+
+TEST_F(EditWindow, AnOpenTabKeepsItsFormThroughANewLogin)
+{
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("1")));
+    window.initialize(loginOf(catalogue, folder.path()), {});
+    window.setScale(1.24); // builds the tab's editors again, from its own form
+    ASSERT_NE(window.activeSheet()->editors(), nullptr);
+    EXPECT_FALSE(window.activeSheet()->editors()->controls().isEmpty());
+    EXPECT_TRUE(window.closeActive());
 }
 
 TEST_F(EditWindow, SetVariableInOpenRecordsFollowsTheFilter)
