@@ -19,6 +19,7 @@
 #include "support/DevServerCatalogue.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 namespace {
@@ -87,6 +88,8 @@ Setup &setup()
 void WindowOpenToUsableForm(benchmark::State &state)
 {
     Setup &s = setup();
+    QElapsedTimer clock;
+    clock.start();
     for (auto _ : state) {
         if (!s.window->openRecord(s.kind, s.largest))
             state.SkipWithError("the record did not open");
@@ -94,6 +97,8 @@ void WindowOpenToUsableForm(benchmark::State &state)
         s.window->closeActive();
     }
     state.counters["variables"] = s.variables;
+    // The goal is 100 ms: below 1 is within it (closing the tab counted in).
+    state.counters["of_goal"] = double(clock.elapsed()) / double(state.iterations()) / 100.0;
 }
 BENCHMARK(WindowOpenToUsableForm)->Unit(benchmark::kMillisecond)->UseRealTime();
 
