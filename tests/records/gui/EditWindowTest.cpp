@@ -173,6 +173,35 @@ TEST_F(EditWindow, NewRecordsOfEveryKindGetTheirDefaults)
     EXPECT_EQ(window.tabCount(), 0);
 }
 
+TEST_F(EditWindow, NewRecordsFromATemplateAndFromAnImport)
+{
+    my_record templateRecord;
+    templateRecord.add_field(kTitle, QStringLiteral("^aZ szablonu"));
+    templateRecord.add_field(QStringLiteral("040Z.1.1.1.1"), QStringLiteral("^aWZOR"), true);
+    templateRecord.add_error(QStringLiteral("Sprawdź tytuł"), kTitle);
+
+    window.newRecord(QStringLiteral("U"), &templateRecord);
+    ASSERT_EQ(window.tabCount(), 1);
+    const my_record &made = window.activeSheet()->record();
+    EXPECT_EQ(made.get_value(kTitle), QStringLiteral("^aZ szablonu"));
+    EXPECT_TRUE(made.is_read_only(QStringLiteral("040Z.1.1.1.1")));
+    ASSERT_EQ(made.errors().size(), 1u);
+    EXPECT_EQ(made.errors()[0].message, QStringLiteral("Sprawdź tytuł"));
+    EXPECT_TRUE(window.activeSheet()->errorPane()->isVisible());
+
+    // From an import: no word to the server until it is saved; its caption names the import.
+    window.newRecordFromImport(QStringLiteral("#U1"), QStringLiteral("U#1"), templateRecord);
+    ASSERT_EQ(window.tabCount(), 2);
+    EXPECT_EQ(window.tabs()->tabText(1), QStringLiteral("Import \"#U1\""));
+    EXPECT_TRUE(window.activeSheet()->isNew());
+    EXPECT_EQ(window.activeSheet()->record().get_value(kTitle), QStringLiteral("^aZ szablonu"));
+    // An import of a kind without a form makes no tab.
+    window.newRecordFromImport(QStringLiteral("#K1"), QStringLiteral("K#1"), templateRecord);
+    EXPECT_EQ(window.tabCount(), 2);
+    messages.answerWith(Messages::kNo);
+    EXPECT_TRUE(window.closeAll());
+}
+
 TEST_F(EditWindow, ANewRecordSavedUnderItsKindAndDeleted)
 {
     window.newRecord(QStringLiteral("U"));
