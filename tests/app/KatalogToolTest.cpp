@@ -78,6 +78,29 @@ TEST_F(KatalogTool, BrowsePrintsOneBlockAnEntry)
     EXPECT_TRUE(blocks.value(0).startsWith(QStringLiteral("TYT:"))) << run.out.toStdString();
 }
 
+TEST_F(KatalogTool, QueryPrintsTheCollectionAndItsFirstRecords)
+{
+    const ToolRun run = runTool(as(QStringLiteral("query"), {QStringLiteral("--count"), QStringLiteral("2"),
+                                                              QStringLiteral("\"Tytuł\" SŁOWO \"perl\"")}));
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split(u'\n');
+    // "collection count", then one block a record.
+    const QStringList head = lines.value(0).split(u' ');
+    ASSERT_EQ(head.size(), 2) << run.out.toStdString();
+    EXPECT_GT(head.value(0).toInt(), 0);
+    EXPECT_GT(head.value(1).toInt(), 2);
+    EXPECT_EQ(run.out.count(QStringLiteral("\n\n")), 1) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Perl"))) << run.out.toStdString();
+
+    // A combination by number needs the collection, which the tool released.
+    const ToolRun combined = runTool(as(QStringLiteral("query"), {QStringLiteral("(") + head.value(0) + QStringLiteral(")*1")}));
+    EXPECT_EQ(combined.status, 1);
+    const ToolRun refused = runTool(as(QStringLiteral("query"), {QStringLiteral("\"Nieznane\" SŁOWO \"x\"")}));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("Nieznane"))) << refused.err.toStdString();
+    EXPECT_EQ(runTool(as(QStringLiteral("query"))).status, 2);
+}
+
 TEST_F(KatalogTool, RecordPrintsTheTransferTextOneVariableALine)
 {
     const ToolRun run = runTool(as(QStringLiteral("record"), {QStringLiteral("1")}));

@@ -1,5 +1,8 @@
 #include "app/tool/ToolCommands.h"
 
+#include "browse/query/QueryTexts.h"
+#include "session/catalogue/CatalogueDescription.h"
+
 #include "act/client/ClientActCatalogue.h"
 #include "app/tool/ActCommand.h"
 #include "app/tool/FormCheck.h"
@@ -31,7 +34,8 @@ const QStringList kValueOptions{QStringLiteral("user"),     QStringLiteral("inde
                                 QStringLiteral("selector"), QStringLiteral("restriction"),
                                 QStringLiteral("from"),     QStringLiteral("count"), QStringLiteral("ca-file"),
                                 QStringLiteral("config"),   QStringLiteral("catalogue"), QStringLiteral("from"),
-                                QStringLiteral("to"),       QStringLiteral("var"), QStringLiteral("kind")};
+                                QStringLiteral("to"),       QStringLiteral("var"), QStringLiteral("kind"),
+                                QStringLiteral("sort"),     QStringLiteral("format")};
 const QStringList kFlagOptions{QStringLiteral("log"), QStringLiteral("listing")};
 const QString kIdentification = QStringLiteral("version=K") + QStringLiteral(KATALOG_VERSION);
 
@@ -153,7 +157,7 @@ struct BrowseRequest {
     }
 };
 
-int browse(ToolSession &session, const BrowseRequest &request, ToolIo &io)
+int browseEntries(ToolSession &session, const BrowseRequest &request, ToolIo &io)
 {
     const int index = request.index;
     const int mode = request.mode;
@@ -173,6 +177,71 @@ int browse(ToolSession &session, const BrowseRequest &request, ToolIo &io)
             entry = client.GetNextEntry(index, selector, mode, key, restriction);
     }
     return session.failed() ? kFailed : kOk;
+}
+
+// A query as the complex-query window sends it, and how much of its answer to print.
+struct QueryRequest {
+    QString text;
+    std::optional<QString> sortKey;
+    int count = 20;
+    int selector = 0;
+
+    static bool read(const ToolOptions &options, const QStringList &positional, QueryRequest &request, QString &error)
+    {
+        if (positional.size() != 2 || positional.at(1).trimmed().isEmpty()) {
+            error = QStringLiteral("query: podaj tekst zapytania");
+            return false;
+        }
+        if (!readInt(options, QStringLiteral("count"), 20, request.count)
+            || !readInt(options, QStringLiteral("format"), 0, request.selector) || request.count < 0) {
+            error = QStringLiteral("query: --count i --format to liczby");
+            return false;
+        }
+        request.text = positional.at(1);
+        if (options.has(QStringLiteral("sort")))
+            request.sortKey = options.value(QStringLiteral("sort"));
+        return true;
+    }
+};
+
+// Runs the query, prints "collection count" and the first records of the collection in the
+// browse layout, and releases the collection. The server's refusal is printed, status 1.
+int query(ToolSession &session, const QueryRequest &request, ToolIo &io)
+{
+    TVeskClient &client = session.client();
+    // The sort prefix as the window writes it: for a catalogue with sort keys always, "bez
+    // sortowania" unless a key is given.
+    bool hasSortKeys = request.sortKey.has_value();
+    if (!hasSortKeys) {
+        if (const std::optional<RecordNumbers> numbers = RecordNumbers::ofServer(client)) {
+            CatalogueDescription description;
+            if (DescriptionLoader(client, numbers->type()).load(description))
+                hasSortKeys = !description.sortOrders.isEmpty();
+        }
+    }
+    const QString text = QueryTexts::sortPrefix(hasSortKeys, request.sortKey.value_or(QString())) + request.text;
+    const std::unique_ptr<TVeskRecord> answerRow = client.GetCollection(text);
+    if (session.failed())
+        return kFailed;
+    QStringList strings;
+    for (int i = 1; answerRow && i <= answerRow->count; ++i)
+        strings << answerRow->line(i);
+    const QueryTexts::QueryAnswer answer = QueryTexts::classifyAnswer(answerRow ? answerRow->count : 0, strings);
+    if (answer.kind == QueryTexts::QueryAnswer::Kind::Error || answer.kind == QueryTexts::QueryAnswer::Kind::Nothing) {
+        io.err << (answer.text.isEmpty() ? QStringLiteral("Błąd komunikacji") : answer.text) << Qt::endl;
+        return kFailed;
+    }
+    io.out << answer.collection << u' ' << answer.count << Qt::endl;
+    if (!answer.text.isEmpty())
+        io.err << answer.text << Qt::endl;
+    BrowseRequest browse;
+    browse.index = DescriptionLoader::kRemoteCollectionIndex;
+    browse.mode = answer.collection;
+    browse.selector = request.selector;
+    browse.count = request.count;
+    const int status = request.count > 0 ? browseEntries(session, browse, io) : kOk;
+    client.RemoveCollection(answer.collection);
+    return session.failed() ? kFailed : status;
 }
 
 // Opens the record; on failure prints why and gives false.
@@ -422,6 +491,7 @@ QString katalogToolUsage()
         "  katalog-tool describe HOST:PORT\n"
         "  katalog-tool browse HOST:PORT --user NAZWA --index KOD --mode TRYB [--selector N]\n"
         "               [--restriction TEKST] [--from KLUCZ] [--count N]\n"
+        "  katalog-tool query HOST:PORT --user NAZWA [--sort KLUCZ] [--count N] [--format N] TEKST\n"
         "  katalog-tool record HOST:PORT --user NAZWA NUMER\n"
         "  katalog-tool save HOST:PORT --user NAZWA NUMER [PLIK]\n"
         "  katalog-tool form-check PLIK\n"
@@ -444,7 +514,7 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
     const QString &command = options.command;
     const QStringList known{QStringLiteral("ping"), QStringLiteral("describe"), QStringLiteral("browse"),
                             QStringLiteral("record"), QStringLiteral("save"), QStringLiteral("form-check"),
-                            QStringLiteral("convert"), QStringLiteral("act")};
+                            QStringLiteral("convert"), QStringLiteral("act"), QStringLiteral("query")};
     if (!known.contains(command))
         return usageError(io, command.isEmpty() ? QStringLiteral("Brak polecenia") : QStringLiteral("Nieznane polecenie ") + command);
     if (command == QStringLiteral("convert"))
@@ -499,6 +569,10 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
     QString browseError;
     if (command == QStringLiteral("browse") && !BrowseRequest::read(options, browseRequest, browseError))
         return usageError(io, browseError);
+    QueryRequest queryRequest;
+    QString queryError;
+    if (command == QStringLiteral("query") && !QueryRequest::read(options, positional, queryRequest, queryError))
+        return usageError(io, queryError);
     const bool needsNumber = command == QStringLiteral("record") || command == QStringLiteral("save");
     if (needsNumber && positional.size() < 2)
         return usageError(io, command + QStringLiteral(": podaj numer rekordu"));
@@ -520,7 +594,9 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
     if (!session.login(options.value(QStringLiteral("user")), requiredRight))
         return kFailed;
     if (command == QStringLiteral("browse"))
-        return browse(session, browseRequest, io);
+        return browseEntries(session, browseRequest, io);
+    if (command == QStringLiteral("query"))
+        return query(session, queryRequest, io);
     if (command == QStringLiteral("act")) {
         const std::optional<RecordNumbers> numbers = RecordNumbers::ofServer(session.client());
         if (!numbers) {
