@@ -121,3 +121,49 @@ TEST(QueryTexts, Answers)
         EXPECT_EQ(shown, QString::fromUtf8(c.message)) << c.count;
     }
 }
+
+#include "browse/query/QueryHistory.h"
+
+TEST(QueryHistory, EachEntryKeepsItsOwnTextAndTheNewestRunsAgain)
+{
+    QueryHistory history;
+    history.add(3, QStringLiteral("\"Tytuł\"  SŁOWO \"perl\""), QStringLiteral("\"Tytuł\"  SŁOWO \"perl\""));
+    // A restored collection: its own text, not the last query's.
+    history.add(5, QStringLiteral("\"wynik.num\""), QStringLiteral("REKORD \"U1|U2|\""));
+    EXPECT_EQ(history.lines(), (QStringList{QStringLiteral("3. \"Tytuł\"  SŁOWO \"perl\""), QStringLiteral("5. \"wynik.num\"")}));
+
+    QStringList ran;
+    QList<int> released;
+    const auto run = [&ran](const QString &text) -> std::optional<int> {
+        ran << text;
+        return 9;
+    };
+    const auto release = [&released](int number) { released << number; };
+    EXPECT_EQ(history.rerunNewest(run, release), 9);
+    EXPECT_EQ(ran, QStringList{QStringLiteral("REKORD \"U1|U2|\"")});
+    EXPECT_EQ(released, QList<int>{5});
+    EXPECT_EQ(history.entries().back().number, 9);
+    // A failed run changes nothing.
+    EXPECT_EQ(history.rerunNewest([](const QString &) { return std::optional<int>(); }, release), std::nullopt);
+    EXPECT_EQ(history.entries().back().number, 9);
+
+    history.releaseAll(release);
+    EXPECT_EQ(released, (QList<int>{5, 3, 9}));
+    EXPECT_TRUE(history.isEmpty());
+}
+
+TEST(FilterStates, LettersBoxesAndSummary)
+{
+    const auto filters = FilterStates::read(QStringLiteral("TNtn"), 3);
+    ASSERT_EQ(filters.size(), 3u);
+    EXPECT_TRUE(filters[0].on && filters[0].changeable);
+    EXPECT_TRUE(!filters[1].on && filters[1].changeable);
+    EXPECT_TRUE(filters[2].on && !filters[2].changeable);
+    auto changed = filters;
+    changed[0].on = false;
+    changed[1].on = true;
+    EXPECT_EQ(FilterStates::write(changed), QStringLiteral("NTt"));
+    const QStringList names{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    EXPECT_EQ(FilterStates::summary(names, QStringLiteral("TNt"), QStringLiteral("TNt")), QStringLiteral("domyślny"));
+    EXPECT_EQ(FilterStates::summary(names, QStringLiteral("TNt"), QStringLiteral("NTt")), QStringLiteral("A NIE B"));
+}
