@@ -2,6 +2,8 @@
 
 #include "app/katalog/BarcodeWindow.h"
 #include "app/katalog/SheetPage.h"
+#include "browse/collections/LMcollection.h"
+#include "browse/collections/coll_serwer.h"
 
 #include "browse/IndexSource.h"
 #include "import/palette/TOknoDiakrytyczne.h"
@@ -135,6 +137,18 @@ TForm1::TForm1(QString programPath, QWidget *parent)
     });
     m_router.plug(IndexAction::Kind::IndexAndRecord, [this](const IndexAction &action, const EntryRecord &) {
         showRecordInIndex(action.indexName, action.recordNumber);
+    });
+    m_router.plug(IndexAction::Kind::ToggleInCollection, [this](const IndexAction &, const EntryRecord &record) {
+        toggleInLocalCollection(record);
+    });
+    m_router.plug(IndexAction::Kind::ShowInLocalCollection, [this](const IndexAction &action, const EntryRecord &) {
+        std::optional<QString> at;
+        if (m_collectionSource)
+            at = m_collectionSource->searchRecord(action.recordNumber);
+        showLocalCollection(at);
+    });
+    m_router.plug(IndexAction::Kind::Query, [this](const IndexAction &action, const EntryRecord &) {
+        runQuery(action.text, u'"' + action.text + u'"', true);
     });
 
     m_editWindow = new TOknoEdycji(this);
@@ -487,6 +501,7 @@ bool TForm1::openCatalogue(const CatalogueSession::Target &target)
                                    [this] { return m_settings.fitPicturesToScreen; }, this);
         m_settings.raiseListRowHeight();
         m_cellHeight = std::max(m_cellHeight, ProgramSettings::kMinimumListRowHeight);
+        createLocalCollection();
     }
     rebuild(false);
     return opened;
@@ -500,8 +515,11 @@ void TForm1::closeCatalogue()
     m_actCatalogue.reset();
     m_router.plug(IndexAction::Kind::Picture, {});
     PictureCache::instance().setFetcher({});
+    releaseQueryHistory();
     removeTabs();
     m_sheets = {};
+    m_collectionSource.reset();
+    m_localStore.reset(); // its file goes with it
     m_session.close();
     rebuild(false);
 }
@@ -613,22 +631,6 @@ void TForm1::rebuildReportMenu()
     m_reportsPanel->setVisible(!built.buttons().isEmpty());
 }
 
-void TForm1::rebuildQueryMenu()
-{
-    QMenu *query = menu(text(MainWindowText::queryMenu));
-    query->clear();
-    unavailable(query, text(MainWindowText::queryBasic));
-    m_items[text(MainWindowText::querySetFilter)] = unavailable(query, text(MainWindowText::querySetFilter));
-    QMenu *elementary = query->addMenu(text(MainWindowText::queryElementary));
-    if (vesk_files *catalogue = m_session.catalogue())
-        for (const CriterionItem &item : ElementaryQueryItems(catalogue->description().criteria))
-            unavailable(elementary, item.caption);
-    unavailable(query, text(MainWindowText::queryComplex));
-    unavailable(query, text(MainWindowText::queryFromFile));
-    query->addSeparator();
-    unavailable(query, QStringLiteral("Kolekcja lokalna"));
-}
-
 void TForm1::rebuildOperationMenu()
 {
     QMenu *operation = menu(text(MainWindowText::operationMenu));
@@ -728,11 +730,11 @@ void TForm1::rebuildTabs(const std::optional<QString> &rememberedTab)
         const my_sheet &sheet = m_sheets.sheet(tab);
         auto *page = new SheetPage;
         m_tabs->addTab(page, sheet.caption);
-        if (sheet.kind == my_sheet::Index) {
-            m_sources[tab] = std::make_unique<vesk_serwer>(*catalogue, catalogue->description().indexes[sheet.cursor], &m_router);
-        } else {
-            page->showText(QStringLiteral("Kolekcja lokalna przyjdzie z jedną z następnych wersji programu."));
-        }
+        if (sheet.kind == my_sheet::Index)
+            m_sources[tab] = std::make_unique<vesk_serwer>(*catalogue, catalogue->description().indexes[sheet.cursor], &m_router,
+                                                           m_collectionSource.get());
+        else if (!m_collectionSource)
+            page->showText(QStringLiteral("Brak dostępu do folderu roboczego"));
         QAction *item = indexMenu->addAction(sheet.caption, this, [this, tab] { m_tabs->setCurrentIndex(tab); });
         item->setCheckable(true);
     }
@@ -786,7 +788,10 @@ void TForm1::afterFailedLogin()
 
 void TForm1::logout()
 {
-    if (!closeOpenRecords() || !m_session.releaseLogin())
+    if (!closeOpenRecords())
+        return;
+    releaseQueryHistory();
+    if (!m_session.releaseLogin())
         return;
     if (vesk_files *catalogue = m_session.catalogue())
         catalogue->loadDescription();
@@ -1050,8 +1055,12 @@ void TForm1::tabShown(int tab)
         items[i]->setChecked(i == tab);
     const TabSheets::Showing showing = m_sheets.show(tab, m_goTo->currentText().trimmed());
     vesk_serwer *source = sourceOf(tab);
-    if (!source)
-        return; // the local collection's place
+    if (!source) {
+        // The local collection's tab.
+        if (m_collectionSource && !page(tab)->browser())
+            page(tab)->createBrowser(*m_collectionSource, std::nullopt, m_cellHeight, m_listFont)->setPopupMenu(m_browserPopup);
+        return;
+    }
     if (!showing.createBrowser) {
         goToRecord();
         return;
@@ -1070,8 +1079,16 @@ void TForm1::goToRecord()
     const int tab = m_tabs->currentIndex();
     vesk_serwer *source = sourceOf(tab);
     LMBrowser *browser = activeBrowser();
-    if (typed.isEmpty() || !source || !browser)
+    if (typed.isEmpty() || !browser)
         return;
+    if (!source) {
+        // The local collection: the record when the collection holds it.
+        if (const std::optional<QString> key = m_collectionSource ? m_collectionSource->searchRecord(typed) : std::nullopt) {
+            browser->go_to(*key);
+            browser->select_key(key);
+        }
+        return;
+    }
     // The selected entry may already belong to the record.
     if (browser->selectedKey()) {
         const RecordNumbers &numbers = m_session.catalogue()->numbers();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/IndexActionRouter.h"
+#include "browse/query/QueryHistory.h"
 #include "import/palette/DiacriticsPalette.h"
 #include "session/CatalogueMenu.h"
 #include "session/CatalogueSession.h"
@@ -30,6 +31,9 @@ class QVBoxLayout;
 class SheetPage;
 class TOknoDiakrytyczne;
 class TOknoEdycji;
+class LMcollection;
+class coll_serwer;
+struct EntryRecord;
 class ClientActCatalogue;
 class TMultiIniFile;
 struct vesk_programm;
@@ -131,6 +135,33 @@ private:
     // it accepts them; false when the user cancelled.
     bool runProgramWithParameters(const vesk_programm &program, const QString &recordList);
 
+    // --- queries and collections (TForm1Queries.cpp) -----------------------------------------------
+    QStringList sortKeys() const;
+    // Sends a query under the progress window and tells the user what came of it (quietly: only
+    // a note the server sent with it); the remote collection's number, or none.
+    std::optional<int> sendQuery(const QString &queryText, bool quiet = false);
+    // The same, then the history gets it and the remote collection is shown.
+    std::optional<int> runQuery(const QString &queryText, const QString &description, bool quiet = false);
+    int remoteCollectionTab() const;
+    void showRemoteCollection(int number);
+    void releaseQueryHistory();
+    void askCriterion(int criterion);
+    void showComplexQuery();
+    void runQueryFile();
+    void setFilters();
+    void createLocalCollection();
+    int localCollectionTab() const;
+    LMBrowser *localCollectionBrowser() const;
+    void refreshChecks();
+    void showLocalCollection(const std::optional<QString> &at);
+    void toggleInLocalCollection(const EntryRecord &record);
+    void saveLocalCollection();
+    std::optional<QStringList> askCollectionFile();
+    void restoreLocalCollection();
+    void restoreRemoteCollection();
+    void copyLocalToRemote();
+    void clearLocalCollection();
+
     // --- the edit window ---------------------------------------------------------------------------
     // After a login: the record kinds, their forms and programs; after a logout: forgets them.
     void prepareEditWindow();
@@ -192,6 +223,15 @@ private:
     QTabWidget *m_tabs = nullptr;
     BarcodeWindow *m_barcodeWindow = nullptr;
     TOknoEdycji *m_editWindow = nullptr;
+    // Queries since login, the sort choice all query windows share, the elementary window's
+    // earlier expressions.
+    QueryHistory m_queryHistory;
+    int m_sortChoice = 0;
+    QStringList m_earlierExpressions;
+    // The local collection and its source (the "Kolekcja lokalna" tab, the check marks).
+    std::unique_ptr<LMcollection> m_localStore;
+    std::unique_ptr<coll_serwer> m_collectionSource;
+    QString m_lastCollectionFile;
     // What the form programs of the edit window ask of the catalogue.
     std::unique_ptr<ClientActCatalogue> m_actCatalogue;
     QMenu *m_browserPopup = nullptr;

@@ -1,0 +1,396 @@
+// The main window's queries and collections: the "Zapytanie" menu, the remote collection shown in
+// its tab, the query history, the local collection and its files.
+#include "app/katalog/TForm1.h"
+
+#include "app/katalog/SheetPage.h"
+#include "browse/IndexSource.h"
+#include "browse/collections/CollectionFiles.h"
+#include "browse/collections/LMcollection.h"
+#include "browse/collections/coll_serwer.h"
+#include "browse/gui/LMBrowser.h"
+#include "browse/query/QueryHistory.h"
+#include "browse/querygui/QueryWindows.h"
+#include "records/gui/TOknoEdycji.h"
+#include "session/catalogue/vesk_files.h"
+#include "session/jobs/LongOperation.h"
+#include "session/mainwindow/CriteriaMenu.h"
+#include "session/mainwindow/MainWindowTexts.h"
+#include "session/messages/Messages.h"
+#include "net/TVeskClient.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTabWidget>
+
+namespace {
+
+QString text(QStringView view)
+{
+    return view.toString();
+}
+
+const QString kCollectionFilter = QStringLiteral("Pliki kolekcji (*.num)");
+const QString kQueryFilter = QStringLiteral("Pliki zapytań VESK (*.squ)");
+
+} // namespace
+
+// --- running queries ------------------------------------------------------------------------------
+
+QStringList TForm1::sortKeys() const
+{
+    const vesk_files *catalogue = const_cast<CatalogueSession &>(m_session).catalogue();
+    return catalogue ? catalogue->description().sortOrders : QStringList();
+}
+
+std::optional<int> TForm1::sendQuery(const QString &queryText, bool quiet)
+{
+    vesk_files *catalogue = m_session.catalogue();
+    TVeskClient *client = catalogue ? catalogue->client() : nullptr;
+    if (!client)
+        return std::nullopt;
+    QueryTexts::QueryAnswer answer;
+    const bool ran = LongOperation::instance().runAndWait(QStringLiteral("Trwa wyszukiwanie"), false,
+                                                          [&] { answer = QueryRun::send(*client, queryText); });
+    if (!ran)
+        return std::nullopt;
+    switch (answer.kind) {
+    case QueryTexts::QueryAnswer::Kind::Error:
+        Messages::showError(answer.text);
+        return std::nullopt;
+    case QueryTexts::QueryAnswer::Kind::Nothing:
+        return std::nullopt; // the connection has said why
+    case QueryTexts::QueryAnswer::Kind::Collection:
+        if (!quiet)
+            Messages::showInformation(QueryTexts::answerMessage(answer));
+        return answer.collection;
+    case QueryTexts::QueryAnswer::Kind::CollectionWithNote:
+        Messages::showWarning(quiet ? answer.text : QueryTexts::answerMessage(answer));
+        return answer.collection;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> TForm1::runQuery(const QString &queryText, const QString &description, bool quiet)
+{
+    const std::optional<int> number = sendQuery(queryText, quiet);
+    if (!number)
+        return std::nullopt;
+    m_queryHistory.add(*number, description, queryText);
+    showRemoteCollection(*number);
+    return number;
+}
+
+int TForm1::remoteCollectionTab() const
+{
+    const vesk_files *catalogue = const_cast<CatalogueSession &>(m_session).catalogue();
+    if (!catalogue)
+        return -1;
+    for (int tab = 0; tab < m_sheets.count(); ++tab)
+        if (m_sheets.sheet(tab).kind == my_sheet::Index
+            && catalogue->description().indexes[m_sheets.sheet(tab).cursor].indexCode == DescriptionLoader::kRemoteCollectionIndex)
+            return tab;
+    return -1;
+}
+
+void TForm1::showRemoteCollection(int number)
+{
+    vesk_files *catalogue = m_session.catalogue();
+    if (!catalogue)
+        return;
+    catalogue->setRemoteCollectionMode(number);
+    const int tab = remoteCollectionTab();
+    if (tab < 0)
+        return;
+    if (vesk_serwer *source = sourceOf(tab)) {
+        source->cursor().mode = number;
+        source->cursor().dropCurrent();
+    }
+    // Its browser starts afresh at the first entry of the new collection.
+    page(tab)->dropBrowser();
+    if (m_tabs->currentIndex() == tab)
+        tabShown(tab);
+    else
+        m_tabs->setCurrentIndex(tab);
+    if (LMBrowser *browser = page(tab)->browser())
+        browser->home();
+}
+
+void TForm1::releaseQueryHistory()
+{
+    vesk_files *catalogue = m_session.catalogue();
+    TVeskClient *client = catalogue ? catalogue->client() : nullptr;
+    m_queryHistory.releaseAll([client](int number) {
+        if (client)
+            QueryRun::release(*client, number);
+    });
+    if (catalogue)
+        catalogue->setRemoteCollectionMode(0);
+}
+
+// --- the "Zapytanie" menu -------------------------------------------------------------------------
+
+void TForm1::rebuildQueryMenu()
+{
+    QMenu *query = menu(text(MainWindowText::queryMenu));
+    query->clear();
+    unavailable(query, text(MainWindowText::queryBasic));
+    m_items[text(MainWindowText::querySetFilter)] = query->addAction(text(MainWindowText::querySetFilter), this, &TForm1::setFilters);
+    QMenu *elementary = query->addMenu(text(MainWindowText::queryElementary));
+    if (vesk_files *catalogue = m_session.catalogue())
+        for (const CriterionItem &item : ElementaryQueryItems(catalogue->description().criteria)) {
+            const int criterion = item.criterion;
+            elementary->addAction(item.caption, this, [this, criterion] { askCriterion(criterion); });
+        }
+    query->addAction(text(MainWindowText::queryComplex), this, &TForm1::showComplexQuery);
+    query->addAction(text(MainWindowText::queryFromFile), this, &TForm1::runQueryFile);
+    query->addSeparator();
+    QMenu *save = query->addMenu(QStringLiteral("Zachowaj kolekcję"));
+    save->addAction(QStringLiteral("Lokalną"), this, &TForm1::saveLocalCollection);
+    unavailable(save, QStringLiteral("Zdalną"));
+    QMenu *restore = query->addMenu(QStringLiteral("Odtwórz kolekcję"));
+    restore->addAction(QStringLiteral("Lokalną"), this, &TForm1::restoreLocalCollection);
+    restore->addAction(QStringLiteral("Zdalną"), this, &TForm1::restoreRemoteCollection);
+    QMenu *copy = query->addMenu(QStringLiteral("Skopiuj kolekcję"));
+    unavailable(copy, QStringLiteral("Zdalną do lokalnej"));
+    copy->addAction(QStringLiteral("Lokalną do zdalnej"), this, &TForm1::copyLocalToRemote);
+    QMenu *clear = query->addMenu(QStringLiteral("Skasuj kolekcję"));
+    clear->addAction(QStringLiteral("Lokalną"), this, &TForm1::clearLocalCollection);
+}
+
+void TForm1::askCriterion(int criterion)
+{
+    vesk_files *catalogue = m_session.catalogue();
+    if (!catalogue || criterion < 0 || criterion >= catalogue->description().criteria.size())
+        return;
+    const vesk_criterium chosen = catalogue->description().criteria[criterion];
+    TOknoElementarne window(chosen.name, sortKeys(), m_sortChoice, m_earlierExpressions,
+                            [this](const QString &queryText, const QString &description) {
+                                return runQuery(queryText, description);
+                            },
+                            this);
+    window.exec();
+}
+
+void TForm1::showComplexQuery()
+{
+    TOknoZlozone window(m_queryHistory, sortKeys(), m_sortChoice,
+                        [this](const QString &queryText, const QString &description) { return runQuery(queryText, description); },
+                        this);
+    window.exec();
+}
+
+void TForm1::runQueryFile()
+{
+    const QString start = m_editWindow->folders().folderFor(QStringLiteral("zapytanie.squ"));
+    const QString file = QFileDialog::getOpenFileName(this, text(MainWindowText::queryFromFile), start, kQueryFilter);
+    if (file.isEmpty())
+        return;
+    m_editWindow->folders().remember(file);
+    const std::optional<QString> queryText = CollectionFiles::readQuery(file);
+    if (!queryText) {
+        Messages::showError(QStringLiteral("Brak dostępu do plku zapytań"));
+        return;
+    }
+    if (queryText->isEmpty())
+        return;
+    runQuery(*queryText, QStringLiteral("Z pliku ") + QFileInfo(file).fileName());
+}
+
+void TForm1::setFilters()
+{
+    vesk_files *catalogue = m_session.catalogue();
+    TVeskClient *client = catalogue ? catalogue->client() : nullptr;
+    if (!client)
+        return;
+    QString state;
+    const QString error = client->GetFilters(state);
+    if (!error.isEmpty()) {
+        Messages::showError(error);
+        return;
+    }
+    QStringList names;
+    for (const vesk_filter &filter : catalogue->description().filters)
+        names << filter.name;
+    TOknoFiltrow window(names, state, this);
+    if (window.exec() != QDialog::Accepted)
+        return;
+    const QString refused = client->SetFilters(window.state());
+    if (!refused.isEmpty()) {
+        Messages::showError(refused);
+        return;
+    }
+    // The newest query again, under the new filters.
+    const std::optional<int> number = m_queryHistory.rerunNewest(
+        [this](const QString &queryText) { return sendQuery(queryText, false); },
+        [client](int old) { QueryRun::release(*client, old); });
+    if (number)
+        showRemoteCollection(*number);
+    refreshTabs();
+}
+
+// --- the local collection -------------------------------------------------------------------------
+
+void TForm1::createLocalCollection()
+{
+    vesk_files *catalogue = m_session.catalogue();
+    m_collectionSource.reset();
+    m_localStore = std::make_unique<LMcollection>();
+    if (!catalogue || !m_localStore->create(m_settings.workingFolder)) {
+        if (catalogue)
+            Messages::showError(QStringLiteral("Brak dostępu do folderu roboczego"));
+        m_localStore.reset();
+        return;
+    }
+    m_collectionSource = std::make_unique<coll_serwer>(*catalogue, *m_localStore, &m_router);
+    m_collectionSource->onMessage = [](const QString &message) { Messages::showInformation(message); };
+    m_collectionSource->onRemoved = [this](const std::optional<QString> &neighbour) {
+        if (LMBrowser *browser = localCollectionBrowser()) {
+            if (neighbour)
+                browser->go_to(*neighbour);
+            else
+                browser->home();
+        }
+        refreshChecks();
+    };
+}
+
+int TForm1::localCollectionTab() const
+{
+    for (int tab = 0; tab < m_sheets.count(); ++tab)
+        if (m_sheets.sheet(tab).kind == my_sheet::LocalCollection)
+            return tab;
+    return -1;
+}
+
+LMBrowser *TForm1::localCollectionBrowser() const
+{
+    const int tab = localCollectionTab();
+    return tab >= 0 ? page(tab)->browser() : nullptr;
+}
+
+void TForm1::refreshChecks()
+{
+    for (int tab = 0; tab < m_tabs->count(); ++tab)
+        if (LMBrowser *browser = page(tab)->browser())
+            browser->refresh_checks();
+}
+
+void TForm1::showLocalCollection(const std::optional<QString> &at)
+{
+    const int tab = localCollectionTab();
+    if (tab < 0)
+        return;
+    page(tab)->dropBrowser();
+    if (m_tabs->currentIndex() == tab)
+        tabShown(tab);
+    else
+        m_tabs->setCurrentIndex(tab);
+    if (LMBrowser *browser = page(tab)->browser()) {
+        if (at)
+            browser->go_to(*at);
+        else
+            browser->home();
+    }
+    refreshChecks();
+}
+
+void TForm1::toggleInLocalCollection(const EntryRecord &record)
+{
+    if (!m_localStore || record.number <= 0 || record.number > UINT32_MAX)
+        return;
+    const auto number = std::uint32_t(record.number);
+    if (m_localStore->contains(number))
+        m_localStore->remove(number);
+    else if (!m_localStore->add(number))
+        Messages::showError(m_localStore->errorString());
+    refreshChecks();
+    if (LMBrowser *browser = localCollectionBrowser())
+        browser->redraw();
+}
+
+void TForm1::saveLocalCollection()
+{
+    if (!m_localStore || !m_collectionSource || m_localStore->isEmpty())
+        return;
+    const QString start = m_editWindow->folders().folderFor(QStringLiteral("kolekcja.num"));
+    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Zachowaj kolekcję"), start, kCollectionFilter);
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".num");
+    m_editWindow->folders().remember(file);
+    if (!CollectionFiles::writeCollection(file, *m_localStore,
+                                          [this](std::uint32_t n) { return m_collectionSource->displayNumber(n); }))
+        Messages::showError(QStringLiteral("Błąd zapisu do pliku ") + file);
+}
+
+std::optional<QStringList> TForm1::askCollectionFile()
+{
+    const QString start = m_editWindow->folders().folderFor(QStringLiteral("kolekcja.num"));
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Odtwórz kolekcję"), start, kCollectionFilter);
+    if (file.isEmpty())
+        return std::nullopt;
+    m_editWindow->folders().remember(file);
+    std::optional<QStringList> lines = CollectionFiles::readNumberLines(file);
+    if (!lines) {
+        Messages::showError(QStringLiteral("Błąd otwarcia pliku ") + file);
+        return std::nullopt;
+    }
+    m_lastCollectionFile = QFileInfo(file).fileName();
+    return lines;
+}
+
+void TForm1::restoreLocalCollection()
+{
+    if (!m_collectionSource)
+        return;
+    const std::optional<QStringList> lines = askCollectionFile();
+    if (!lines)
+        return;
+    const std::vector<std::uint32_t> numbers =
+        CollectionFiles::numbersOf(*lines, [this](const QString &line) { return m_collectionSource->numberOf(line); });
+    // The restored collection replaces the one held, in a file of its own.
+    if (!m_localStore->isEmpty()) {
+        m_localStore->discard();
+        if (!m_localStore->create(m_settings.workingFolder)) {
+            Messages::showError(QStringLiteral("Brak dostępu do folderu roboczego"));
+            return;
+        }
+    }
+    for (const std::uint32_t n : numbers)
+        m_localStore->add(n);
+    showLocalCollection(std::nullopt);
+}
+
+void TForm1::restoreRemoteCollection()
+{
+    const std::optional<QStringList> lines = askCollectionFile();
+    if (!lines)
+        return;
+    runQuery(QueryTexts::recordListQuery(*lines), u'"' + m_lastCollectionFile + u'"');
+}
+
+void TForm1::copyLocalToRemote()
+{
+    if (!m_localStore || !m_collectionSource)
+        return;
+    QStringList numbers;
+    for (std::uint32_t n = m_localStore->first(); n != 0; n = m_localStore->next(n))
+        numbers << m_collectionSource->displayNumber(n);
+    if (numbers.isEmpty()) {
+        Messages::showError(text(MainWindowText::localCollectionEmpty));
+        return;
+    }
+    runQuery(QueryTexts::recordListQuery(numbers), QStringLiteral("Kolekcja lokalna"));
+}
+
+void TForm1::clearLocalCollection()
+{
+    if (!m_localStore)
+        return;
+    m_localStore->clear();
+    if (LMBrowser *browser = localCollectionBrowser())
+        browser->home();
+    refreshChecks();
+}
