@@ -107,10 +107,7 @@ void TForm1::showRemoteCollection(int number)
         source->cursor().dropCurrent();
     }
     // Its browser starts afresh at the first entry of the new collection.
-    page(tab)->dropBrowser();
-    if (m_tabs->currentIndex() == tab)
-        tabShown(tab);
-    else
+    if (m_tabs->currentIndex() != tab)
         m_tabs->setCurrentIndex(tab);
     if (LMBrowser *browser = page(tab)->browser())
         browser->home();
@@ -281,10 +278,7 @@ void TForm1::showLocalCollection(const std::optional<QString> &at)
     const int tab = localCollectionTab();
     if (tab < 0)
         return;
-    page(tab)->dropBrowser();
-    if (m_tabs->currentIndex() == tab)
-        tabShown(tab);
-    else
+    if (m_tabs->currentIndex() != tab)
         m_tabs->setCurrentIndex(tab);
     if (LMBrowser *browser = page(tab)->browser()) {
         if (at)

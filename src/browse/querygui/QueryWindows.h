@@ -43,9 +43,11 @@ public:
     QPushButton *button(const QString &caption) const;
     void choose(QueryTexts::Match match);
 
+    // "OK": the query is run; the window closes when it succeeded.
+    void accept() override;
+
 private:
     void add(QueryTexts::Operator op);
-    void accept() override;
     void recall();
     QueryTexts::Match match() const;
     QStringList patternLines() const;
@@ -76,10 +78,10 @@ public:
     void chooseOperator(int index);
     // A double click on a history line.
     void takeLine(int row);
-
-private:
+    // "OK".
     void accept() override;
 
+private:
     QueryHistory &m_history;
     bool m_hasSortKeys;
     int &m_sortChoice;

@@ -2,6 +2,8 @@
 // start-up from a configuration file, the login, the tabs, browsing, logging out.
 #include "app/katalog/BarcodeWindow.h"
 #include "app/katalog/TForm1.h"
+#include "browse/querygui/QueryWindows.h"
+#include "records/gui/TOknoEdycji.h"
 
 #include "browse/gui/LMBrowser.h"
 #include "browse/gui/LMklatka.h"
@@ -22,6 +24,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -321,4 +325,142 @@ TEST_F(MainWindow, RunsACatalogueProgram)
     window.startUp({configuration(), QStringLiteral("-login=admin/admin")});
     programItem(window)->trigger();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
+}
+
+namespace {
+
+QAction *toolButton(TForm1 &window, const QString &hint)
+{
+    for (QAction *action : window.findChild<QToolBar *>(QStringLiteral("toolBar"))->actions())
+        if (action->toolTip() == hint)
+            return action;
+    return nullptr;
+}
+
+QAction *menuItem(QMenu *menu, const QString &caption)
+{
+    for (QAction *action : menu->actions())
+        if (action->text() == caption)
+            return action;
+    return nullptr;
+}
+
+// Works in the next modal window that opens (a query window, say), then lets it go on.
+void inNextModal(const std::function<void(QWidget *)> &work)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, work] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            work(modal);
+        }
+    });
+    poll->start(20);
+}
+
+} // namespace
+
+// The cataloguer's road from an index tab: "Idź do" names the record, "Otwórz rekord" opens it
+// in "Otwarte rekordy", the title is changed and saved, and the index shows the new title.
+TEST_F(MainWindow, OpensARecordFromTheIndexAndSavesIt)
+{
+    TForm1 window(program());
+    window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
+    ASSERT_TRUE(window.session().isLoggedIn());
+    TOknoEdycji *edit = window.editWindow();
+    ASSERT_EQ(edit->kinds().size(), 5u);
+    window.goToField()->setEditText(QStringLiteral("U2"));
+    QAction *open = toolButton(window, QStringLiteral("Otwórz rekord"));
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    ASSERT_EQ(edit->tabCount(), 1) << messages.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(toolButton(window, QStringLiteral("Pokaż otwarte rekordy"))->isEnabled());
+
+    // Logging out with the record open asks first; "Zrezygnuj" keeps it.
+    edit->activeSheet()->setVariable(QStringLiteral("245Z.1.1.1.1"), QStringLiteral("^aZmieniony tytuł"));
+    messages.answerWith(Messages::kCancel);
+    window.logout();
+    EXPECT_TRUE(window.session().isLoggedIn());
+    EXPECT_EQ(edit->tabCount(), 1);
+
+    messages.answerWith(Messages::kOk);
+    ASSERT_TRUE(edit->saveActive(true));
+    EXPECT_EQ(edit->tabCount(), 0);
+    EXPECT_FALSE(toolButton(window, QStringLiteral("Pokaż otwarte rekordy"))->isEnabled());
+    // The index tab went to the saved record, which has its new title.
+    EXPECT_EQ(window.goToField()->currentText(), QStringLiteral("U2"));
+    ASSERT_NE(window.activeBrowser(), nullptr);
+    EXPECT_TRUE(window.activeBrowser()->selectedKey());
+    TAnswer answer;
+    window.session().catalogue()->client()->OpenRecord(QStringLiteral("U2"), answer);
+    EXPECT_TRUE(answer.line(2).contains(QStringLiteral("Zmieniony tytuł")));
+    window.session().catalogue()->client()->LeaveRecord(QStringLiteral("U2"), answer);
+    window.close();
+}
+
+// A query from the elementary window shows its collection in "Kolekcja zdalna"; the complex window
+// combines it with another by number; the local collection takes the result and gives it back
+// as a query.
+TEST_F(MainWindow, QueriesShowTheirCollectionsAndCombineByNumber)
+{
+    TForm1 window(program());
+    window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
+    QMenu *query = window.menu(QStringLiteral("Zapytanie"));
+    QMenu *elementary = menuItem(query, QStringLiteral("Elementarne"))->menu();
+    ASSERT_NE(elementary, nullptr);
+
+    const auto ask = [&](const QString &criterion, const QString &pattern, const char *button) {
+        inNextModal([pattern, button](QWidget *modal) {
+            auto *w = qobject_cast<TOknoElementarne *>(modal);
+            ASSERT_NE(w, nullptr);
+            w->patterns()->setPlainText(pattern);
+            w->choose(QueryTexts::Match::Word);
+            w->button(QString::fromUtf8(button))->click();
+            w->button(QStringLiteral("OK"))->click();
+        });
+        menuItem(elementary, criterion)->trigger();
+    };
+    ask(QStringLiteral("Tytuł"), QStringLiteral("perl"), "Poszerz (lub)");
+    const int remoteTab = window.tabs()->currentIndex();
+    EXPECT_EQ(window.tabs()->tabText(remoteTab), QStringLiteral("Kolekcja zdalna"));
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Kolekcja zdalna zawiera "))) << messages.texts()[0].toStdString();
+    const int perlCount = messages.texts()[0].section(u' ', 3, 3).toInt();
+    EXPECT_GT(perlCount, 2);
+    ask(QStringLiteral("Tytuł"), QStringLiteral("cgi"), "Poszerz (lub)");
+    ASSERT_EQ(messages.texts().size(), 2);
+
+    // Both lines of the history, the second double-clicked onto the first with "i".
+    inNextModal([](QWidget *modal) {
+        auto *w = qobject_cast<TOknoZlozone *>(modal);
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(w->historyList()->count(), 2);
+        w->takeLine(0);
+        w->chooseOperator(1);
+        w->takeLine(1);
+        EXPECT_TRUE(w->edit()->text().startsWith(u'(')) << w->edit()->text().toStdString();
+        w->accept();
+    });
+    menuItem(query, QStringLiteral("Złożone"))->trigger();
+    ASSERT_EQ(messages.texts().size(), 3) << messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(messages.texts()[2], QStringLiteral("Kolekcja zdalna zawiera 1 rekordów"));
+
+    // The one record into the local collection with a double click, and back as a query.
+    LMBrowser *browser = window.activeBrowser();
+    ASSERT_NE(browser, nullptr);
+    QApplication::processEvents();
+    const QList<LMklatka *> cells = browser->findChildren<LMklatka *>();
+    ASSERT_FALSE(cells.isEmpty());
+    LMklatka *first = nullptr;
+    for (LMklatka *cell : cells)
+        if (cell->key() && (!first || cell->y() < first->y()))
+            first = cell;
+    ASSERT_NE(first, nullptr);
+    QTest::mouseDClick(first->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    QApplication::processEvents();
+    menuItem(menuItem(query, QStringLiteral("Skopiuj kolekcję"))->menu(), QStringLiteral("Lokalną do zdalnej"))->trigger();
+    ASSERT_EQ(messages.texts().size(), 4) << messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(messages.texts()[3], QStringLiteral("Kolekcja zdalna zawiera 1 rekordów"));
+    window.close();
 }
