@@ -160,6 +160,11 @@ private:
     void restoreLocalCollection();
     void restoreRemoteCollection();
     void copyLocalToRemote();
+    // The server writes the current remote collection's numbers into a file; false (after
+    // saying why) when it cannot.
+    bool writeRemoteCollection(const QString &file);
+    void saveRemoteCollection();
+    void copyRemoteToLocal();
     void clearLocalCollection();
 
     // --- the edit window ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "session/messages/Messages.h"
 #include "net/TVeskClient.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -144,12 +145,12 @@ void TForm1::rebuildQueryMenu()
     query->addSeparator();
     QMenu *save = query->addMenu(QStringLiteral("Zachowaj kolekcję"));
     save->addAction(QStringLiteral("Lokalną"), this, &TForm1::saveLocalCollection);
-    unavailable(save, QStringLiteral("Zdalną"));
+    save->addAction(QStringLiteral("Zdalną"), this, &TForm1::saveRemoteCollection);
     QMenu *restore = query->addMenu(QStringLiteral("Odtwórz kolekcję"));
     restore->addAction(QStringLiteral("Lokalną"), this, &TForm1::restoreLocalCollection);
     restore->addAction(QStringLiteral("Zdalną"), this, &TForm1::restoreRemoteCollection);
     QMenu *copy = query->addMenu(QStringLiteral("Skopiuj kolekcję"));
-    unavailable(copy, QStringLiteral("Zdalną do lokalnej"));
+    copy->addAction(QStringLiteral("Zdalną do lokalnej"), this, &TForm1::copyRemoteToLocal);
     copy->addAction(QStringLiteral("Lokalną do zdalnej"), this, &TForm1::copyLocalToRemote);
     QMenu *clear = query->addMenu(QStringLiteral("Skasuj kolekcję"));
     clear->addAction(QStringLiteral("Lokalną"), this, &TForm1::clearLocalCollection);
@@ -333,6 +334,68 @@ std::optional<QStringList> TForm1::askCollectionFile()
     }
     m_lastCollectionFile = QFileInfo(file).fileName();
     return lines;
+}
+
+bool TForm1::writeRemoteCollection(const QString &file)
+{
+    vesk_files *catalogue = m_session.catalogue();
+    TVeskClient *client = catalogue ? catalogue->client() : nullptr;
+    const int collection = catalogue ? catalogue->remoteCollectionMode() : 0;
+    if (!client || collection <= 0)
+        return false;
+    if (client->serverParameter(QStringLiteral("wersja")) < QLatin1String("2003.03.21")) {
+        Messages::showError(QStringLiteral("Niedostępne dla tej wersji serwera"));
+        return false;
+    }
+    bool written = false;
+    const bool ran = LongOperation::instance().runAndWait(QStringLiteral("Tworzenie zestawienia"), false, [&] {
+        written = client->ReportCollection(collection, 0, file);
+    });
+    if (!ran || !written) {
+        Messages::showError(QStringLiteral("Wystąpił błąd systemowy!"));
+        return false;
+    }
+    return true;
+}
+
+void TForm1::saveRemoteCollection()
+{
+    vesk_files *catalogue = m_session.catalogue();
+    if (!catalogue || catalogue->remoteCollectionMode() <= 0)
+        return;
+    const QString start = m_editWindow->folders().folderFor(QStringLiteral("kolekcja.num"));
+    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Zachowaj kolekcję"), start, kCollectionFilter);
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".num");
+    m_editWindow->folders().remember(file);
+    writeRemoteCollection(file);
+}
+
+void TForm1::copyRemoteToLocal()
+{
+    vesk_files *catalogue = m_session.catalogue();
+    if (!catalogue || !m_localStore || !m_collectionSource)
+        return;
+    if (catalogue->remoteCollectionMode() <= 0) {
+        Messages::showError(QStringLiteral("Brak kolekcji zdalnej"));
+        return;
+    }
+    const QString file = QDir(m_settings.workingFolder).filePath(QStringLiteral("WRK.TMP"));
+    if (!writeRemoteCollection(file))
+        return;
+    const std::optional<QStringList> lines = CollectionFiles::readNumberLines(file);
+    if (!lines) {
+        Messages::showError(QStringLiteral("Błąd otwarcia pliku WRK.TMP"));
+        return;
+    }
+    // Emptied only now that the new numbers are in hand: a failed transfer loses nothing.
+    m_localStore->clear();
+    for (const std::uint32_t n :
+         CollectionFiles::numbersOf(*lines, [this](const QString &line) { return m_collectionSource->numberOf(line); }))
+        m_localStore->add(n);
+    showLocalCollection(std::nullopt);
 }
 
 void TForm1::restoreLocalCollection()

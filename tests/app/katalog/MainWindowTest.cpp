@@ -459,8 +459,26 @@ TEST_F(MainWindow, QueriesShowTheirCollectionsAndCombineByNumber)
     ASSERT_NE(first, nullptr);
     QTest::mouseDClick(first->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
     QApplication::processEvents();
-    menuItem(menuItem(query, QStringLiteral("Skopiuj kolekcję"))->menu(), QStringLiteral("Lokalną do zdalnej"))->trigger();
+    QMenu *copy = menuItem(query, QStringLiteral("Skopiuj kolekcję"))->menu();
+    menuItem(copy, QStringLiteral("Lokalną do zdalnej"))->trigger();
     ASSERT_EQ(messages.texts().size(), 4) << messages.texts().join(u'\n').toStdString();
     EXPECT_EQ(messages.texts()[3], QStringLiteral("Kolekcja zdalna zawiera 1 rekordów"));
+
+    // The first query's collection again, from the history, copied into the local collection:
+    // it replaces the one record held.
+    inNextModal([](QWidget *modal) {
+        auto *w = qobject_cast<TOknoZlozone *>(modal);
+        ASSERT_NE(w, nullptr);
+        w->takeLine(0);
+        w->accept();
+    });
+    menuItem(query, QStringLiteral("Złożone"))->trigger();
+    menuItem(copy, QStringLiteral("Zdalną do lokalnej"))->trigger();
+    EXPECT_EQ(window.tabs()->tabText(window.tabs()->currentIndex()), QStringLiteral("Kolekcja lokalna"));
+    ASSERT_NE(window.activeBrowser(), nullptr);
+    int held = 0;
+    for (LMklatka *cell : window.activeBrowser()->findChildren<LMklatka *>())
+        held += cell->key() ? 1 : 0;
+    EXPECT_EQ(held, std::min(perlCount, int(window.activeBrowser()->findChildren<LMklatka *>().size())));
     window.close();
 }
