@@ -75,6 +75,8 @@ CRITERIA = (
     Criterion("Hasło wzorcowe", "INDEX", ("WZA", "WZC")),
     Criterion("Rodzaj rekordu", "INDEX", ("RDZ",)),
     Criterion("Słowa", "TEKST", ("AUT", "TYT", "HAS", "WYD"), options="N"),
+    # Not an index criterion, without a form: clients ask for it in their elementary window.
+    Criterion("Słowa w opisie", "TEKST", ("AUT", "TYT", "HAS", "WYD")),
 )
 INDEX_CRITERION_FORM = (forms.INDEX_CRITERION, forms.INDEX_CRITERION_ACT)   # ixf
 SEARCH_STRUCTURES = ("Rekordy bibliograficzne", "Rekordy wzorcowe")

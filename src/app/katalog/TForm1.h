@@ -13,6 +13,7 @@
 #include "session/mainwindow/TabSheets.h"
 #include "session/mainwindow/ViewMenu.h"
 
+#include <QHash>
 #include <QMainWindow>
 
 #include <map>
@@ -233,6 +234,8 @@ private:
     QueryHistory m_queryHistory;
     int m_sortChoice = 0;
     QStringList m_earlierExpressions;
+    // What each criterion's parameter window was last given, by criterion name.
+    QHash<QString, QString> m_criteriaValues;
     // The local collection and its source (the "Kolekcja lokalna" tab, the check marks).
     std::unique_ptr<LMcollection> m_localStore;
     std::unique_ptr<coll_serwer> m_collectionSource;

@@ -10,7 +10,12 @@
 #include "browse/gui/LMBrowser.h"
 #include "browse/query/QueryHistory.h"
 #include "browse/querygui/QueryWindows.h"
+#include "act/ActCompiler.h"
+#include "records/editors/ParameterValues.h"
+#include "records/form/FormDescription.h"
+#include "records/gui/ParameterProgramsHost.h"
 #include "records/gui/TOknoEdycji.h"
+#include "records/gui/TOknoParametrow.h"
 #include "session/catalogue/vesk_files.h"
 #include "session/jobs/LongOperation.h"
 #include "session/mainwindow/CriteriaMenu.h"
@@ -22,6 +27,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 
 namespace {
@@ -162,12 +168,60 @@ void TForm1::askCriterion(int criterion)
     if (!catalogue || criterion < 0 || criterion >= catalogue->description().criteria.size())
         return;
     const vesk_criterium chosen = catalogue->description().criteria[criterion];
-    TOknoElementarne window(chosen.name, sortKeys(), m_sortChoice, m_earlierExpressions,
-                            [this](const QString &queryText, const QString &description) {
-                                return runQuery(queryText, description);
-                            },
-                            this);
-    window.exec();
+    const bool index = chosen.type == QLatin1String("INDEX");
+    const QString quotedName = u'"' + chosen.name + u'"';
+    if (chosen.parameters.isEmpty()) {
+        if (index) {
+            // An index criterion without parameters runs at once.
+            runQuery(QueryTexts::indexCriterionQuery(chosen.name), quotedName);
+            return;
+        }
+        TOknoElementarne window(chosen.name, sortKeys(), m_sortChoice, m_earlierExpressions,
+                                [this](const QString &queryText, const QString &description) {
+                                    return runQuery(queryText, description);
+                                },
+                                this);
+        window.exec();
+        return;
+    }
+    // The criterion's own form asks for what to look for.
+    QString description = chosen.parameters;
+    const ParsedForm form = FormDescription::parseText(description.replace(u'\r', u'\n'));
+    if (!form.root) {
+        Messages::showError(FormDescription::renderMessages(form.messages).trimmed());
+        return;
+    }
+    QString action = chosen.action;
+    const Act::Sections sections =
+        action.isEmpty() ? Act::Sections()
+                         : Act::compileEventLines(Act::splitScriptLines(action.replace(u'\r', u'\n')), chosen.name,
+                                                  [](const QString &message) { Messages::showError(message); });
+    ParameterProgramsHost host(sections);
+    TOknoParametrow window(this);
+    host.pressExecute = [&window] { window.executeButton()->click(); };
+    host.onMessage = [](const QString &message) { Messages::showInformation(message); };
+    const QStringList keys = sortKeys();
+    if (!keys.isEmpty())
+        window.showSortChoice(keys, m_sortChoice);
+    const QString caption = index ? chosen.name : QStringLiteral("Szukaj wg ") + quotedName;
+    const QString values = window.runWithForm(caption, *form.root, index ? QStringLiteral("Wykonaj") : QString(),
+                                              m_criteriaValues.value(chosen.name), &host);
+    if (values.isEmpty() || values == QLatin1String("||"))
+        return;
+    m_criteriaValues.insert(chosen.name, values);
+    m_sortChoice = window.sortChoice();
+    const QString prefix = QueryTexts::sortPrefix(!keys.isEmpty(), m_sortChoice > 0 ? keys.value(m_sortChoice - 1) : QString());
+    if (index) {
+        runQuery(prefix + QueryTexts::indexCriterionQuery(chosen.name, values),
+                 QueryTexts::indexCriterionDescription(chosen.name, values));
+        return;
+    }
+    QString expression;
+    for (const auto &[name, value] : ParameterValues::read(values))
+        if (name == QLatin1String("Q.1"))
+            expression = QueryTexts::expressionFromParameter(value);
+    if (!expression.trimmed().isEmpty())
+        runQuery(prefix + QueryTexts::criterionQuery(chosen.name, expression), QueryTexts::criterionQuery(chosen.name, expression));
 }
 
 void TForm1::showComplexQuery()

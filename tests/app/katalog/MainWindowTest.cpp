@@ -4,6 +4,7 @@
 #include "app/katalog/TForm1.h"
 #include "browse/querygui/QueryWindows.h"
 #include "records/gui/TOknoEdycji.h"
+#include "records/gui/TOknoParametrow.h"
 
 #include "browse/gui/LMBrowser.h"
 #include "browse/gui/LMklatka.h"
@@ -410,26 +411,40 @@ TEST_F(MainWindow, QueriesShowTheirCollectionsAndCombineByNumber)
     QMenu *elementary = menuItem(query, QStringLiteral("Elementarne"))->menu();
     ASSERT_NE(elementary, nullptr);
 
-    const auto ask = [&](const QString &criterion, const QString &pattern, const char *button) {
-        inNextModal([pattern, button](QWidget *modal) {
-            auto *w = qobject_cast<TOknoElementarne *>(modal);
+    // An index criterion asks in its form: the text, and "początek słowa" for the match.
+    const auto ask = [&](const QString &criterion, const QString &pattern) {
+        inNextModal([pattern](QWidget *modal) {
+            auto *w = qobject_cast<TOknoParametrow *>(modal);
             ASSERT_NE(w, nullptr);
-            w->patterns()->setPlainText(pattern);
-            w->choose(QueryTexts::Match::Word);
-            w->button(QString::fromUtf8(button))->click();
-            w->button(QStringLiteral("OK"))->click();
+            ASSERT_FALSE(w->formPanel()->findChildren<QLineEdit *>().isEmpty());
+            w->formPanel()->findChildren<QLineEdit *>().first()->setText(pattern);
+            QList<QComboBox *> combos = w->formPanel()->findChildren<QComboBox *>();
+            ASSERT_FALSE(combos.isEmpty());
+            combos.first()->setCurrentIndex(1);
+            w->executeButton()->click();
         });
         menuItem(elementary, criterion)->trigger();
     };
-    ask(QStringLiteral("Tytuł"), QStringLiteral("perl"), "Poszerz (lub)");
+    ask(QStringLiteral("Tytuł"), QStringLiteral("perl"));
     const int remoteTab = window.tabs()->currentIndex();
     EXPECT_EQ(window.tabs()->tabText(remoteTab), QStringLiteral("Kolekcja zdalna"));
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Kolekcja zdalna zawiera "))) << messages.texts()[0].toStdString();
     const int perlCount = messages.texts()[0].section(u' ', 3, 3).toInt();
     EXPECT_GT(perlCount, 2);
-    ask(QStringLiteral("Tytuł"), QStringLiteral("cgi"), "Poszerz (lub)");
-    ASSERT_EQ(messages.texts().size(), 2);
+
+    // A criterion that is not an index one: the elementary window, its patterns joined with "lub".
+    inNextModal([](QWidget *modal) {
+        auto *w = qobject_cast<TOknoElementarne *>(modal);
+        ASSERT_NE(w, nullptr);
+        w->patterns()->setPlainText(QStringLiteral("cgi"));
+        w->choose(QueryTexts::Match::Word);
+        w->button(QStringLiteral("Poszerz (lub)"))->click();
+        EXPECT_EQ(w->expression()->toPlainText(), QStringLiteral(" SŁOWO \"cgi\""));
+        w->accept();
+    });
+    menuItem(elementary, QStringLiteral("Słowa w opisie"))->trigger();
+    ASSERT_EQ(messages.texts().size(), 2) << messages.texts().join(u'\n').toStdString();
 
     // Both lines of the history, the second double-clicked onto the first with "i".
     inNextModal([](QWidget *modal) {
