@@ -1,6 +1,7 @@
 #include "browse/collections/LMcollection.h"
 
 #include <QDir>
+#include <QFile>
 #include <QThread>
 
 #include <bit>
@@ -45,14 +46,10 @@ bool LMcollection::create(const QString &folder)
                 m_error = QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + name;
                 break;
             }
-            auto file = std::make_unique<QFile>(name);
-            if (!file->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
-                ::close(fd);
-                m_error = file->errorString();
-                break;
-            }
-            m_file = std::move(file);
+            m_fd = fd;
             m_name = name;
+            m_blocks = 0;
+            m_cachedIndex = -1;
             m_error.clear();
             return true;
         }
@@ -64,26 +61,36 @@ bool LMcollection::create(const QString &folder)
 
 void LMcollection::discard()
 {
-    if (!m_file)
+    if (m_fd < 0)
         return;
-    m_file->close();
-    m_file.reset();
+    ::close(m_fd);
+    m_fd = -1;
     QFile::remove(m_name);
     m_name.clear();
+    m_blocks = 0;
+    m_cachedIndex = -1;
 }
 
 std::int64_t LMcollection::blockCount() const
 {
-    return m_file ? m_file->size() / kBlockBytes : 0;
+    return m_blocks;
 }
 
 bool LMcollection::readBlock(std::int64_t index, Block &block) const
 {
-    if (!m_file || index < 0 || index >= blockCount() || !m_file->seek(index * kBlockBytes)
-        || m_file->read(reinterpret_cast<char *>(block), kBlockBytes) != kBlockBytes) {
+    if (m_fd < 0 || index < 0 || index >= m_blocks) {
         std::memset(block, 0, kBlockBytes);
         return false;
     }
+    if (index != m_cachedIndex) {
+        if (::pread(m_fd, m_cached, kBlockBytes, off_t(index * kBlockBytes)) != kBlockBytes) {
+            m_cachedIndex = -1;
+            std::memset(block, 0, kBlockBytes);
+            return false;
+        }
+        m_cachedIndex = index;
+    }
+    std::memcpy(block, m_cached, kBlockBytes);
     return true;
 }
 
@@ -91,27 +98,36 @@ bool LMcollection::writeBlock(std::int64_t index, const Block &block)
 {
     // Written through at once: the file is the collection, for this client and for anyone who
     // reads it.
-    if (!m_file->seek(index * kBlockBytes) || m_file->write(reinterpret_cast<const char *>(block), kBlockBytes) != kBlockBytes
-        || !m_file->flush()) {
-        m_error = m_file->errorString();
+    if (::pwrite(m_fd, block, kBlockBytes, off_t(index * kBlockBytes)) != kBlockBytes) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        m_cachedIndex = -1;
         return false;
     }
+    std::memcpy(m_cached, block, kBlockBytes);
+    m_cachedIndex = index;
+    return true;
+}
+
+bool LMcollection::resizeTo(std::int64_t blocks)
+{
+    if (::ftruncate(m_fd, off_t(blocks * kBlockBytes)) != 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    m_blocks = blocks;
+    if (m_cachedIndex >= blocks)
+        m_cachedIndex = -1;
     return true;
 }
 
 bool LMcollection::add(std::uint32_t n)
 {
-    if (n == 0 || !m_file)
+    if (n == 0 || m_fd < 0)
         return false;
     const std::int64_t index = n / kBlockNumbers;
-    const std::int64_t blocks = blockCount();
-    if (index >= blocks) {
-        // Empty blocks up to the number's own.
-        if (!m_file->resize((index + 1) * kBlockBytes)) {
-            m_error = m_file->errorString();
-            return false;
-        }
-    }
+    // Empty blocks up to the number's own.
+    if (index >= m_blocks && !resizeTo(index + 1))
+        return false;
     Block block;
     readBlock(index, block);
     const int bit = int(n % kBlockNumbers);
@@ -121,7 +137,7 @@ bool LMcollection::add(std::uint32_t n)
 
 bool LMcollection::remove(std::uint32_t n)
 {
-    if (n == 0 || !m_file)
+    if (n == 0 || m_fd < 0)
         return false;
     const std::int64_t index = n / kBlockNumbers;
     Block block;
@@ -232,9 +248,5 @@ std::uint64_t LMcollection::count() const
 
 bool LMcollection::clear()
 {
-    if (!m_file || !m_file->resize(0)) {
-        m_error = m_file ? m_file->errorString() : QString();
-        return false;
-    }
-    return true;
+    return m_fd >= 0 && resizeTo(0);
 }

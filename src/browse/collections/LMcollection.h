@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QFile>
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 
 // The local collection: a set of record numbers kept in a bitmap file "N.KOL" in the working
 // folder, 32-byte blocks of 256 numbers each, least significant bit first (number n is bit
@@ -21,7 +19,7 @@ public:
     // Creates "N.KOL" in the folder; false (with errorString()) when no file could be made.
     bool create(const QString &folder);
     ~LMcollection();
-    bool isOpen() const { return m_file && m_file->isOpen(); }
+    bool isOpen() const { return m_fd >= 0; }
     const QString &fileName() const { return m_name; }
     const QString &errorString() const { return m_error; }
 
@@ -51,7 +49,13 @@ private:
     static int lowestFrom(const Block &block, int bit);
     static int highestUpTo(const Block &block, int bit);
 
-    std::unique_ptr<QFile> m_file;
-    QString m_name; // a file opened by its handle forgets its name
+    bool resizeTo(std::int64_t blocks);
+
+    int m_fd = -1;
+    QString m_name;
+    std::int64_t m_blocks = 0;
+    // The block read last: a walk reads each block once, not once a number.
+    mutable std::int64_t m_cachedIndex = -1;
+    mutable Block m_cached{};
     QString m_error;
 };
