@@ -1268,6 +1268,9 @@ void TForm1::readEditWindowSettings(const TMultiIniFile &configuration)
     for (const TIniEntry &entry : configuration.readSectionValues(kFoldersSection))
         folders.emplace_back(entry.key, entry.value);
     m_editWindow->folders().setEntries(std::move(folders));
+    // The criteria window's items as they were left.
+    for (const TIniEntry &entry : configuration.readSectionValues(QStringLiteral("KRYTERIA")))
+        m_criteriaStates.insert(entry.key, entry.value);
 }
 
 void TForm1::writeEditWindowSettings(TMultiIniFile &configuration) const
@@ -1284,6 +1287,8 @@ void TForm1::writeEditWindowSettings(TMultiIniFile &configuration) const
     configuration.eraseSection(kFoldersSection);
     for (const auto &[extension, folder] : m_editWindow->folders().entries())
         configuration.writeString(kFoldersSection, extension, folder);
+    for (auto it = m_criteriaStates.cbegin(); it != m_criteriaStates.cend(); ++it)
+        configuration.writeString(QStringLiteral("KRYTERIA"), it.key(), it.value());
 }
 
 // --- the edit window ------------------------------------------------------------------------------

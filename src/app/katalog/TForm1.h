@@ -38,6 +38,7 @@ struct EntryRecord;
 class ClientActCatalogue;
 class TMultiIniFile;
 struct vesk_programm;
+struct vesk_criterium;
 class vesk_serwer;
 
 // The main window, "Katalogowanie i wyszukiwanie": the user's desk for one open catalogue. One tab
@@ -147,6 +148,12 @@ private:
     void showRemoteCollection(int number);
     void releaseQueryHistory();
     void askCriterion(int criterion);
+    // A criterion's parameters in its parameter window: the pairs, values trimmed on the right.
+    std::optional<QString> askCriterionParameters(const vesk_criterium &criterion, const QString &caption, bool withButton);
+    // "Podstawowe": the criteria window.
+    void showCriteria();
+    // The filter window; true when a new state was set.
+    bool askFilters();
     void showComplexQuery();
     void runQueryFile();
     void setFilters();
@@ -236,6 +243,8 @@ private:
     QStringList m_earlierExpressions;
     // What each criterion's parameter window was last given, by criterion name.
     QHash<QString, QString> m_criteriaValues;
+    // The criteria window's items, by criterion name (section "KRYTERIA").
+    QHash<QString, QString> m_criteriaStates;
     // The local collection and its source (the "Kolekcja lokalna" tab, the check marks).
     std::unique_ptr<LMcollection> m_localStore;
     std::unique_ptr<coll_serwer> m_collectionSource;

@@ -138,7 +138,7 @@ void TForm1::rebuildQueryMenu()
 {
     QMenu *query = menu(text(MainWindowText::queryMenu));
     query->clear();
-    unavailable(query, text(MainWindowText::queryBasic));
+    query->addAction(text(MainWindowText::queryBasic), this, &TForm1::showCriteria);
     m_items[text(MainWindowText::querySetFilter)] = query->addAction(text(MainWindowText::querySetFilter), this, &TForm1::setFilters);
     QMenu *elementary = query->addMenu(text(MainWindowText::queryElementary));
     if (vesk_files *catalogue = m_session.catalogue())
@@ -184,32 +184,12 @@ void TForm1::askCriterion(int criterion)
         window.exec();
         return;
     }
-    // The criterion's own form asks for what to look for.
-    QString description = chosen.parameters;
-    const ParsedForm form = FormDescription::parseText(description.replace(u'\r', u'\n'));
-    if (!form.root) {
-        Messages::showError(FormDescription::renderMessages(form.messages).trimmed());
-        return;
-    }
-    QString action = chosen.action;
-    const Act::Sections sections =
-        action.isEmpty() ? Act::Sections()
-                         : Act::compileEventLines(Act::splitScriptLines(action.replace(u'\r', u'\n')), chosen.name,
-                                                  [](const QString &message) { Messages::showError(message); });
-    ParameterProgramsHost host(sections);
-    TOknoParametrow window(this);
-    host.pressExecute = [&window] { window.executeButton()->click(); };
-    host.onMessage = [](const QString &message) { Messages::showInformation(message); };
-    const QStringList keys = sortKeys();
-    if (!keys.isEmpty())
-        window.showSortChoice(keys, m_sortChoice);
     const QString caption = index ? chosen.name : QStringLiteral("Szukaj wg ") + quotedName;
-    const QString values = window.runWithForm(caption, *form.root, index ? QStringLiteral("Wykonaj") : QString(),
-                                              m_criteriaValues.value(chosen.name), &host);
-    if (values.isEmpty() || values == QLatin1String("||"))
+    const std::optional<QString> asked = askCriterionParameters(chosen, caption, index);
+    if (!asked)
         return;
-    m_criteriaValues.insert(chosen.name, values);
-    m_sortChoice = window.sortChoice();
+    const QString values = *asked;
+    const QStringList keys = sortKeys();
     const QString prefix = QueryTexts::sortPrefix(!keys.isEmpty(), m_sortChoice > 0 ? keys.value(m_sortChoice - 1) : QString());
     if (index) {
         runQuery(prefix + QueryTexts::indexCriterionQuery(chosen.name, values),
@@ -222,6 +202,88 @@ void TForm1::askCriterion(int criterion)
             expression = QueryTexts::expressionFromParameter(value);
     if (!expression.trimmed().isEmpty())
         runQuery(prefix + QueryTexts::criterionQuery(chosen.name, expression), QueryTexts::criterionQuery(chosen.name, expression));
+}
+
+std::optional<QString> TForm1::askCriterionParameters(const vesk_criterium &criterion, const QString &caption, bool withButton)
+{
+    QString description = criterion.parameters;
+    const ParsedForm form = FormDescription::parseText(description.replace(u'\r', u'\n'));
+    if (!form.root) {
+        Messages::showError(FormDescription::renderMessages(form.messages).trimmed());
+        return std::nullopt;
+    }
+    QString action = criterion.action;
+    const Act::Sections sections =
+        action.isEmpty() ? Act::Sections()
+                         : Act::compileEventLines(Act::splitScriptLines(action.replace(u'\r', u'\n')), criterion.name,
+                                                  [](const QString &message) { Messages::showError(message); });
+    ParameterProgramsHost host(sections);
+    TOknoParametrow window(this);
+    host.pressExecute = [&window] { window.executeButton()->click(); };
+    host.onMessage = [](const QString &message) { Messages::showInformation(message); };
+    const QStringList keys = sortKeys();
+    if (!keys.isEmpty())
+        window.showSortChoice(keys, m_sortChoice);
+    const QString values = window.runWithForm(caption, *form.root, withButton ? QStringLiteral("Wykonaj") : QString(),
+                                              m_criteriaValues.value(criterion.name), &host);
+    if (values.isEmpty() || values == QLatin1String("||"))
+        return std::nullopt;
+    m_criteriaValues.insert(criterion.name, values);
+    if (!keys.isEmpty())
+        m_sortChoice = window.sortChoice();
+    // Values trimmed on the right.
+    QString trimmed;
+    for (auto [name, value] : ParameterValues::read(values)) {
+        while (!value.isEmpty() && value.back().isSpace())
+            value.chop(1);
+        trimmed += name + u'|' + value + u'|';
+    }
+    return trimmed;
+}
+
+void TForm1::showCriteria()
+{
+    vesk_files *catalogue = m_session.catalogue();
+    TVeskClient *client = catalogue ? catalogue->client() : nullptr;
+    if (!client)
+        return;
+    std::vector<CriterionChoice> choices;
+    for (const vesk_criterium &criterion : catalogue->description().criteria)
+        if (!criterion.options.contains(u'N'))
+            choices.push_back({criterion.name, criterion.type == QLatin1String("INDEX"), !criterion.authorityFile.isEmpty(),
+                               !criterion.parameters.isEmpty()});
+    const auto askParameters = [this, catalogue](const QString &name) -> std::optional<QString> {
+        for (const vesk_criterium &criterion : catalogue->description().criteria)
+            if (criterion.name == name)
+                return askCriterionParameters(criterion, name, true);
+        return std::nullopt;
+    };
+    // The "Filtr" item: what differs from the state read now.
+    std::function<std::optional<QString>()> filters;
+    QString readState;
+    if (!catalogue->description().filters.isEmpty() && client->GetFilters(readState).isEmpty()) {
+        filters = [this, catalogue, client, readState]() -> std::optional<QString> {
+            if (!askFilters())
+                return std::nullopt;
+            QString now;
+            client->GetFilters(now);
+            QStringList names;
+            for (const vesk_filter &filter : catalogue->description().filters)
+                names << filter.name;
+            return FilterStates::summary(names, readState, now);
+        };
+    }
+    TOknoKryteriow window(choices, sortKeys(), m_sortChoice, m_criteriaStates, askParameters, filters,
+                          QStringLiteral("domyślny"), this);
+    if (window.exec() != QDialog::Accepted || window.query().isEmpty())
+        return;
+    m_sortChoice = window.sortChoice();
+    QString withoutPrefix = window.query();
+    if (withoutPrefix.startsWith(QLatin1String("SORTUJ \""))) {
+        const qsizetype close = withoutPrefix.indexOf(u'"', 8);
+        withoutPrefix = withoutPrefix.mid(close + 2);
+    }
+    runQuery(window.query(), QueryTexts::criteriaDescription(withoutPrefix));
 }
 
 void TForm1::showComplexQuery()
@@ -253,25 +315,8 @@ void TForm1::setFilters()
 {
     vesk_files *catalogue = m_session.catalogue();
     TVeskClient *client = catalogue ? catalogue->client() : nullptr;
-    if (!client)
+    if (!client || !askFilters())
         return;
-    QString state;
-    const QString error = client->GetFilters(state);
-    if (!error.isEmpty()) {
-        Messages::showError(error);
-        return;
-    }
-    QStringList names;
-    for (const vesk_filter &filter : catalogue->description().filters)
-        names << filter.name;
-    TOknoFiltrow window(names, state, this);
-    if (window.exec() != QDialog::Accepted)
-        return;
-    const QString refused = client->SetFilters(window.state());
-    if (!refused.isEmpty()) {
-        Messages::showError(refused);
-        return;
-    }
     // The newest query again, under the new filters.
     const std::optional<int> number = m_queryHistory.rerunNewest(
         [this](const QString &queryText) { return sendQuery(queryText, false); },
@@ -279,6 +324,32 @@ void TForm1::setFilters()
     if (number)
         showRemoteCollection(*number);
     refreshTabs();
+}
+
+bool TForm1::askFilters()
+{
+    vesk_files *catalogue = m_session.catalogue();
+    TVeskClient *client = catalogue ? catalogue->client() : nullptr;
+    if (!client)
+        return false;
+    QString state;
+    const QString error = client->GetFilters(state);
+    if (!error.isEmpty()) {
+        Messages::showError(error);
+        return false;
+    }
+    QStringList names;
+    for (const vesk_filter &filter : catalogue->description().filters)
+        names << filter.name;
+    TOknoFiltrow window(names, state, this);
+    if (window.exec() != QDialog::Accepted)
+        return false;
+    const QString refused = client->SetFilters(window.state());
+    if (!refused.isEmpty()) {
+        Messages::showError(refused);
+        return false;
+    }
+    return true;
 }
 
 // --- the local collection -------------------------------------------------------------------------

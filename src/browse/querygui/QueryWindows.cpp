@@ -268,3 +268,216 @@ QString TOknoFiltrow::state() const
         filters[i].on = m_boxes[qsizetype(i)]->isChecked();
     return FilterStates::write(filters);
 }
+
+// --- criteria -----------------------------------------------------------------------------------
+
+namespace {
+
+const QString kMatchList = QStringLiteral("POCZĄTEK|początek pola|SŁOWO|początek słowa|LICZBA|liczba od-do|RÓWNY|pełne pole|WZORZEC|wzorzec tekstu|");
+
+QString stateValue(const QString &state, const QString &name)
+{
+    const QStringList items = state.split(u'|');
+    for (qsizetype i = 0; i + 1 < items.size(); i += 2)
+        if (items[i] == name)
+            return items[i + 1];
+    return {};
+}
+
+} // namespace
+
+struct TOknoKryteriow::Item {
+    CriterionChoice criterion;
+    QLineEdit *edit = nullptr;     // index item's text, or the choice item's grey edit
+    QComboBox *match = nullptr;    // index item
+    QPushButton *choose = nullptr; // choice item's "szczegol.bmp"
+    QPushButton *clear = nullptr;  // "usun.bmp"
+    QString chosenState;           // choice item: "" not chosen, "||" chosen, or parameter pairs
+};
+
+TOknoKryteriow::TOknoKryteriow(const std::vector<CriterionChoice> &criteria, const QStringList &sortKeys, int sortChoice,
+                               QHash<QString, QString> &states,
+                               std::function<std::optional<QString>(const QString &)> askParameters,
+                               std::function<std::optional<QString>()> filters, const QString &filterSummary, QWidget *parent)
+    : QDialog(parent), m_states(states), m_askParameters(std::move(askParameters)), m_hasSortKeys(!sortKeys.isEmpty()),
+      m_sortKeys(sortKeys), m_sortChoice(sortChoice)
+{
+    setWindowTitle(QStringLiteral("Dostępne kryteria"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(2);
+    const auto panel = [this, layout](const QString &caption) {
+        auto *box = new QGroupBox(caption, this);
+        QFont bold = box->font();
+        bold.setBold(true);
+        box->setFont(bold);
+        box->setMinimumWidth(410);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(6, 2, 6, 4);
+        layout->addWidget(box);
+        return row;
+    };
+    const auto plainFont = [](QWidget *w) {
+        QFont font = w->font();
+        font.setBold(false);
+        w->setFont(font);
+    };
+
+    if (filters) {
+        QHBoxLayout *row = panel(QStringLiteral("Filtr"));
+        auto *shown = new QLineEdit(filterSummary, this);
+        shown->setReadOnly(true);
+        shown->setStyleSheet(QStringLiteral("QLineEdit { background: #e0e0e0; }"));
+        plainFont(shown);
+        row->addWidget(shown, 1);
+        auto *details = new QPushButton(QStringLiteral("…"), this);
+        details->setToolTip(QStringLiteral("Dostępne filtry"));
+        connect(details, &QPushButton::clicked, this, [filters, shown] {
+            if (const std::optional<QString> summary = filters())
+                shown->setText(*summary);
+        });
+        row->addWidget(details);
+    }
+
+    for (const CriterionChoice &criterion : criteria) {
+        auto item = std::make_unique<Item>();
+        item->criterion = criterion;
+        QHBoxLayout *row = panel(criterion.name);
+        const QString state = states.value(criterion.name);
+        Item *raw = item.get();
+        if (criterion.index) {
+            item->edit = new QLineEdit(this);
+            plainFont(item->edit);
+            QString text = stateValue(state, QStringLiteral("C.1"));
+            item->edit->setText(text.replace(QStringLiteral("\\\\"), QStringLiteral("|")));
+            row->addWidget(item->edit, 1);
+            item->clear = new QPushButton(QStringLiteral("×"), this);
+            item->clear->setToolTip(QStringLiteral("Wyczyść"));
+            connect(item->clear, &QPushButton::clicked, item->edit, &QLineEdit::clear);
+            connect(item->edit, &QLineEdit::textChanged, item->clear,
+                    [raw](const QString &now) { raw->clear->setVisible(!now.trimmed().isEmpty()); });
+            item->clear->setVisible(!item->edit->text().trimmed().isEmpty());
+            row->addWidget(item->clear);
+            auto *authority = new QPushButton(QStringLiteral("…"), this);
+            authority->setToolTip(QStringLiteral("Kartoteka wzorcowa"));
+            const bool withFile = criterion.withAuthorityFile;
+            connect(authority, &QPushButton::clicked, this, [withFile] {
+                Messages::showError(withFile ? QStringLiteral("Ta funkcja nie jest dostępna w tej wersji programu: Kartoteka wzorcowa")
+                                             : QStringLiteral("Brak kartoteki wzorcowej"));
+            });
+            row->addWidget(authority);
+            item->match = new QComboBox(this);
+            plainFont(item->match);
+            const QStringList pairs = kMatchList.split(u'|');
+            for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
+                item->match->addItem(pairs[i + 1], pairs[i]);
+            const int stored = item->match->findData(stateValue(state, QStringLiteral("C.2")));
+            item->match->setCurrentIndex(stored >= 0 ? stored : 0);
+            row->addWidget(item->match);
+        } else {
+            item->edit = new QLineEdit(this);
+            item->edit->setReadOnly(true);
+            item->edit->setStyleSheet(QStringLiteral("QLineEdit { background: #e0e0e0; }"));
+            plainFont(item->edit);
+            row->addWidget(item->edit, 1);
+            item->choose = new QPushButton(QStringLiteral("…"), this);
+            item->choose->setToolTip(QStringLiteral("Wybierz"));
+            item->clear = new QPushButton(QStringLiteral("×"), this);
+            const auto show = [raw] {
+                QString text;
+                if (raw->chosenState.isEmpty())
+                    text = QStringLiteral("nie wybrane");
+                else if (!raw->criterion.withParameters)
+                    text = QStringLiteral("wybrane");
+                else {
+                    const QStringList pairs = raw->chosenState.split(u'|');
+                    for (qsizetype i = 1; i < pairs.size(); i += 2)
+                        text += u'"' + pairs[i] + QStringLiteral("\" ");
+                }
+                raw->edit->setText(text);
+                raw->clear->setVisible(!raw->chosenState.isEmpty());
+            };
+            item->chosenState = state;
+            connect(item->choose, &QPushButton::clicked, this, [this, raw, show] {
+                if (!raw->criterion.withParameters) {
+                    raw->chosenState = QStringLiteral("||");
+                } else if (m_askParameters) {
+                    if (const std::optional<QString> pairs = m_askParameters(raw->criterion.name))
+                        raw->chosenState = *pairs;
+                }
+                show();
+            });
+            connect(item->clear, &QPushButton::clicked, this, [raw, show] {
+                raw->chosenState.clear();
+                show();
+            });
+            show();
+            row->addWidget(item->choose);
+            row->addWidget(item->clear);
+        }
+        m_items.push_back(std::move(item));
+    }
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(sortGroup(m_sort, sortKeys, sortChoice, this));
+    bottom->addStretch();
+    auto *run = new QPushButton(QStringLiteral("Wykonaj"), this);
+    run->setDefault(true);
+    connect(run, &QPushButton::clicked, this, &TOknoKryteriow::execute);
+    bottom->addWidget(run);
+    layout->addLayout(bottom);
+}
+
+TOknoKryteriow::~TOknoKryteriow() = default;
+
+QLineEdit *TOknoKryteriow::textOf(const QString &criterion) const
+{
+    for (const auto &item : m_items)
+        if (item->criterion.name == criterion)
+            return item->edit;
+    return nullptr;
+}
+
+QComboBox *TOknoKryteriow::matchOf(const QString &criterion) const
+{
+    for (const auto &item : m_items)
+        if (item->criterion.name == criterion)
+            return item->match;
+    return nullptr;
+}
+
+QPushButton *TOknoKryteriow::chooseButton(const QString &criterion) const
+{
+    for (const auto &item : m_items)
+        if (item->criterion.name == criterion)
+            return item->choose;
+    return nullptr;
+}
+
+void TOknoKryteriow::execute()
+{
+    QStringList parts;
+    for (const auto &item : m_items) {
+        const QString &name = item->criterion.name;
+        if (item->criterion.index) {
+            const QString text = item->edit->text();
+            const QString code = item->match->currentData().toString();
+            QString kept = text;
+            kept.replace(QStringLiteral("|"), QStringLiteral("\\\\"));
+            m_states.insert(name, QStringLiteral("C.1|") + kept + QStringLiteral("|C.2|") + code + u'|');
+            const QString part = QueryTexts::indexItemPart(name, code, text);
+            if (!part.isEmpty())
+                parts << part;
+        } else {
+            m_states.insert(name, item->chosenState);
+            if (item->chosenState.isEmpty())
+                continue;
+            parts << (item->criterion.withParameters ? u'"' + name + QStringLiteral("\" ") + QueryTexts::quotedParameterList(item->chosenState)
+                                                     : u'"' + name + u'"');
+        }
+    }
+    m_sortChoice = m_sort->currentIndex();
+    m_query = parts.isEmpty() ? QString()
+                              : QueryTexts::sortPrefix(m_hasSortKeys, m_sortChoice > 0 ? m_sortKeys.value(m_sortChoice - 1) : QString())
+                                    + QueryTexts::joinCriteriaParts(parts);
+    QDialog::accept();
+}

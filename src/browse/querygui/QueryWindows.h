@@ -4,10 +4,13 @@
 #include "browse/query/QueryTexts.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -105,4 +108,49 @@ public:
 private:
     std::vector<FilterStates::Filter> m_filters;
     QList<QCheckBox *> m_boxes;
+};
+
+// One criterion of the criteria window, as the window needs it.
+struct CriterionChoice {
+    QString name;
+    bool index = false;       // of type "INDEX"
+    bool withAuthorityFile = false;
+    bool withParameters = false;
+};
+
+// "Dostępne kryteria": one panel a criterion (an index item: a text and its match; a choice
+// item: chosen or not, with its parameters), the filters first when the catalogue has any. Each
+// item keeps its state by criterion name between runs.
+class TOknoKryteriow : public QDialog
+{
+    Q_OBJECT
+public:
+    // `states` holds each criterion's last state ("C.1|text|C.2|code|", "||", or parameter
+    // pairs); `askParameters` asks a criterion's parameters (its parameter window), giving the
+    // pairs or nothing; `filters` opens the filter window and gives the new summary, or nothing.
+    TOknoKryteriow(const std::vector<CriterionChoice> &criteria, const QStringList &sortKeys, int sortChoice,
+                   QHash<QString, QString> &states, std::function<std::optional<QString>(const QString &criterion)> askParameters,
+                   std::function<std::optional<QString>()> filters, const QString &filterSummary, QWidget *parent = nullptr);
+    ~TOknoKryteriow() override;
+
+    // After "Wykonaj": the query (with its sort prefix), none when no item gave a part.
+    QString query() const { return m_query; }
+    int sortChoice() const { return m_sortChoice; }
+
+    // The items' controls, for tests: the index item's text and match, a choice item's buttons.
+    QLineEdit *textOf(const QString &criterion) const;
+    QComboBox *matchOf(const QString &criterion) const;
+    QPushButton *chooseButton(const QString &criterion) const;
+    void execute();
+
+private:
+    struct Item;
+    std::vector<std::unique_ptr<Item>> m_items;
+    QHash<QString, QString> &m_states;
+    std::function<std::optional<QString>(const QString &)> m_askParameters;
+    bool m_hasSortKeys;
+    QStringList m_sortKeys;
+    QComboBox *m_sort = nullptr;
+    QString m_query;
+    int m_sortChoice = 0;
 };

@@ -497,3 +497,41 @@ TEST_F(MainWindow, QueriesShowTheirCollectionsAndCombineByNumber)
     EXPECT_EQ(held, std::min(perlCount, int(window.activeBrowser()->findChildren<LMklatka *>().size())));
     window.close();
 }
+
+// "Podstawowe": an index item and a choice item give one query, and the items keep their states.
+TEST_F(MainWindow, TheCriteriaWindowJoinsItsItemsAndKeepsThem)
+{
+    TForm1 window(program());
+    window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
+    QMenu *query = window.menu(QStringLiteral("Zapytanie"));
+    inNextModal([](QWidget *modal) {
+        auto *w = qobject_cast<TOknoKryteriow *>(modal);
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->textOf(QStringLiteral("Autor")), nullptr);
+        w->textOf(QStringLiteral("Autor"))->setText(QStringLiteral("wall"));
+        EXPECT_EQ(w->matchOf(QStringLiteral("Autor"))->currentText(), QStringLiteral("początek pola"));
+        ASSERT_NE(w->chooseButton(QStringLiteral("Słowa w opisie")), nullptr);
+        w->chooseButton(QStringLiteral("Słowa w opisie"))->click();
+        EXPECT_EQ(w->textOf(QStringLiteral("Słowa w opisie"))->text(), QStringLiteral("wybrane"));
+        EXPECT_EQ(w->textOf(QStringLiteral("Słowa")), nullptr); // "N": not offered
+        w->execute();
+        EXPECT_EQ(w->query(), QStringLiteral("SORTUJ \"\" \"Autor\" POCZĄTEK \"wall\" * \"Słowa w opisie\""));
+    });
+    menuItem(query, QStringLiteral("Podstawowe"))->trigger();
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(messages.texts()[0], QStringLiteral("Kolekcja zdalna zawiera 1 rekordów"));
+
+    inNextModal([](QWidget *modal) {
+        auto *w = qobject_cast<TOknoKryteriow *>(modal);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->textOf(QStringLiteral("Autor"))->text(), QStringLiteral("wall"));
+        EXPECT_EQ(w->textOf(QStringLiteral("Słowa w opisie"))->text(), QStringLiteral("wybrane"));
+        w->reject();
+    });
+    menuItem(query, QStringLiteral("Podstawowe"))->trigger();
+    window.close();
+    // Kept in the configuration.
+    QFile saved(configuration());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(saved.readAll()).contains(QStringLiteral("Autor=C.1|wall|C.2|POCZĄTEK|")));
+}
