@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace QueryTexts;
@@ -303,10 +305,23 @@ TOknoKryteriow::TOknoKryteriow(const std::vector<CriterionChoice> &criteria, con
       m_sortKeys(sortKeys), m_sortChoice(sortChoice)
 {
     setWindowTitle(QStringLiteral("Dostępne kryteria"));
-    auto *layout = new QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    // The panels scroll when the screen is not high enough for them all.
+    auto *area = new QScrollArea(this);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    auto *panels = new QWidget(area);
+    auto *layout = new QVBoxLayout(panels);
     layout->setSpacing(2);
-    const auto panel = [this, layout](const QString &caption) {
-        auto *box = new QGroupBox(caption, this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    area->setWidget(panels);
+    outer->addWidget(area, 1);
+    const auto small = [](QPushButton *button) {
+        button->setFixedWidth(28);
+        return button;
+    };
+    const auto panel = [panels, layout](const QString &caption) {
+        auto *box = new QGroupBox(caption, panels);
         QFont bold = box->font();
         bold.setBold(true);
         box->setFont(bold);
@@ -329,7 +344,7 @@ TOknoKryteriow::TOknoKryteriow(const std::vector<CriterionChoice> &criteria, con
         shown->setStyleSheet(QStringLiteral("QLineEdit { background: #e0e0e0; }"));
         plainFont(shown);
         row->addWidget(shown, 1);
-        auto *details = new QPushButton(QStringLiteral("…"), this);
+        auto *details = small(new QPushButton(QStringLiteral("…"), this));
         details->setToolTip(QStringLiteral("Dostępne filtry"));
         connect(details, &QPushButton::clicked, this, [filters, shown] {
             if (const std::optional<QString> summary = filters())
@@ -350,14 +365,14 @@ TOknoKryteriow::TOknoKryteriow(const std::vector<CriterionChoice> &criteria, con
             QString text = stateValue(state, QStringLiteral("C.1"));
             item->edit->setText(text.replace(QStringLiteral("\\\\"), QStringLiteral("|")));
             row->addWidget(item->edit, 1);
-            item->clear = new QPushButton(QStringLiteral("×"), this);
+            item->clear = small(new QPushButton(QStringLiteral("×"), this));
             item->clear->setToolTip(QStringLiteral("Wyczyść"));
             connect(item->clear, &QPushButton::clicked, item->edit, &QLineEdit::clear);
             connect(item->edit, &QLineEdit::textChanged, item->clear,
                     [raw](const QString &now) { raw->clear->setVisible(!now.trimmed().isEmpty()); });
             item->clear->setVisible(!item->edit->text().trimmed().isEmpty());
             row->addWidget(item->clear);
-            auto *authority = new QPushButton(QStringLiteral("…"), this);
+            auto *authority = small(new QPushButton(QStringLiteral("…"), this));
             authority->setToolTip(QStringLiteral("Kartoteka wzorcowa"));
             const bool withFile = criterion.withAuthorityFile;
             connect(authority, &QPushButton::clicked, this, [withFile] {
@@ -379,9 +394,10 @@ TOknoKryteriow::TOknoKryteriow(const std::vector<CriterionChoice> &criteria, con
             item->edit->setStyleSheet(QStringLiteral("QLineEdit { background: #e0e0e0; }"));
             plainFont(item->edit);
             row->addWidget(item->edit, 1);
-            item->choose = new QPushButton(QStringLiteral("…"), this);
+            item->choose = small(new QPushButton(QStringLiteral("…"), this));
             item->choose->setToolTip(QStringLiteral("Wybierz"));
-            item->clear = new QPushButton(QStringLiteral("×"), this);
+            item->clear = small(new QPushButton(QStringLiteral("×"), this));
+            item->clear->setToolTip(QStringLiteral("Usuń wybór"));
             const auto show = [raw] {
                 QString text;
                 if (raw->chosenState.isEmpty())
@@ -417,14 +433,19 @@ TOknoKryteriow::TOknoKryteriow(const std::vector<CriterionChoice> &criteria, con
         m_items.push_back(std::move(item));
     }
 
+    layout->addStretch();
+    panels->adjustSize();
+    // As high as the panels, within the screen.
+    const int screenHeight = screen() ? screen()->availableGeometry().height() : 768;
+    resize(460, std::min(panels->sizeHint().height() + 90, screenHeight - 60));
     auto *bottom = new QHBoxLayout;
+    outer->addLayout(bottom);
     bottom->addWidget(sortGroup(m_sort, sortKeys, sortChoice, this));
     bottom->addStretch();
     auto *run = new QPushButton(QStringLiteral("Wykonaj"), this);
     run->setDefault(true);
     connect(run, &QPushButton::clicked, this, &TOknoKryteriow::execute);
     bottom->addWidget(run);
-    layout->addLayout(bottom);
 }
 
 TOknoKryteriow::~TOknoKryteriow() = default;
