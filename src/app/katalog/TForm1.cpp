@@ -690,7 +690,8 @@ void TForm1::rebuildBrowserPopup()
         else if (command == BrowserCommand::DeleteRecord)
             m_browserPopup->addAction(BrowserCommandCaption(command), this, &TForm1::deleteRecordOfGoTo);
         else
-            unavailable(m_browserPopup, BrowserCommandCaption(command));
+            m_browserPopup->addAction(BrowserCommandCaption(command), this,
+                                      [this, command] { goToRecordInLocalCollection(command == BrowserCommand::AddToLocalCollection); });
     }
 }
 

@@ -163,6 +163,8 @@ private:
     void refreshChecks();
     void showLocalCollection(const std::optional<QString> &at);
     void toggleInLocalCollection(const EntryRecord &record);
+    // The browser popup's "Dodaj do kolekcji lokalnej" and "Usuń z kolekcji lokalnej".
+    void goToRecordInLocalCollection(bool add);
     void saveLocalCollection();
     std::optional<QStringList> askCollectionFile();
     void restoreLocalCollection();

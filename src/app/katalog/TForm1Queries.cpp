@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -427,6 +428,32 @@ void TForm1::toggleInLocalCollection(const EntryRecord &record)
     refreshChecks();
     if (LMBrowser *browser = localCollectionBrowser())
         browser->redraw();
+}
+
+void TForm1::goToRecordInLocalCollection(bool add)
+{
+    // The record of "Idź do": into the local collection when it is not there, or out of it.
+    if (!m_localStore || !m_collectionSource)
+        return;
+    const std::uint32_t number = m_collectionSource->numberOf(m_goTo->currentText());
+    if (!number)
+        return;
+    const bool held = m_localStore->contains(number);
+    if (add && !held) {
+        if (!m_localStore->add(number)) {
+            Messages::showError(m_localStore->errorString());
+            return;
+        }
+        if (LMBrowser *browser = localCollectionBrowser()) {
+            browser->go_to(QString::number(number));
+            browser->select_key(QString::number(number));
+        }
+    } else if (!add && held) {
+        m_localStore->remove(number);
+        if (LMBrowser *browser = localCollectionBrowser())
+            browser->redraw();
+    }
+    refreshChecks();
 }
 
 void TForm1::saveLocalCollection()
