@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -64,7 +65,12 @@ public:
     // Reads one standard answer; returns its first line.
     std::string readAnswer()
     {
-        const int32_t count = readInt();
+        int32_t count = readInt();
+        // Progress messages (-2 and a text) may come before a long search's answer.
+        while (count == -2) {
+            readString();
+            count = readInt();
+        }
         std::string first;
         for (int32_t i = 0; i < count; ++i) {
             std::string line = readString();
@@ -172,8 +178,34 @@ void RawPageOf30(benchmark::State &state)
     }
 }
 
+// A query and the release of its collection: the round trip of every search.
+const char kQuery[] = "autor=wall";
+
+void ClientQuery(benchmark::State &state)
+{
+    auto client = connectClient();
+    for (auto _ : state) {
+        auto answer = client->GetCollection(QString::fromLatin1(kQuery));
+        const int number = answer && answer->count >= 2 ? answer->line(1).toInt() : 0;
+        benchmark::DoNotOptimize(client->RemoveCollection(number));
+    }
+}
+
+void RawQuery(benchmark::State &state)
+{
+    RawClient raw;
+    for (auto _ : state) {
+        raw.send(RawClient::Request('\x0f').string(kQuery).bytes());
+        const int number = std::atoi(raw.readAnswer().c_str());
+        raw.send(RawClient::Request('\x06').integer(number).bytes());
+        benchmark::DoNotOptimize(raw.readAnswer());
+    }
+}
+
 } // namespace
 
+BENCHMARK(ClientQuery)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(RawQuery)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ClientPing)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(RawPing)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ClientPageOf30)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -184,5 +216,6 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     return runWithRatios(argc, argv,
                          {{"ping: client / raw socket", {"ClientPing/real_time", "RawPing/real_time"}},
-                          {"page of 30 entries: client / raw socket", {"ClientPageOf30/real_time", "RawPageOf30/real_time"}}});
+                          {"page of 30 entries: client / raw socket", {"ClientPageOf30/real_time", "RawPageOf30/real_time"}},
+                          {"query and release: client / raw socket", {"ClientQuery/real_time", "RawQuery/real_time"}}});
 }
