@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QMainWindow>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -76,6 +77,9 @@ public:
     BarcodeWindow *barcodeWindow() const { return m_barcodeWindow; }
     // "Otwarte rekordy": the records open for editing.
     TOknoEdycji *editWindow() const { return m_editWindow; }
+    // Who asks for the files of queries and collections: a file dialog unless set (tests).
+    using FileChooser = std::function<QString(bool save, const QString &caption, const QString &folder, const QString &filter)>;
+    void setFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
     // "Otwórz rekord" and "Usuń rekord": the record of the "Idź do" field.
     void openRecordOfGoTo();
     // "Rekord" → "Otwórz": as "Otwórz rekord", asking for the number when "Idź do" is empty.
@@ -165,6 +169,7 @@ private:
     void toggleInLocalCollection(const EntryRecord &record);
     // The browser popup's "Dodaj do kolekcji lokalnej" and "Usuń z kolekcji lokalnej".
     void goToRecordInLocalCollection(bool add);
+    QString chooseFile(bool save, const QString &caption, const QString &folder, const QString &filter);
     void saveLocalCollection();
     std::optional<QStringList> askCollectionFile();
     void restoreLocalCollection();
@@ -251,6 +256,7 @@ private:
     std::unique_ptr<LMcollection> m_localStore;
     std::unique_ptr<coll_serwer> m_collectionSource;
     QString m_lastCollectionFile;
+    FileChooser m_fileChooser;
     // What the form programs of the edit window ask of the catalogue.
     std::unique_ptr<ClientActCatalogue> m_actCatalogue;
     QMenu *m_browserPopup = nullptr;

@@ -43,6 +43,14 @@ const QString kQueryFilter = QStringLiteral("Pliki zapytań VESK (*.squ)");
 
 } // namespace
 
+QString TForm1::chooseFile(bool save, const QString &caption, const QString &folder, const QString &filter)
+{
+    if (m_fileChooser)
+        return m_fileChooser(save, caption, folder, filter);
+    return save ? QFileDialog::getSaveFileName(this, caption, folder, filter)
+                : QFileDialog::getOpenFileName(this, caption, folder, filter);
+}
+
 // --- running queries ------------------------------------------------------------------------------
 
 QStringList TForm1::sortKeys() const
@@ -298,7 +306,7 @@ void TForm1::showComplexQuery()
 void TForm1::runQueryFile()
 {
     const QString start = m_editWindow->folders().folderFor(QStringLiteral("zapytanie.squ"));
-    const QString file = QFileDialog::getOpenFileName(this, text(MainWindowText::queryFromFile), start, kQueryFilter);
+    const QString file = chooseFile(false, text(MainWindowText::queryFromFile), start, kQueryFilter);
     if (file.isEmpty())
         return;
     m_editWindow->folders().remember(file);
@@ -461,7 +469,7 @@ void TForm1::saveLocalCollection()
     if (!m_localStore || !m_collectionSource || m_localStore->isEmpty())
         return;
     const QString start = m_editWindow->folders().folderFor(QStringLiteral("kolekcja.num"));
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Zachowaj kolekcję"), start, kCollectionFilter);
+    QString file = chooseFile(true, QStringLiteral("Zachowaj kolekcję"), start, kCollectionFilter);
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())
@@ -475,7 +483,7 @@ void TForm1::saveLocalCollection()
 std::optional<QStringList> TForm1::askCollectionFile()
 {
     const QString start = m_editWindow->folders().folderFor(QStringLiteral("kolekcja.num"));
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Odtwórz kolekcję"), start, kCollectionFilter);
+    const QString file = chooseFile(false, QStringLiteral("Odtwórz kolekcję"), start, kCollectionFilter);
     if (file.isEmpty())
         return std::nullopt;
     m_editWindow->folders().remember(file);
@@ -516,7 +524,7 @@ void TForm1::saveRemoteCollection()
     if (!catalogue || catalogue->remoteCollectionMode() <= 0)
         return;
     const QString start = m_editWindow->folders().folderFor(QStringLiteral("kolekcja.num"));
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Zachowaj kolekcję"), start, kCollectionFilter);
+    QString file = chooseFile(true, QStringLiteral("Zachowaj kolekcję"), start, kCollectionFilter);
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -534,4 +535,54 @@ TEST_F(MainWindow, TheCriteriaWindowJoinsItsItemsAndKeepsThem)
     QFile saved(configuration());
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(saved.readAll()).contains(QStringLiteral("Autor=C.1|wall|C.2|POCZĄTEK|")));
+}
+
+// The local collection kept in a "*.num" file and brought back, into the local collection and as
+// a remote one.
+TEST_F(MainWindow, ACollectionFileKeepsTheLocalCollection)
+{
+    TForm1 window(program());
+    window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
+    QMenu *query = window.menu(QStringLiteral("Zapytanie"));
+    window.goToField()->setEditText(QStringLiteral("U8"));
+    // "Dodaj do kolekcji lokalnej" of the browser popup.
+    QMenu *popup = nullptr;
+    for (QMenu *menu : window.findChildren<QMenu *>())
+        if (menuItem(menu, QStringLiteral("Dodaj do kolekcji lokalnej")))
+            popup = menu;
+    ASSERT_NE(popup, nullptr);
+    menuItem(popup, QStringLiteral("Dodaj do kolekcji lokalnej"))->trigger();
+    window.goToField()->setEditText(QStringLiteral("U2"));
+    menuItem(popup, QStringLiteral("Dodaj do kolekcji lokalnej"))->trigger();
+
+    const QString file = folder.filePath(QStringLiteral("wybrane.num"));
+    // The file the librarian picks in the file dialogs.
+    QString picked;
+    window.setFileChooser([&picked](bool, const QString &, const QString &, const QString &filter) {
+        EXPECT_EQ(filter, QStringLiteral("Pliki kolekcji (*.num)"));
+        return picked;
+    });
+    const auto choose = [&picked](const QString &path) { picked = path; };
+    choose(file);
+    menuItem(menuItem(query, QStringLiteral("Zachowaj kolekcję"))->menu(), QStringLiteral("Lokalną"))->trigger();
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(saved.readAll(), QByteArray("U2\r\nU8\r\n"));
+
+    menuItem(menuItem(query, QStringLiteral("Skasuj kolekcję"))->menu(), QStringLiteral("Lokalną"))->trigger();
+    choose(file);
+    menuItem(menuItem(query, QStringLiteral("Odtwórz kolekcję"))->menu(), QStringLiteral("Lokalną"))->trigger();
+    EXPECT_EQ(window.tabs()->tabText(window.tabs()->currentIndex()), QStringLiteral("Kolekcja lokalna"));
+    ASSERT_NE(window.activeBrowser(), nullptr);
+    int held = 0;
+    for (LMklatka *cell : window.activeBrowser()->findChildren<LMklatka *>())
+        held += cell->key() ? 1 : 0;
+    EXPECT_EQ(held, 2);
+
+    messages.clear();
+    choose(file);
+    menuItem(menuItem(query, QStringLiteral("Odtwórz kolekcję"))->menu(), QStringLiteral("Zdalną"))->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Kolekcja zdalna zawiera 2 rekordów")});
+    EXPECT_EQ(window.tabs()->tabText(window.tabs()->currentIndex()), QStringLiteral("Kolekcja zdalna"));
+    window.close();
 }
