@@ -300,6 +300,18 @@ void TForm1::showComplexQuery()
     TOknoZlozone window(m_queryHistory, sortKeys(), m_sortChoice,
                         [this](const QString &queryText, const QString &description) { return runQuery(queryText, description); },
                         this);
+    // A query kept as a file, for "Z pliku" another day.
+    window.setSaver([this](const QString &queryText) {
+        QString file = chooseFile(true, QStringLiteral("Zapisz zapytanie"),
+                                  m_editWindow->folders().folderFor(QStringLiteral("zapytanie.squ")), kQueryFilter);
+        if (file.isEmpty())
+            return;
+        if (QFileInfo(file).suffix().isEmpty())
+            file += QStringLiteral(".squ");
+        m_editWindow->folders().remember(file);
+        if (!CollectionFiles::writeQuery(file, queryText))
+            Messages::showError(QStringLiteral("Błąd zapisu do pliku ") + file);
+    });
     window.exec();
 }
 

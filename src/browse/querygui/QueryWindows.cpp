@@ -206,12 +206,29 @@ TOknoZlozone::TOknoZlozone(QueryHistory &history, const QStringList &sortKeys, i
     auto *bottom = new QHBoxLayout;
     m_edit = new QLineEdit(this);
     bottom->addWidget(m_edit, 1);
+    m_save = new QPushButton(QStringLiteral("Zapisz do pliku"), this);
+    m_save->setVisible(false);
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (m_edit->text().trimmed().isEmpty()) {
+            Messages::showError(QStringLiteral("Wypełnij pole wyrażenia wyszukiwawczego"));
+            return;
+        }
+        if (m_saver)
+            m_saver(sortPrefix(m_hasSortKeys, sortKeyOf(m_sort)) + m_edit->text());
+    });
+    bottom->addWidget(m_save);
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &TOknoZlozone::accept);
     bottom->addWidget(ok);
     layout->addLayout(bottom);
     resize(560, 420);
+}
+
+void TOknoZlozone::setSaver(std::function<void(const QString &)> saver)
+{
+    m_saver = std::move(saver);
+    m_save->setVisible(bool(m_saver));
 }
 
 void TOknoZlozone::chooseOperator(int index)

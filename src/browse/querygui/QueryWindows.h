@@ -75,6 +75,10 @@ public:
     TOknoZlozone(QueryHistory &history, const QStringList &sortKeys, int &sortChoice, QueryRunner run,
                  QWidget *parent = nullptr);
 
+    // "Zapisz do pliku": where the query (with its sort prefix) is kept as a query file; unset,
+    // the button is not shown.
+    void setSaver(std::function<void(const QString &query)> saver);
+
     QListWidget *historyList() const { return m_list; }
     QLineEdit *edit() const { return m_edit; }
     // The double click's operator: 0 "lub", 1 "i" (the default), 2 "oprócz".
@@ -89,6 +93,8 @@ private:
     bool m_hasSortKeys;
     int &m_sortChoice;
     QueryRunner m_run;
+    std::function<void(const QString &)> m_saver;
+    QPushButton *m_save = nullptr;
     QListWidget *m_list;
     QButtonGroup *m_operators;
     QComboBox *m_sort;

@@ -586,3 +586,39 @@ TEST_F(MainWindow, ACollectionFileKeepsTheLocalCollection)
     EXPECT_EQ(window.tabs()->tabText(window.tabs()->currentIndex()), QStringLiteral("Kolekcja zdalna"));
     window.close();
 }
+
+// A query kept as a file from the complex window and run again from it with "Z pliku".
+TEST_F(MainWindow, AQueryFileKeepsAQueryForAnotherDay)
+{
+    TForm1 window(program());
+    window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
+    QMenu *query = window.menu(QStringLiteral("Zapytanie"));
+    const QString file = folder.filePath(QStringLiteral("perl.squ"));
+    window.setFileChooser([&file](bool, const QString &, const QString &, const QString &filter) {
+        EXPECT_EQ(filter, QStringLiteral("Pliki zapytań VESK (*.squ)"));
+        return file;
+    });
+    inNextModal([](QWidget *modal) {
+        auto *w = qobject_cast<TOknoZlozone *>(modal);
+        ASSERT_NE(w, nullptr);
+        w->edit()->setText(QStringLiteral("\"Tytuł\" \"C.1|perl|C.2|SŁOWO|\""));
+        QPushButton *save = nullptr;
+        for (QPushButton *button : w->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Zapisz do pliku"))
+                save = button;
+        ASSERT_NE(save, nullptr);
+        save->click();
+        w->reject();
+    });
+    menuItem(query, QStringLiteral("Złożone"))->trigger();
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    // Windows-1250, as query files have always been: "ł" and "Ł" one byte each.
+    EXPECT_EQ(saved.readAll(), QByteArray("SORTUJ \"\" \"Tytu\xb3\" \"C.1|perl|C.2|S\xa3OWO|\"\r\n"));
+
+    menuItem(query, QStringLiteral("Z pliku"))->trigger();
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Kolekcja zdalna zawiera ")));
+    EXPECT_EQ(window.tabs()->tabText(window.tabs()->currentIndex()), QStringLiteral("Kolekcja zdalna"));
+    window.close();
+}
