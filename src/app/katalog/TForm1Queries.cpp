@@ -257,10 +257,26 @@ void TForm1::showCriteria()
     if (!client)
         return;
     std::vector<CriterionChoice> choices;
-    for (const vesk_criterium &criterion : catalogue->description().criteria)
-        if (!criterion.options.contains(u'N'))
-            choices.push_back({criterion.name, criterion.type == QLatin1String("INDEX"), !criterion.authorityFile.isEmpty(),
-                               !criterion.parameters.isEmpty()});
+    const QList<vesk_criterium> &criteria = catalogue->description().criteria;
+    for (const vesk_criterium &criterion : criteria) {
+        if (criterion.options.contains(u'N'))
+            continue;
+        CriterionChoice choice{criterion.name, criterion.type == QLatin1String("INDEX"), !criterion.authorityFile.isEmpty(),
+                               !criterion.parameters.isEmpty(), nullptr, {}};
+        // The very first criterion, not an index one, is edited in its own form in the window.
+        if (&criterion == &criteria.front() && !choice.index && choice.withParameters) {
+            QString description = criterion.parameters;
+            ParsedForm form = FormDescription::parseText(description.replace(u'\r', u'\n'));
+            if (form.root) {
+                choice.form = std::shared_ptr<const my_formular>(std::move(form.root));
+                QString action = criterion.action;
+                if (!action.isEmpty())
+                    choice.programs = Act::compileEventLines(Act::splitScriptLines(action.replace(u'\r', u'\n')), criterion.name,
+                                                             [](const QString &message) { Messages::showError(message); });
+            }
+        }
+        choices.push_back(std::move(choice));
+    }
     const auto askParameters = [this, catalogue](const QString &name) -> std::optional<QString> {
         for (const vesk_criterium &criterion : catalogue->description().criteria)
             if (criterion.name == name)

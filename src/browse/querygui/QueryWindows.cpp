@@ -1,5 +1,11 @@
 #include "browse/querygui/QueryWindows.h"
 
+#include "records/editors/ParameterValues.h"
+#include "records/form/FormItems.h"
+#include "records/gui/EditorBuilder.h"
+#include "records/gui/ParameterProgramsHost.h"
+#include "records/gui/my_editor.h"
+#include "records/model/my_record.h"
 #include "session/messages/Messages.h"
 
 #include <QButtonGroup>
@@ -307,6 +313,10 @@ QString stateValue(const QString &state, const QString &name)
 
 struct TOknoKryteriow::Item {
     CriterionChoice criterion;
+    // The form item: its scratch record, its programs and editors.
+    std::unique_ptr<my_record> record;
+    std::unique_ptr<ParameterProgramsHost> host;
+    std::unique_ptr<my_editor> editors;
     QLineEdit *edit = nullptr;     // index item's text, or the choice item's grey edit
     QComboBox *match = nullptr;    // index item
     QPushButton *choose = nullptr; // choice item's "szczegol.bmp"
@@ -376,7 +386,19 @@ TOknoKryteriow::TOknoKryteriow(const std::vector<CriterionChoice> &criteria, con
         QHBoxLayout *row = panel(criterion.name);
         const QString state = states.value(criterion.name);
         Item *raw = item.get();
-        if (criterion.index) {
+        if (criterion.form) {
+            // The criterion's form over a scratch record that starts from its last state.
+            auto *page = new QWidget(this);
+            item->record = std::make_unique<my_record>();
+            for (const auto &[variable, value] : ParameterValues::read(state))
+                item->record->set_value(variable, value);
+            item->host = std::make_unique<ParameterProgramsHost>(criterion.programs);
+            item->editors = EditorBuilder::buildRoot(*criterion.form, page, *item->record, *item->host);
+            item->host->setRoot(item->editors.get());
+            const QRect used = page->childrenRect();
+            page->setMinimumSize(used.right() + 4, used.bottom() + 4);
+            row->addWidget(page, 1);
+        } else if (criterion.index) {
             item->edit = new QLineEdit(this);
             plainFont(item->edit);
             QString text = stateValue(state, QStringLiteral("C.1"));
@@ -496,7 +518,20 @@ void TOknoKryteriow::execute()
     QStringList parts;
     for (const auto &item : m_items) {
         const QString &name = item->criterion.name;
-        if (item->criterion.index) {
+        if (item->criterion.form) {
+            item->editors->store();
+            item->host->editorEvent(EditorHost::Event::Action, *item->record, QStringLiteral("WYKONAJ"));
+            const ParameterValues::Entries bound = ParameterValues::boundBy(ParameterValues::of(*item->record),
+                                                                            item->criterion.form->variableNames(QString()));
+            ParameterValues::Entries shown;
+            for (const auto &entry : bound)
+                if (!entry.second.isEmpty())
+                    shown.push_back(entry);
+            const QString state = shown.empty() ? QString() : ParameterValues::write(shown);
+            m_states.insert(name, state);
+            if (!state.isEmpty())
+                parts << u'"' + name + QStringLiteral("\" ") + QueryTexts::quotedParameterList(state);
+        } else if (item->criterion.index) {
             const QString text = item->edit->text();
             const QString code = item->match->currentData().toString();
             QString kept = text;

@@ -2,6 +2,7 @@
 
 #include "browse/query/QueryHistory.h"
 #include "browse/query/QueryTexts.h"
+#include "act/ActProgram.h"
 
 #include <QDialog>
 #include <QHash>
@@ -13,6 +14,7 @@
 #include <vector>
 
 class QButtonGroup;
+class my_formular;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -122,6 +124,10 @@ struct CriterionChoice {
     bool index = false;       // of type "INDEX"
     bool withAuthorityFile = false;
     bool withParameters = false;
+    // The catalogue's very first criterion, when it is not an index one and has a form: the
+    // form is edited in the window itself, its programs answering.
+    std::shared_ptr<const my_formular> form;
+    Act::Sections programs;
 };
 
 // "Dostępne kryteria": one panel a criterion (an index item: a text and its match; a choice
