@@ -492,6 +492,9 @@ void TForm1::openCatalogueItem(const KatalogItem &item)
 
 bool TForm1::openCatalogue(const CatalogueSession::Target &target)
 {
+    // What showed another catalogue goes before that catalogue does.
+    if (m_session.catalogue() || !m_sources.empty())
+        closeCatalogue();
     m_baseCaption = target.caption.isEmpty() ? text(MainWindowText::windowCaption) : target.caption;
     const bool opened = m_session.open(target);
     if (opened) {
@@ -516,6 +519,7 @@ void TForm1::closeCatalogue()
     m_router.plug(IndexAction::Kind::Picture, {});
     PictureCache::instance().setFetcher({});
     releaseQueryHistory();
+    m_filtersFirstRead.clear();
     removeTabs();
     m_sheets = {};
     m_collectionSource.reset();
@@ -731,9 +735,13 @@ void TForm1::rebuildTabs(const std::optional<QString> &rememberedTab)
         const my_sheet &sheet = m_sheets.sheet(tab);
         auto *page = new SheetPage;
         m_tabs->addTab(page, sheet.caption);
-        if (sheet.kind == my_sheet::Index)
+        if (sheet.kind == my_sheet::Index) {
             m_sources[tab] = std::make_unique<vesk_serwer>(*catalogue, catalogue->description().indexes[sheet.cursor], &m_router,
                                                            m_collectionSource.get());
+            // The remote collections' tab shows the current one.
+            if (m_sources[tab]->cursor().indexCode == DescriptionLoader::kRemoteCollectionIndex)
+                m_sources[tab]->cursor().mode = catalogue->remoteCollectionMode();
+        }
         else if (!m_collectionSource)
             page->showText(QStringLiteral("Brak dostępu do folderu roboczego"));
         QAction *item = indexMenu->addAction(sheet.caption, this, [this, tab] { m_tabs->setCurrentIndex(tab); });
@@ -776,6 +784,8 @@ bool TForm1::showLogin()
 
 void TForm1::afterLogin()
 {
+    // The query history starts empty at each login.
+    releaseQueryHistory();
     rebuild(true);
 }
 
@@ -794,6 +804,12 @@ void TForm1::logout()
     releaseQueryHistory();
     if (!m_session.releaseLogin())
         return;
+    // The local collection belongs to the login: a new, empty one for whoever comes next.
+    if (m_localStore) {
+        m_localStore->discard();
+        if (!m_localStore->create(m_settings.workingFolder))
+            Messages::showError(QStringLiteral("Brak dostępu do folderu roboczego"));
+    }
     if (vesk_files *catalogue = m_session.catalogue())
         catalogue->loadDescription();
     rebuild(true);
@@ -1058,8 +1074,14 @@ void TForm1::tabShown(int tab)
     vesk_serwer *source = sourceOf(tab);
     if (!source) {
         // The local collection's tab.
-        if (m_collectionSource && !page(tab)->browser())
-            page(tab)->createBrowser(*m_collectionSource, std::nullopt, m_cellHeight, m_listFont)->setPopupMenu(m_browserPopup);
+        if (!m_collectionSource)
+            return;
+        // At the record of "Idź do" when the collection holds it.
+        const std::optional<QString> at = m_collectionSource->searchRecord(m_goTo->currentText());
+        if (!page(tab)->browser())
+            page(tab)->createBrowser(*m_collectionSource, at, m_cellHeight, m_listFont)->setPopupMenu(m_browserPopup);
+        else if (at)
+            page(tab)->browser()->go_to(*at);
         return;
     }
     if (!showing.createBrowser) {

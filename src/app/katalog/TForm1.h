@@ -153,7 +153,12 @@ private:
     void releaseQueryHistory();
     void askCriterion(int criterion);
     // A criterion's parameters in its parameter window: the pairs, values trimmed on the right.
-    std::optional<QString> askCriterionParameters(const vesk_criterium &criterion, const QString &caption, bool withButton);
+    // The values text as the window gave it (none when cancelled).
+    std::optional<QString> askCriterionParameters(const vesk_criterium &criterion, const QString &caption, bool withButton,
+                                                  const QString &initialValues, bool withSortChoice);
+    // A values text with each value trimmed on the right.
+    static QString trimmedValues(const QString &values);
+    void addToLocalCollection(const std::vector<std::uint32_t> &numbers);
     // "Podstawowe": the criteria window.
     void showCriteria();
     // The filter window; true when a new state was set.
@@ -252,6 +257,8 @@ private:
     QHash<QString, QString> m_criteriaValues;
     // The criteria window's items, by criterion name (section "KRYTERIA").
     QHash<QString, QString> m_criteriaStates;
+    // The filter state read when the criteria window was first built for this catalogue.
+    QString m_filtersFirstRead;
     // The local collection and its source (the "Kolekcja lokalna" tab, the check marks).
     std::unique_ptr<LMcollection> m_localStore;
     std::unique_ptr<coll_serwer> m_collectionSource;

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QApplication>
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
@@ -66,8 +67,10 @@ std::optional<int> TForm1::sendQuery(const QString &queryText, bool quiet)
     if (!client)
         return std::nullopt;
     QueryTexts::QueryAnswer answer;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ran = LongOperation::instance().runAndWait(QStringLiteral("Trwa wyszukiwanie"), false,
                                                           [&] { answer = QueryRun::send(*client, queryText); });
+    QApplication::restoreOverrideCursor();
     if (!ran)
         return std::nullopt;
     switch (answer.kind) {
@@ -194,10 +197,12 @@ void TForm1::askCriterion(int criterion)
         return;
     }
     const QString caption = index ? chosen.name : QStringLiteral("Szukaj wg ") + quotedName;
-    const std::optional<QString> asked = askCriterionParameters(chosen, caption, index);
+    const std::optional<QString> asked =
+        askCriterionParameters(chosen, caption, index, m_criteriaValues.value(chosen.name), true);
     if (!asked)
         return;
-    const QString values = *asked;
+    m_criteriaValues.insert(chosen.name, *asked);
+    const QString values = index ? trimmedValues(*asked) : *asked;
     const QStringList keys = sortKeys();
     const QString prefix = QueryTexts::sortPrefix(!keys.isEmpty(), m_sortChoice > 0 ? keys.value(m_sortChoice - 1) : QString());
     if (index) {
@@ -205,15 +210,17 @@ void TForm1::askCriterion(int criterion)
                  QueryTexts::indexCriterionDescription(chosen.name, values));
         return;
     }
+    // "Q.1" is the expression; a bar in it (ESC "1" in the values text) is written "\\|".
     QString expression;
     for (const auto &[name, value] : ParameterValues::read(values))
         if (name == QLatin1String("Q.1"))
-            expression = QueryTexts::expressionFromParameter(value);
+            expression = QString(value).replace(QStringLiteral("|"), QStringLiteral("\\|"));
     if (!expression.trimmed().isEmpty())
         runQuery(prefix + QueryTexts::criterionQuery(chosen.name, expression), QueryTexts::criterionQuery(chosen.name, expression));
 }
 
-std::optional<QString> TForm1::askCriterionParameters(const vesk_criterium &criterion, const QString &caption, bool withButton)
+std::optional<QString> TForm1::askCriterionParameters(const vesk_criterium &criterion, const QString &caption, bool withButton,
+                                                      const QString &initialValues, bool withSortChoice)
 {
     QString description = criterion.parameters;
     const ParsedForm form = FormDescription::parseText(description.replace(u'\r', u'\n'));
@@ -231,23 +238,24 @@ std::optional<QString> TForm1::askCriterionParameters(const vesk_criterium &crit
     host.pressExecute = [&window] { window.executeButton()->click(); };
     host.onMessage = [](const QString &message) { Messages::showInformation(message); };
     const QStringList keys = sortKeys();
-    if (!keys.isEmpty())
+    if (withSortChoice && !keys.isEmpty())
         window.showSortChoice(keys, m_sortChoice);
     const QString values = window.runWithForm(caption, *form.root, withButton ? QStringLiteral("Wykonaj") : QString(),
-                                              m_criteriaValues.value(criterion.name), &host);
+                                              initialValues, &host);
     if (values.isEmpty() || values == QLatin1String("||"))
         return std::nullopt;
-    m_criteriaValues.insert(criterion.name, values);
-    if (!keys.isEmpty())
+    if (withSortChoice && !keys.isEmpty())
         m_sortChoice = window.sortChoice();
-    // Values trimmed on the right.
-    QString trimmed;
-    for (auto [name, value] : ParameterValues::read(values)) {
-        while (!value.isEmpty() && value.back().isSpace())
-            value.chop(1);
-        trimmed += name + u'|' + value + u'|';
-    }
-    return trimmed;
+    return values;
+}
+
+QString TForm1::trimmedValues(const QString &values)
+{
+    ParameterValues::Entries entries = ParameterValues::read(values);
+    for (auto &entry : entries)
+        while (!entry.second.isEmpty() && entry.second.back().isSpace())
+            entry.second.chop(1);
+    return ParameterValues::write(entries); // a bar in a value is written ESC "1" again
 }
 
 void TForm1::showCriteria()
@@ -279,27 +287,37 @@ void TForm1::showCriteria()
     }
     const auto askParameters = [this, catalogue](const QString &name) -> std::optional<QString> {
         for (const vesk_criterium &criterion : catalogue->description().criteria)
-            if (criterion.name == name)
-                return askCriterionParameters(criterion, name, true);
+            if (criterion.name == name) {
+                const std::optional<QString> values =
+                    askCriterionParameters(criterion, name, true, m_criteriaStates.value(name), false);
+                return values ? std::optional<QString>(trimmedValues(*values)) : std::nullopt;
+            }
         return std::nullopt;
     };
     // The "Filtr" item: what differs from the state read now.
     std::function<std::optional<QString>()> filters;
-    QString readState;
-    if (!catalogue->description().filters.isEmpty() && client->GetFilters(readState).isEmpty()) {
-        filters = [this, catalogue, client, readState]() -> std::optional<QString> {
+    QString filterSummary = QStringLiteral("domyślny");
+    if (!catalogue->description().filters.isEmpty()) {
+        QStringList names;
+        for (const vesk_filter &filter : catalogue->description().filters)
+            names << filter.name;
+        // Differences count against the state read the first time the window was built for
+        // this catalogue.
+        QString now;
+        if (client->GetFilters(now).isEmpty()) {
+            if (m_filtersFirstRead.isEmpty())
+                m_filtersFirstRead = now;
+            filterSummary = FilterStates::summary(names, m_filtersFirstRead, now);
+        }
+        filters = [this, client, names]() -> std::optional<QString> {
             if (!askFilters())
                 return std::nullopt;
-            QString now;
-            client->GetFilters(now);
-            QStringList names;
-            for (const vesk_filter &filter : catalogue->description().filters)
-                names << filter.name;
-            return FilterStates::summary(names, readState, now);
+            QString changed;
+            client->GetFilters(changed);
+            return FilterStates::summary(names, m_filtersFirstRead, changed);
         };
     }
-    TOknoKryteriow window(choices, sortKeys(), m_sortChoice, m_criteriaStates, askParameters, filters,
-                          QStringLiteral("domyślny"), this);
+    TOknoKryteriow window(choices, sortKeys(), m_sortChoice, m_criteriaStates, askParameters, filters, filterSummary, this);
     if (window.exec() != QDialog::Accepted || window.query().isEmpty())
         return;
     m_sortChoice = window.sortChoice();
@@ -549,8 +567,12 @@ bool TForm1::writeRemoteCollection(const QString &file)
 void TForm1::saveRemoteCollection()
 {
     vesk_files *catalogue = m_session.catalogue();
-    if (!catalogue || catalogue->remoteCollectionMode() <= 0)
+    if (!catalogue || !catalogue->client() || catalogue->remoteCollectionMode() <= 0)
         return;
+    if (catalogue->client()->serverParameter(QStringLiteral("wersja")) < QLatin1String("2003.03.21")) {
+        Messages::showError(QStringLiteral("Niedostępne dla tej wersji serwera"));
+        return;
+    }
     const QString start = m_editWindow->folders().folderFor(QStringLiteral("kolekcja.num"));
     QString file = chooseFile(true, QStringLiteral("Zachowaj kolekcję"), start, kCollectionFilter);
     if (file.isEmpty())
@@ -580,10 +602,19 @@ void TForm1::copyRemoteToLocal()
     }
     // Emptied only now that the new numbers are in hand: a failed transfer loses nothing.
     m_localStore->clear();
-    for (const std::uint32_t n :
-         CollectionFiles::numbersOf(*lines, [this](const QString &line) { return m_collectionSource->numberOf(line); }))
-        m_localStore->add(n);
+    addToLocalCollection(CollectionFiles::numbersOf(*lines, [this](const QString &line) { return m_collectionSource->numberOf(line); }));
     showLocalCollection(std::nullopt);
+}
+
+void TForm1::addToLocalCollection(const std::vector<std::uint32_t> &numbers)
+{
+    for (const std::uint32_t n : numbers)
+        if (!m_localStore->add(n)) {
+            // The working folder refused the file: say so once, keep what went in.
+            Messages::showError(QStringLiteral("Błąd zapisu do pliku ") + m_localStore->fileName() + QStringLiteral(": ")
+                                + m_localStore->errorString());
+            return;
+        }
 }
 
 void TForm1::restoreLocalCollection()
@@ -603,8 +634,7 @@ void TForm1::restoreLocalCollection()
             return;
         }
     }
-    for (const std::uint32_t n : numbers)
-        m_localStore->add(n);
+    addToLocalCollection(numbers);
     showLocalCollection(std::nullopt);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QThread>
 
 #include <bit>
@@ -31,11 +32,15 @@ int LMcollection::nextNumber(const QString &folder)
 bool LMcollection::create(const QString &folder)
 {
     discard();
+    // Stores of this program choose their numbers one at a time.
+    static QMutex choosing;
+    const QMutexLocker locked(&choosing);
     // Another client may take the same N between the look and the creation: the file is made
     // exclusively, and a taken N moves on to the next. A folder that refuses files is tried four
     // times, half a second apart.
     constexpr int kAttempts = 4;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        m_error.clear();
         int number = nextNumber(folder);
         for (int taken = 0; taken < 1000; ++taken, ++number) {
             const QString name = QDir(folder).filePath(QString::number(number) + QStringLiteral(".KOL"));
@@ -53,6 +58,8 @@ bool LMcollection::create(const QString &folder)
             m_error.clear();
             return true;
         }
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("Brak wolnego numeru pliku kolekcji w ") + folder;
         if (attempt + 1 < kAttempts)
             QThread::msleep(500);
     }

@@ -496,6 +496,11 @@ TEST_F(MainWindow, QueriesShowTheirCollectionsAndCombineByNumber)
     for (LMklatka *cell : window.activeBrowser()->findChildren<LMklatka *>())
         held += cell->key() ? 1 : 0;
     EXPECT_EQ(held, std::min(perlCount, int(window.activeBrowser()->findChildren<LMklatka *>().size())));
+
+    // A bar in a value travels as ESC "1", not as the end of the value.
+    messages.clear();
+    ask(QStringLiteral("Tytuł"), QStringLiteral("perl|dbi"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Kolekcja zdalna zawiera 1 rekordów")});
     window.close();
 }
 
