@@ -25,6 +25,16 @@ QString leftTrimmed(const QString &text)
 
 IndexAction IndexAction::parse(const QString &action)
 {
+    return parseWith(action, true);
+}
+
+IndexAction IndexAction::parseInCollection(const QString &action)
+{
+    return parseWith(action, false);
+}
+
+IndexAction IndexAction::parseWith(const QString &action, bool collectionAndQuery)
+{
     IndexAction a;
     a.action = action;
     const auto startsWith = [&action](const char *word) { return action.startsWith(QString::fromLatin1(word)); };
@@ -33,10 +43,10 @@ IndexAction IndexAction::parse(const QString &action)
         a.kind = K::Select;
     } else if (action == QStringLiteral("*")) {
         a.kind = K::ToggleInCollection;
-    } else if (startsWith("kolekcja")) {
+    } else if (collectionAndQuery && startsWith("kolekcja")) {
         a.kind = K::ShowInLocalCollection;
         a.recordNumber = action.mid(9);
-    } else if (startsWith("zapytanie")) {
+    } else if (collectionAndQuery && startsWith("zapytanie")) {
         a.kind = K::Query;
         a.text = action.mid(9);
     } else if (startsWith("JPG")) {

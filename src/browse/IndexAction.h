@@ -44,4 +44,10 @@ struct IndexAction {
     QStringList pairs;
 
     static IndexAction parse(const QString &action);
+    // As parse, but "kolekcja" and "zapytanie" are not recognised and fall to the later rules
+    // (the local collection's own entries).
+    static IndexAction parseInCollection(const QString &action);
+
+private:
+    static IndexAction parseWith(const QString &action, bool collectionAndQuery);
 };

@@ -65,3 +65,11 @@ TEST(IndexAction, EveryWordOfTheVocabulary)
             EXPECT_EQ(field(a, name), QString::fromUtf8(value)) << c.action << " " << name;
     }
 }
+
+TEST(IndexAction, InTheLocalCollectionCollectionAndQueryFallToTheLaterRules)
+{
+    EXPECT_EQ(IndexAction::parse(QStringLiteral("kolekcja|U1")).kind, IndexAction::Kind::ShowInLocalCollection);
+    EXPECT_EQ(IndexAction::parseInCollection(QStringLiteral("kolekcja|U1")).kind, IndexAction::Kind::IndexAndRecord);
+    EXPECT_EQ(IndexAction::parseInCollection(QStringLiteral("zapytanie\"Autor\"")).kind, IndexAction::Kind::Message);
+    EXPECT_EQ(IndexAction::parseInCollection(QStringLiteral("!")).kind, IndexAction::Kind::Select);
+}

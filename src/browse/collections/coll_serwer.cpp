@@ -95,10 +95,8 @@ void coll_serwer::action(const QString &key, const QString &action)
     }
     if (!m_host)
         return;
-    IndexAction parsed = IndexAction::parse(action);
     // "kolekcja" and "zapytanie" belong to the index tabs; here they fall to the later rules.
-    if (parsed.kind == IndexAction::Kind::ShowInLocalCollection || parsed.kind == IndexAction::Kind::Query)
-        parsed.kind = IndexAction::Kind::Message;
+    const IndexAction parsed = IndexAction::parseInCollection(action);
     const QString shown = displayNumber(number);
     m_host->perform(parsed, EntryRecord{key, qint64(number), shown});
 }
