@@ -147,7 +147,7 @@ class DescriptionTest(unittest.TestCase):
         self.assertEqual(len(tabs), 10)
         names = [n for n, _ in top]
         self.assertEqual(names[-2:], ["w", "w"])
-        self.assertEqual(names.count("q"), 11)
+        self.assertEqual(names.count("q"), 12)
         authority = elements(top[-1][1])
         self.assertEqual(authority[:2], [("id", "C"), ("nam", "Kartoteka haseł przedmiotowych")])
         self.assertEqual(dict(elements(authority[2][1])),

@@ -229,7 +229,7 @@ class TakeOutTest(unittest.TestCase):
             ("A", "Kartoteka haseł osobowych", [("Hasło osobowe", "22", "2", "A")]),
             ("C", "Kartoteka haseł przedmiotowych", [("Hasło przedmiotowe", "22", "2", "C")])])
         criteria = {c["nam"]: c for c in d["criteria"]}
-        self.assertEqual(len(criteria), 11)
+        self.assertEqual(len(criteria), 12)
         self.assertEqual((criteria["Autor"]["par"], criteria["Autor"]["act"]),
                          (INDEX_FORM, INDEX_ACT))              # taken from ixf
         self.assertIn("'LICZBA|liczba od-do|'", criteria["Rok wydania"]["par"])
@@ -298,6 +298,7 @@ class ServedTest(CatalogueTestCase):
         # what the ixf form and the year form give back
         for query, count in (('"Autor" "C.1|wall|C.2|POCZĄTEK|"', "1"),
                              ('"Słowa w opisie"  SŁOWO "programming"  LUB  SŁOWO "dbi"', "3"),
+                             ('"Wyrażenie" SŁOWO "programming" I SŁOWO "perl"', "3"),
                              ('"Rok wydania" "C.1|1999-2000|C.2|LICZBA|"', "12"),
                              ('"Tytuł" "C.1|perl\x1b1dbi|C.2|SŁOWO|"', "1")):
             with self.subTest(query=query):

@@ -52,6 +52,20 @@ YEAR_CRITERION = _lines(
     "END")
 YEAR_CRITERION_ACT = show("INFO", "Na przykład 1990-1999, 2000- albo -1950.")
 
+# A criterion that is not an index one, asked in its own form: the expression (Q.1) in the
+# query language's condition syntax, and a button whose HELP event presses the window's
+# (hidden) execute button.
+EXPRESSION_CRITERION = _lines(
+    "BEGIN",
+    "LABEL 'Wyrażenie:' ON 5, 12",
+    "FIELD 'Q.1' ON 80, 10, 310",
+    "TEXT 'INFO' ON 5, 40, 385, 20",
+    "BUTTON 'SZUKAJ' MASK 'Szukaj' DEFAULT ON 300, 68, 90, 25",
+    "END")
+EXPRESSION_CRITERION_ACT = _lines(
+    show("INFO", "Na przykład SŁOWO \"perl\" LUB SŁOWO \"cgi\"."),
+    "[HELP SZUKAJ]", "BEGIN", "PRINT('')", "END")
+
 TITLE_LIST = _lines(
     "BEGIN",
     "LABEL 'Nagłówek zestawienia:' ON 5, 12",

@@ -77,6 +77,9 @@ CRITERIA = (
     Criterion("Słowa", "TEKST", ("AUT", "TYT", "HAS", "WYD"), options="N"),
     # Not an index criterion, without a form: clients ask for it in their elementary window.
     Criterion("Słowa w opisie", "TEKST", ("AUT", "TYT", "HAS", "WYD")),
+    # Not an index criterion, with a form: the expression "Q.1" and a button that searches.
+    Criterion("Wyrażenie", "TEKST", ("AUT", "TYT", "HAS", "WYD"), form=forms.EXPRESSION_CRITERION,
+              program=forms.EXPRESSION_CRITERION_ACT),
 )
 INDEX_CRITERION_FORM = (forms.INDEX_CRITERION, forms.INDEX_CRITERION_ACT)   # ixf
 SEARCH_STRUCTURES = ("Rekordy bibliograficzne", "Rekordy wzorcowe")

@@ -497,6 +497,25 @@ TEST_F(MainWindow, QueriesShowTheirCollectionsAndCombineByNumber)
         held += cell->key() ? 1 : 0;
     EXPECT_EQ(held, std::min(perlCount, int(window.activeBrowser()->findChildren<LMklatka *>().size())));
 
+    // A criterion that is not an index one asks for its expression in its own form; the
+    // form's button searches.
+    messages.clear();
+    inNextModal([](QWidget *modal) {
+        auto *w = qobject_cast<TOknoParametrow *>(modal);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Szukaj wg \"Wyrażenie\""));
+        EXPECT_FALSE(w->executeButton()->isVisible());
+        w->formPanel()->findChildren<QLineEdit *>().first()->setText(QStringLiteral("SŁOWO \"programming\" I SŁOWO \"perl\""));
+        QPushButton *search = nullptr;
+        for (QPushButton *button : w->formPanel()->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Szukaj"))
+                search = button;
+        ASSERT_NE(search, nullptr);
+        search->click();
+    });
+    menuItem(elementary, QStringLiteral("Wyrażenie"))->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Kolekcja zdalna zawiera 3 rekordów")});
+
     // A bar in a value travels as ESC "1", not as the end of the value.
     messages.clear();
     ask(QStringLiteral("Tytuł"), QStringLiteral("perl|dbi"));
