@@ -239,7 +239,7 @@ std::optional<QString> TForm1::askCriterionParameters(const vesk_criterium &crit
     host.onMessage = [](const QString &message) { Messages::showInformation(message); };
     const QStringList keys = sortKeys();
     if (withSortChoice && !keys.isEmpty())
-        window.showSortChoice(keys, m_sortChoice);
+        window.showSortChoice(keys, m_sortChoice - 1); // its index counts the keys only
     const QString values = window.runWithForm(caption, *form.root, withButton ? QStringLiteral("Wykonaj") : QString(),
                                               initialValues, &host);
     if (values.isEmpty() || values == QLatin1String("||"))

@@ -421,6 +421,10 @@ TEST_F(MainWindow, QueriesShowTheirCollectionsAndCombineByNumber)
             w->formPanel()->findChildren<QLineEdit *>().first()->setText(pattern);
             QList<QComboBox *> combos = w->formPanel()->findChildren<QComboBox *>();
             ASSERT_FALSE(combos.isEmpty());
+            // The sort choice starts at the one chosen last: none yet.
+            for (QComboBox *combo : w->findChildren<QComboBox *>())
+                if (!combos.contains(combo))
+                    EXPECT_EQ(combo->currentText(), QStringLiteral("bez sortowania"));
             combos.first()->setCurrentIndex(1);
             w->executeButton()->click();
         });
