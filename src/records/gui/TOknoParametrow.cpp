@@ -108,7 +108,7 @@ QString TOknoParametrow::runWithForm(const QString &caption, const my_formular &
     m_root = EditorBuilder::buildRoot(form, m_panel, *m_record, host);
 
     // As wide as the form or the bottom panel needs, as high as the form and the bottom panel.
-    const int bottomWidth = 5 + (m_sortGroup->isVisible() ? m_sortGroup->width() + 5 : 0)
+    const int bottomWidth = 5 + (!m_sortGroup->isHidden() ? m_sortGroup->width() + 5 : 0)
                             + (bottomShown ? m_execute->width() + 5 : 0);
     const int width = std::max(form.rightEdge(EditorBuilder::textWidth(m_panel, host)) + 2, bottomWidth);
     const int formHeight = form.bottomEdge() + 10;
@@ -116,7 +116,7 @@ QString TOknoParametrow::runWithForm(const QString &caption, const my_formular &
     m_bottom->setGeometry(0, formHeight, width, kBottomHeight);
     m_execute->move(width - m_execute->width() - 5, 1);
     m_sortGroup->setGeometry(5, 0, m_sortGroup->width(), kBottomHeight);
-    m_bottom->setVisible(bottomShown || m_sortGroup->isVisible());
+    m_bottom->setVisible(bottomShown || !m_sortGroup->isHidden());
     setFixedSize(width, formHeight + kBottomHeight);
     if (parentWidget())
         move(parentWidget()->window()->geometry().center() - rect().center());
