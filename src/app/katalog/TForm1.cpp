@@ -11,12 +11,8 @@
 #include "browse/gui/LMBrowser.h"
 #include "browse/gui/LMklatka.h"
 #include "browse/gui/PictureCache.h"
-#include "act/ActCompiler.h"
 #include "act/client/ClientActCatalogue.h"
-#include "records/form/FormDescription.h"
-#include "records/gui/ParameterProgramsHost.h"
 #include "records/gui/TOknoEdycji.h"
-#include "records/gui/TOknoParametrow.h"
 #include "session/LoginCaption.h"
 #include "session/LoginFlow.h"
 #include "session/PasswordChange.h"
@@ -1428,23 +1424,9 @@ bool TForm1::runProgramWithParameters(const vesk_programm &program, const QStrin
     escapedList.replace(u'|', QString(QChar(27)) + u'1');
     values += QStringLiteral("#.1|") + escapedList + u'|';
 
-    QString description = program.parameters;
-    const ParsedForm form = FormDescription::parseText(description.replace(u'\r', u'\n'));
-    if (!form.root) {
-        Messages::showError(FormDescription::renderMessages(form.messages).trimmed());
-        return false;
-    }
-    QString action = program.action;
-    const Act::Sections sections = action.isEmpty()
-        ? Act::Sections()
-        : Act::compileEventLines(Act::splitScriptLines(action.replace(u'\r', u'\n')), program.name,
-                                 [](const QString &message) { Messages::showError(message); });
-    ParameterProgramsHost host(sections);
-    TOknoParametrow window(this);
-    host.pressExecute = [&window] { window.executeButton()->click(); };
-    host.onMessage = [](const QString &message) { Messages::showInformation(message); };
     for (;;) {
-        const QString confirmed = window.runWithForm(program.name, *form.root, QStringLiteral("Wykonaj"), values, &host);
+        const QString confirmed = askInParameterWindow(program.name, program.parameters, program.action, program.name,
+                                                       QStringLiteral("Wykonaj"), values, false);
         if (confirmed.isEmpty())
             return false;
         QString answer;

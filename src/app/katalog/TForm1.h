@@ -153,6 +153,11 @@ private:
     void releaseQueryHistory();
     void askCriterion(int criterion);
     // A criterion's parameters in its parameter window: the pairs, values trimmed on the right.
+    // The parameter window over a form description and its form programs: the values text as
+    // the window gave it, empty when cancelled or when the description cannot be read (said).
+    QString askInParameterWindow(const QString &caption, const QString &description, const QString &action,
+                                 const QString &programName, const QString &buttonCaption, const QString &initialValues,
+                                 bool withSortChoice);
     // The values text as the window gave it (none when cancelled).
     std::optional<QString> askCriterionParameters(const vesk_criterium &criterion, const QString &caption, bool withButton,
                                                   const QString &initialValues, bool withSortChoice);
@@ -175,6 +180,10 @@ private:
     // The browser popup's "Dodaj do kolekcji lokalnej" and "Usuń z kolekcji lokalnej".
     void goToRecordInLocalCollection(bool add);
     QString chooseFile(bool save, const QString &caption, const QString &folder, const QString &filter);
+    // The save dialog for a file of the extension, which it adds when the name has none.
+    QString askFileToSave(const QString &caption, const QString &filter, const QString &extension);
+    // False (after saying so) when the server is too old to write collections into files.
+    bool serverWritesCollections();
     void saveLocalCollection();
     std::optional<QStringList> askCollectionFile();
     void restoreLocalCollection();

@@ -219,33 +219,42 @@ void TForm1::askCriterion(int criterion)
         runQuery(prefix + QueryTexts::criterionQuery(chosen.name, expression), QueryTexts::criterionQuery(chosen.name, expression));
 }
 
-std::optional<QString> TForm1::askCriterionParameters(const vesk_criterium &criterion, const QString &caption, bool withButton,
-                                                      const QString &initialValues, bool withSortChoice)
+QString TForm1::askInParameterWindow(const QString &caption, const QString &description, const QString &action,
+                                     const QString &programName, const QString &buttonCaption, const QString &initialValues,
+                                     bool withSortChoice)
 {
-    QString description = criterion.parameters;
-    const ParsedForm form = FormDescription::parseText(description.replace(u'\r', u'\n'));
+    QString lines = description;
+    const ParsedForm form = FormDescription::parseText(lines.replace(u'\r', u'\n'));
     if (!form.root) {
         Messages::showError(FormDescription::renderMessages(form.messages).trimmed());
-        return std::nullopt;
+        return {};
     }
-    QString action = criterion.action;
+    QString program = action;
     const Act::Sections sections =
-        action.isEmpty() ? Act::Sections()
-                         : Act::compileEventLines(Act::splitScriptLines(action.replace(u'\r', u'\n')), criterion.name,
-                                                  [](const QString &message) { Messages::showError(message); });
+        program.isEmpty() ? Act::Sections()
+                          : Act::compileEventLines(Act::splitScriptLines(program.replace(u'\r', u'\n')), programName,
+                                                   [](const QString &message) { Messages::showError(message); });
     ParameterProgramsHost host(sections);
     TOknoParametrow window(this);
     host.pressExecute = [&window] { window.executeButton()->click(); };
     host.onMessage = [](const QString &message) { Messages::showInformation(message); };
     const QStringList keys = sortKeys();
-    if (withSortChoice && !keys.isEmpty())
+    const bool sorting = withSortChoice && !keys.isEmpty();
+    if (sorting)
         window.showSortChoice(keys, m_sortChoice - 1); // its index counts the keys only
-    const QString values = window.runWithForm(caption, *form.root, withButton ? QStringLiteral("Wykonaj") : QString(),
-                                              initialValues, &host);
+    const QString values = window.runWithForm(caption, *form.root, buttonCaption, initialValues, &host);
+    if (sorting && !values.isEmpty())
+        m_sortChoice = window.sortChoice();
+    return values;
+}
+
+std::optional<QString> TForm1::askCriterionParameters(const vesk_criterium &criterion, const QString &caption, bool withButton,
+                                                      const QString &initialValues, bool withSortChoice)
+{
+    const QString values = askInParameterWindow(caption, criterion.parameters, criterion.action, criterion.name,
+                                                withButton ? QStringLiteral("Wykonaj") : QString(), initialValues, withSortChoice);
     if (values.isEmpty() || values == QLatin1String("||"))
         return std::nullopt;
-    if (withSortChoice && !keys.isEmpty())
-        m_sortChoice = window.sortChoice();
     return values;
 }
 
@@ -336,13 +345,9 @@ void TForm1::showComplexQuery()
                         this);
     // A query kept as a file, for "Z pliku" another day.
     window.setSaver([this](const QString &queryText) {
-        QString file = chooseFile(true, QStringLiteral("Zapisz zapytanie"),
-                                  m_editWindow->folders().folderFor(QStringLiteral("zapytanie.squ")), kQueryFilter);
+        const QString file = askFileToSave(QStringLiteral("Zapisz zapytanie"), kQueryFilter, QStringLiteral("squ"));
         if (file.isEmpty())
             return;
-        if (QFileInfo(file).suffix().isEmpty())
-            file += QStringLiteral(".squ");
-        m_editWindow->folders().remember(file);
         if (!CollectionFiles::writeQuery(file, queryText))
             Messages::showError(QStringLiteral("Błąd zapisu do pliku ") + file);
     });
@@ -510,17 +515,37 @@ void TForm1::goToRecordInLocalCollection(bool add)
     refreshChecks();
 }
 
+QString TForm1::askFileToSave(const QString &caption, const QString &filter, const QString &extension)
+{
+    // The dialog starts in the folder last used for files of the extension.
+    QString file = chooseFile(true, caption, m_editWindow->folders().folderFor(QStringLiteral("plik.") + extension), filter);
+    if (file.isEmpty())
+        return {};
+    if (QFileInfo(file).suffix().isEmpty())
+        file += u'.' + extension;
+    m_editWindow->folders().remember(file);
+    return file;
+}
+
+bool TForm1::serverWritesCollections()
+{
+    vesk_files *catalogue = m_session.catalogue();
+    if (!catalogue || !catalogue->client())
+        return false;
+    if (catalogue->client()->serverParameter(QStringLiteral("wersja")) < QLatin1String("2003.03.21")) {
+        Messages::showError(QStringLiteral("Niedostępne dla tej wersji serwera"));
+        return false;
+    }
+    return true;
+}
+
 void TForm1::saveLocalCollection()
 {
     if (!m_localStore || !m_collectionSource || m_localStore->isEmpty())
         return;
-    const QString start = m_editWindow->folders().folderFor(QStringLiteral("kolekcja.num"));
-    QString file = chooseFile(true, QStringLiteral("Zachowaj kolekcję"), start, kCollectionFilter);
+    const QString file = askFileToSave(QStringLiteral("Zachowaj kolekcję"), kCollectionFilter, QStringLiteral("num"));
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".num");
-    m_editWindow->folders().remember(file);
     if (!CollectionFiles::writeCollection(file, *m_localStore,
                                           [this](std::uint32_t n) { return m_collectionSource->displayNumber(n); }))
         Messages::showError(QStringLiteral("Błąd zapisu do pliku ") + file);
@@ -549,10 +574,6 @@ bool TForm1::writeRemoteCollection(const QString &file)
     const int collection = catalogue ? catalogue->remoteCollectionMode() : 0;
     if (!client || collection <= 0)
         return false;
-    if (client->serverParameter(QStringLiteral("wersja")) < QLatin1String("2003.03.21")) {
-        Messages::showError(QStringLiteral("Niedostępne dla tej wersji serwera"));
-        return false;
-    }
     bool written = false;
     const bool ran = LongOperation::instance().runAndWait(QStringLiteral("Tworzenie zestawienia"), false, [&] {
         written = client->ReportCollection(collection, 0, file);
@@ -567,20 +588,11 @@ bool TForm1::writeRemoteCollection(const QString &file)
 void TForm1::saveRemoteCollection()
 {
     vesk_files *catalogue = m_session.catalogue();
-    if (!catalogue || !catalogue->client() || catalogue->remoteCollectionMode() <= 0)
+    if (!catalogue || catalogue->remoteCollectionMode() <= 0 || !serverWritesCollections())
         return;
-    if (catalogue->client()->serverParameter(QStringLiteral("wersja")) < QLatin1String("2003.03.21")) {
-        Messages::showError(QStringLiteral("Niedostępne dla tej wersji serwera"));
-        return;
-    }
-    const QString start = m_editWindow->folders().folderFor(QStringLiteral("kolekcja.num"));
-    QString file = chooseFile(true, QStringLiteral("Zachowaj kolekcję"), start, kCollectionFilter);
-    if (file.isEmpty())
-        return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".num");
-    m_editWindow->folders().remember(file);
-    writeRemoteCollection(file);
+    const QString file = askFileToSave(QStringLiteral("Zachowaj kolekcję"), kCollectionFilter, QStringLiteral("num"));
+    if (!file.isEmpty())
+        writeRemoteCollection(file);
 }
 
 void TForm1::copyRemoteToLocal()
@@ -593,7 +605,7 @@ void TForm1::copyRemoteToLocal()
         return;
     }
     const QString file = QDir(m_settings.workingFolder).filePath(QStringLiteral("WRK.TMP"));
-    if (!writeRemoteCollection(file))
+    if (!serverWritesCollections() || !writeRemoteCollection(file))
         return;
     const std::optional<QStringList> lines = CollectionFiles::readNumberLines(file);
     if (!lines) {

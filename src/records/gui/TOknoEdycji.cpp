@@ -584,12 +584,17 @@ void TOknoEdycji::setVariableInOpenRecords(const QString &name, const QString &f
     }
 }
 
+RecordLinks::Context TOknoEdycji::linksContext() const
+{
+    return {m_editing.get(), m_client, m_login.generation == 1, m_login.linkProgramId, m_login.linkProgramCallName,
+            m_login.displayForm, m_login.indexForm};
+}
+
 QString TOknoEdycji::createLinkedRecord(const QString &documentNumber)
 {
     if (!m_editing)
         return {};
-    RecordLinks links({m_editing.get(), m_client, m_login.generation == 1, m_login.linkProgramId,
-                       m_login.linkProgramCallName, m_login.displayForm, m_login.indexForm});
+    RecordLinks links(linksContext());
     RecordLinks::Result made;
     {
         BusyCursor busy;
@@ -604,8 +609,7 @@ QString TOknoEdycji::changeRecordLink(const QString &recordNumber, const QString
 {
     if (!m_editing)
         return {};
-    RecordLinks links({m_editing.get(), m_client, m_login.generation == 1, m_login.linkProgramId,
-                       m_login.linkProgramCallName, m_login.displayForm, m_login.indexForm});
+    RecordLinks links(linksContext());
     BusyCursor busy;
     return links.changeRecordLink(recordNumber, linkedNumber, [this](const QString &number) {
         if (m_changed)

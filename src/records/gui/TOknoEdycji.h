@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/editing/EditKinds.h"
+#include "records/editing/RecordLinks.h"
 #include "records/editing/RememberedFolders.h"
 #include "records/editing/TEdycja.h"
 #include "records/gui/edit_sheet.h"
@@ -114,6 +115,7 @@ private:
     void broadcast(const QString &event);
     // Opens (and so locks) a record on the server; says why not when it cannot.
     std::optional<my_record> lockRecord(const QString &number);
+    RecordLinks::Context linksContext() const;
     void rememberNumber(QStringList &numbers, const QString &number);
     bool keyPressed(QKeyEvent *key);
     // A fresh record of the kind with the template's values, marks and errors.
