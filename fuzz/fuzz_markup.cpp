@@ -1,6 +1,8 @@
 // Feeds arbitrary display lines, as a server sends them, to the reader of their markup and places
-// what it read in a cell (with every character as wide as its code says, so that widths vary).
+// what it read in a cell (with every character as wide as its code says, so that widths vary),
+// and reads the named values the authority windows take from the same lines.
 #include "browse/CellLayout.h"
+#include "browse/authority/AuthorityLookup.h"
 #include "browse/DisplayMarkup.h"
 
 #include <cstdint>
@@ -38,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     DataSizes pictures;
     for (const int width : {0, 1, 40, 700})
         CellLayout::layOut(elements, CellLayout::Metrics{width, 16, int(size % 40)}, measurer, pictures);
+    for (const HeadingResult mode : {HeadingResult::Key, HeadingResult::Full})
+        AuthoritySelection::of(text, text.left(qsizetype(size % 17)), mode);
+    AuthorityLookup::jumpWithin(text, text.left(1));
     DisplayMarkup::unescapeInlineData(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     return 0;
 }

@@ -185,7 +185,7 @@ void TForm1::buildSearchBar()
     m_searchBar->addWidget(m_searchText);
     QAction *authority = m_searchBar->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                                 text(MainWindowText::authoritySearchButton));
-    connect(authority, &QAction::triggered, this, [this] { showUnavailable(text(MainWindowText::authoritySearchButton)); });
+    connect(authority, &QAction::triggered, this, &TForm1::searchInAuthorityFile);
     m_searchBar->addSeparator();
     QAction *enlarge = m_searchBar->addAction(QStringLiteral("+"), this, [this] { zoomCells(1.25); });
     enlarge->setToolTip(text(MainWindowText::enlargeCellsButton));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/IndexActionRouter.h"
+#include "browse/authority/AuthorityLookup.h"
 #include "browse/query/QueryHistory.h"
 #include "import/palette/DiacriticsPalette.h"
 #include "session/CatalogueMenu.h"
@@ -69,6 +70,13 @@ public:
     void goToRecord();
     // "Szukaj": the first entry of the active index at or after the text.
     void search();
+    // "Wyszukaj w kartotece wzorcowej": a heading for the search text from the authority file of
+    // the active index (or the heading list of its authority letter); a heading chosen replaces
+    // the text and "Szukaj" runs.
+    void searchInAuthorityFile();
+    // A heading from an authority file of the catalogue (by id or name) or, when it defines no
+    // such file, from the heading list of that authority letter; none when nothing was chosen.
+    std::optional<QString> lookUpHeading(const QString &authorityFile, const QString &text, HeadingResult mode);
     // "Wyszukaj wg kodu kreskowego": the barcode window.
     void showBarcodeWindow();
     // A barcode read in that window, and the chosen entry of its list; true when the copy's record
@@ -113,6 +121,8 @@ private:
     void buildCatalogueMenu();
     QAction *unavailable(QMenu *menu, const QString &caption);
     void showUnavailable(const QString &what);
+    std::optional<QString> showSimpleSearch(const QString &letter, const QString &text);
+    std::optional<QString> showAuthorityFile(const vesk_KHW &file, HeadingResult mode, const QString &text);
 
     // --- catalogue and login ---------------------------------------------------------------------
     bool openCatalogue(const CatalogueSession::Target &target);

@@ -278,7 +278,7 @@ void TForm1::showCriteria()
     for (const vesk_criterium &criterion : criteria) {
         if (criterion.options.contains(u'N'))
             continue;
-        CriterionChoice choice{criterion.name, criterion.type == QLatin1String("INDEX"), !criterion.authorityFile.isEmpty(),
+        CriterionChoice choice{criterion.name, criterion.type == QLatin1String("INDEX"), criterion.authorityFile,
                                !criterion.parameters.isEmpty(), nullptr, {}};
         // The very first criterion, not an index one, is edited in its own form in the window.
         if (&criterion == &criteria.front() && !choice.index && choice.withParameters) {
@@ -327,6 +327,7 @@ void TForm1::showCriteria()
         };
     }
     TOknoKryteriow window(choices, sortKeys(), m_sortChoice, m_criteriaStates, askParameters, filters, filterSummary, this);
+    window.setHeadingLookUp([this](const QString &file, const QString &text) { return lookUpHeading(file, text, HeadingResult::Key); });
     if (window.exec() != QDialog::Accepted || window.query().isEmpty())
         return;
     m_sortChoice = window.sortChoice();

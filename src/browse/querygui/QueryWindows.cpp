@@ -321,6 +321,7 @@ struct TOknoKryteriow::Item {
     QComboBox *match = nullptr;    // index item
     QPushButton *choose = nullptr; // choice item's "szczegol.bmp"
     QPushButton *clear = nullptr;  // "usun.bmp"
+    QPushButton *authority = nullptr; // index item's "khw.bmp"
     QString chosenState;           // choice item: "" not chosen, "||" chosen, or parameter pairs
 };
 
@@ -411,14 +412,18 @@ TOknoKryteriow::TOknoKryteriow(const std::vector<CriterionChoice> &criteria, con
                     [raw](const QString &now) { raw->clear->setVisible(!now.trimmed().isEmpty()); });
             item->clear->setVisible(!item->edit->text().trimmed().isEmpty());
             row->addWidget(item->clear);
-            auto *authority = small(new QPushButton(QStringLiteral("…"), this));
-            authority->setToolTip(QStringLiteral("Kartoteka wzorcowa"));
-            const bool withFile = criterion.withAuthorityFile;
-            connect(authority, &QPushButton::clicked, this, [withFile] {
-                Messages::showError(withFile ? QStringLiteral("Ta funkcja nie jest dostępna w tej wersji programu: Kartoteka wzorcowa")
-                                             : QStringLiteral("Brak kartoteki wzorcowej"));
+            item->authority = small(new QPushButton(QStringLiteral("…"), this));
+            item->authority->setToolTip(QStringLiteral("Kartoteka wzorcowa"));
+            connect(item->authority, &QPushButton::clicked, this, [this, raw] {
+                if (raw->criterion.authorityFile.isEmpty() || !m_lookUpHeading) {
+                    Messages::showError(QStringLiteral("Brak kartoteki wzorcowej"));
+                    return;
+                }
+                if (const std::optional<QString> heading = m_lookUpHeading(raw->criterion.authorityFile, raw->edit->text()))
+                    raw->edit->setText(*heading);
+                raw->edit->setFocus();
             });
-            row->addWidget(authority);
+            row->addWidget(item->authority);
             item->match = new QComboBox(this);
             plainFont(item->match);
             const QStringList pairs = kMatchList.split(u'|');
@@ -510,6 +515,14 @@ QPushButton *TOknoKryteriow::chooseButton(const QString &criterion) const
     for (const auto &item : m_items)
         if (item->criterion.name == criterion)
             return item->choose;
+    return nullptr;
+}
+
+QPushButton *TOknoKryteriow::authorityButton(const QString &criterion) const
+{
+    for (const auto &item : m_items)
+        if (item->criterion.name == criterion)
+            return item->authority;
     return nullptr;
 }
 

@@ -122,7 +122,7 @@ private:
 struct CriterionChoice {
     QString name;
     bool index = false;       // of type "INDEX"
-    bool withAuthorityFile = false;
+    QString authorityFile;    // "khw": the authority file its headings come from, or empty
     bool withParameters = false;
     // The catalogue's very first criterion, when it is not an index one and has a form: the
     // form is edited in the window itself, its programs answering.
@@ -153,13 +153,20 @@ public:
     QLineEdit *textOf(const QString &criterion) const;
     QComboBox *matchOf(const QString &criterion) const;
     QPushButton *chooseButton(const QString &criterion) const;
+    QPushButton *authorityButton(const QString &criterion) const;
     void execute();
+
+    // Looks a heading up in a criterion's authority file, starting at the text; none when the
+    // user chose nothing. Without it the index items' authority buttons say there is no file.
+    using HeadingLookUp = std::function<std::optional<QString>(const QString &authorityFile, const QString &text)>;
+    void setHeadingLookUp(HeadingLookUp lookUp) { m_lookUpHeading = std::move(lookUp); }
 
 private:
     struct Item;
     std::vector<std::unique_ptr<Item>> m_items;
     QHash<QString, QString> &m_states;
     std::function<std::optional<QString>(const QString &)> m_askParameters;
+    HeadingLookUp m_lookUpHeading;
     bool m_hasSortKeys;
     QStringList m_sortKeys;
     QComboBox *m_sort = nullptr;

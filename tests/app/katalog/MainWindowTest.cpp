@@ -2,6 +2,7 @@
 // start-up from a configuration file, the login, the tabs, browsing, logging out.
 #include "app/katalog/BarcodeWindow.h"
 #include "app/katalog/TForm1.h"
+#include "browse/authoritygui/AuthorityWindows.h"
 #include "browse/querygui/QueryWindows.h"
 #include "records/gui/TOknoEdycji.h"
 #include "records/gui/TOknoParametrow.h"
@@ -563,6 +564,111 @@ TEST_F(MainWindow, TheCriteriaWindowJoinsItsItemsAndKeepsThem)
     QFile saved(configuration());
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(saved.readAll()).contains(QStringLiteral("Autor=C.1|wall|C.2|POCZĄTEK|")));
+}
+
+namespace {
+
+void showTab(TForm1 &window, const QString &caption)
+{
+    for (int i = 0; i < window.tabs()->count(); ++i)
+        if (window.tabs()->tabText(i) == caption) {
+            window.tabs()->setCurrentIndex(i);
+            return;
+        }
+    ADD_FAILURE() << "no tab " << caption.toStdString();
+}
+
+QAction *authorityButton(TForm1 &window)
+{
+    for (QAction *action : window.findChildren<QAction *>())
+        if (action->text() == QStringLiteral("Wyszukaj w kartotece wzorcowej"))
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+// "Wyszukaj w kartotece wzorcowej": the authority file of the active index, the heading list of
+// its authority letter, or neither; a heading chosen is searched in the index.
+TEST_F(MainWindow, TheSearchBarLooksHeadingsUpInTheAuthorityFiles)
+{
+    TForm1 window(program());
+    window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
+    ASSERT_NE(authorityButton(window), nullptr);
+    showTab(window, QStringLiteral("Autor"));
+    window.searchField()->setText(QStringLiteral("wat"));
+    QString chosen;
+    inNextModal([&chosen](QWidget *modal) {
+        auto *w = qobject_cast<TOknoKHW *>(modal);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Kartoteka haseł osobowych"));
+        ASSERT_EQ(w->tabs()->count(), 1);
+        EXPECT_EQ(w->tabs()->tabText(0), QStringLiteral("Hasło osobowe"));
+        // The start text was searched at once: the heading found is the key of the entry.
+        chosen = w->foundEdit()->text();
+        EXPECT_TRUE(chosen.startsWith(QStringLiteral("Watson"))) << chosen.toStdString();
+        EXPECT_EQ(w->searchEdit()->text(), chosen);
+        w->button(QStringLiteral("OK"))->click();
+    });
+    authorityButton(window)->trigger();
+    EXPECT_EQ(window.searchField()->text(), chosen);
+    // "Szukaj" ran: the index stands on the heading.
+    LMBrowser *browser = window.activeBrowser();
+    ASSERT_TRUE(browser && browser->selectedKey());
+    const std::optional<QStringList> lines = browser->source().lines(*browser->selectedKey());
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_TRUE(lines->join(u'\n').contains(QStringLiteral("Watson")));
+
+    // Publishers have no authority file but a heading list of the letter of "CFG_HELP_W".
+    showTab(window, QStringLiteral("Wydawca"));
+    window.searchField()->setText(QStringLiteral("zzz"));
+    inNextModal([](QWidget *modal) {
+        auto *w = qobject_cast<TOknoSzukaj *>(modal);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->source().cursor().restriction, QStringLiteral("W"));
+        EXPECT_EQ(w->edit()->text(), QStringLiteral("zzz"));
+        w->reject();
+    });
+    authorityButton(window)->trigger();
+    EXPECT_EQ(window.searchField()->text(), QStringLiteral("zzz")); // nothing chosen
+
+    // Titles have neither.
+    showTab(window, QStringLiteral("Tytuł"));
+    authorityButton(window)->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Brak kartoteki wzorcowej")});
+}
+
+// An index item of the criteria window takes its text from the criterion's authority file.
+TEST_F(MainWindow, ACriterionTakesItsHeadingFromTheAuthorityFile)
+{
+    TForm1 window(program());
+    window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
+    QMenu *query = window.menu(QStringLiteral("Zapytanie"));
+    inNextModal([](QWidget *modal) {
+        auto *w = qobject_cast<TOknoKryteriow *>(modal);
+        ASSERT_NE(w, nullptr);
+        w->textOf(QStringLiteral("Temat"))->setText(QStringLiteral("x"));
+        inNextModal([](QWidget *inner) {
+            auto *khw = qobject_cast<TOknoKHW *>(inner);
+            ASSERT_NE(khw, nullptr);
+            EXPECT_EQ(khw->windowTitle(), QStringLiteral("Kartoteka haseł przedmiotowych"));
+            // The user types: one search 800 ms after the last key.
+            khw->searchEdit()->setText(QStringLiteral("conduct"));
+            emit khw->searchEdit()->textEdited(QStringLiteral("conduct"));
+            EXPECT_TRUE(khw->searchTimer().isActive());
+            EXPECT_EQ(khw->searchTimer().interval(), 800);
+            QTRY_VERIFY_WITH_TIMEOUT(!khw->searchTimer().isActive(), 3000);
+            EXPECT_EQ(khw->foundEdit()->text(), QStringLiteral("Conducting"));
+            // The text typed stays as it was.
+            EXPECT_EQ(khw->searchEdit()->text(), QStringLiteral("conduct"));
+            khw->accept();
+        });
+        w->authorityButton(QStringLiteral("Temat"))->click();
+        EXPECT_EQ(w->textOf(QStringLiteral("Temat"))->text(), QStringLiteral("Conducting"));
+        w->reject();
+    });
+    menuItem(query, QStringLiteral("Podstawowe"))->trigger();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 }
 
 // The local collection kept in a "*.num" file and brought back, into the local collection and as

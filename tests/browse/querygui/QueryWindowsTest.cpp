@@ -87,8 +87,8 @@ TEST(QueryWindows, TheFirstCriterionIsEditedInItsOwnForm)
 {
     ParsedForm form = FormDescription::parseText(QStringLiteral("BEGIN\n  FIELD 'Q.1' ON 5, 5, 200\n  FIELD 'Q.2' ON 5, 30, 200\nEND\n"));
     ASSERT_TRUE(form.root);
-    CriterionChoice opis{QStringLiteral("Opis"), false, false, true, std::shared_ptr<const my_formular>(std::move(form.root)), {}};
-    CriterionChoice autor{QStringLiteral("Autor"), true, false, false, nullptr, {}};
+    CriterionChoice opis{QStringLiteral("Opis"), false, QString(), true, std::shared_ptr<const my_formular>(std::move(form.root)), {}};
+    CriterionChoice autor{QStringLiteral("Autor"), true, QString(), false, nullptr, {}};
     QHash<QString, QString> states{{QStringLiteral("Opis"), QStringLiteral("Q.2|stary|")}};
     TOknoKryteriow window({opis, autor}, {}, 0, states, {}, {}, QString());
     QList<QLineEdit *> fields;
@@ -103,4 +103,31 @@ TEST(QueryWindows, TheFirstCriterionIsEditedInItsOwnForm)
     // In the scratch record's order: what the state brought back first.
     EXPECT_EQ(window.query(), QStringLiteral("\"Opis\" \"Q.2|stary|Q.1|a") + QChar(27) + QStringLiteral("1b|\""));
     EXPECT_EQ(states.value(QStringLiteral("Opis")), QStringLiteral("Q.2|stary|Q.1|a") + QChar(27) + QStringLiteral("1b|"));
+}
+
+TEST(QueryWindows, AnIndexItemTakesItsHeadingFromTheAuthorityFile)
+{
+    MessageCapture messages;
+    CriterionChoice autor{QStringLiteral("Autor"), true, QStringLiteral("A"), false, nullptr, {}};
+    CriterionChoice tytul{QStringLiteral("Tytuł"), true, QString(), false, nullptr, {}};
+    QHash<QString, QString> states;
+    TOknoKryteriow window({autor, tytul}, {}, 0, states, {}, {}, QString());
+    QStringList asked;
+    std::optional<QString> answer = QStringLiteral("Mickiewicz, Adam (1798-1855)");
+    window.setHeadingLookUp([&](const QString &file, const QString &text) {
+        asked << file << text;
+        return answer;
+    });
+    window.textOf(QStringLiteral("Autor"))->setText(QStringLiteral("mick"));
+    window.authorityButton(QStringLiteral("Autor"))->click();
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("A"), QStringLiteral("mick")}));
+    EXPECT_EQ(window.textOf(QStringLiteral("Autor"))->text(), QStringLiteral("Mickiewicz, Adam (1798-1855)"));
+    // Nothing chosen: the text stays.
+    answer.reset();
+    window.authorityButton(QStringLiteral("Autor"))->click();
+    EXPECT_EQ(window.textOf(QStringLiteral("Autor"))->text(), QStringLiteral("Mickiewicz, Adam (1798-1855)"));
+    // A criterion without an authority file says so and asks nobody.
+    window.authorityButton(QStringLiteral("Tytuł"))->click();
+    EXPECT_EQ(asked.size(), 4);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Brak kartoteki wzorcowej")});
 }

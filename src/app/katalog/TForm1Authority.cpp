@@ -1,0 +1,96 @@
+// The main window's look-ups in the authority files: the search bar's button and the criteria
+// window's index items.
+#include "app/katalog/TForm1.h"
+
+#include "browse/IndexSource.h"
+#include "browse/authority/AuthorityLookup.h"
+#include "browse/authority/KHWserwer.h"
+#include "browse/authoritygui/AuthorityWindows.h"
+#include "records/gui/TOknoEdycji.h"
+#include "session/catalogue/vesk_files.h"
+#include "session/messages/Messages.h"
+#include "net/TVeskClient.h"
+
+#include <QLineEdit>
+#include <QTabWidget>
+
+void TForm1::searchInAuthorityFile()
+{
+    vesk_serwer *source = sourceOf(m_tabs->currentIndex());
+    vesk_files *catalogue = m_session.catalogue();
+    if (!source || !catalogue || !catalogue->client())
+        return;
+    const vesk_order &cursor = source->cursor();
+    if (cursor.indexCode == 99) // a remote collection has no headings of its own
+        return;
+    std::optional<QString> heading;
+    if (const vesk_KHW *file = AuthorityLookup::fileNamed(catalogue->description(), cursor.authorityFile)) {
+        heading = showAuthorityFile(*file, HeadingResult::Key, m_searchText->text());
+    } else {
+        TVeskClient *client = catalogue->client();
+        const QString letter = AuthorityLookup::letterOf(
+            cursor, client->serverParameter(QStringLiteral("CFG_HELP_N")), client->serverParameter(QStringLiteral("CFG_HELP_W")),
+            [client](const QString &candidate) { return AuthorityLookup::hasHeadingList(*client, candidate); });
+        if (letter.isEmpty()) {
+            Messages::showError(QStringLiteral("Brak kartoteki wzorcowej"));
+            return;
+        }
+        heading = showSimpleSearch(letter, m_searchText->text());
+    }
+    if (!heading)
+        return;
+    m_searchText->setText(*heading);
+    search();
+}
+
+std::optional<QString> TForm1::lookUpHeading(const QString &authorityFile, const QString &text, HeadingResult mode)
+{
+    vesk_files *catalogue = m_session.catalogue();
+    if (!catalogue || !catalogue->client())
+        return std::nullopt;
+    if (const vesk_KHW *file = AuthorityLookup::fileNamed(catalogue->description(), authorityFile))
+        return showAuthorityFile(*file, mode, text);
+    // A name the catalogue does not define as a file is an authority letter.
+    return showSimpleSearch(authorityFile, text);
+}
+
+std::optional<QString> TForm1::showSimpleSearch(const QString &letter, const QString &text)
+{
+    vesk_files *catalogue = m_session.catalogue();
+    TOknoSzukaj window(KHWserwer::simpleSearchCursor(catalogue->client(), catalogue->databaseType(), letter,
+                                                     KHWserwer::headingFormat(*catalogue)),
+                       text, this);
+    window.exec();
+    return window.result();
+}
+
+std::optional<QString> TForm1::showAuthorityFile(const vesk_KHW &file, HeadingResult mode, const QString &text)
+{
+    vesk_files *catalogue = m_session.catalogue();
+    AuthorityServices services;
+    services.kindAvailable = [this](const QString &kind) { return m_editWindow->kindAvailable(kind); };
+    services.openRecord = [this](const QString &kind, const QString &record) {
+        const QString ofNumber = kindOfNumber(record);
+        return m_editWindow->openRecord(ofNumber.isEmpty() ? kind : ofNumber, record);
+    };
+    services.deleteRecord = [this](const QString &record) { return m_editWindow->deleteRecordByNumber(record); };
+    services.showOpenRecords = [this] {
+        if (m_editWindow->tabCount() == 0)
+            return false;
+        m_editWindow->showWindow();
+        return true;
+    };
+    services.addRecord = [this](const QString &kind) {
+        const int before = m_editWindow->tabCount();
+        m_editWindow->newRecord(kind);
+        return m_editWindow->tabCount() > before;
+    };
+    services.runReport = [this](const QString &, const QString &) { showUnavailable(QStringLiteral("Raporty")); };
+    services.runQuery = [this](const QString &query) {
+        if (const std::optional<int> number = runQuery(query.trimmed(), query.trimmed()))
+            showRemoteCollection(*number);
+    };
+    TOknoKHW window(catalogue->client(), KHWserwer::headingFormat(*catalogue), file, mode, text, std::move(services), this);
+    window.exec();
+    return window.result();
+}
