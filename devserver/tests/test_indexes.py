@@ -111,7 +111,7 @@ class IndexMovesTest(CatalogueTestCase):
         self.assertIn(f'{ESC}Lzapytanie"Autor" RÓWNY "Wall, Larry"||Wall, Larry{SUB}', full)
         heading = c.entry(FIRST, 22, 2, "C", "kite", selector=4)
         self.assertEqual(heading[2:], ["1", "Kite, Black-shouldered",
-                                       "Kite, Black-shouldered"
+                                       "Kite, Black-shouldered zob. Black-shouldered kite"
                                        f"{ESC}&key=Black-shouldered kite{SUB}"
                                        f"{ESC}&full=Black-shouldered kite{SUB}"
                                        f"{ESC}&find=Black-shouldered kite{SUB}"

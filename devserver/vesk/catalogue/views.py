@@ -347,8 +347,11 @@ def _heading_display(entry: Entry, selector: int, numbering: Numbering) -> str:
     see = info.get("see", "")
     authority = entry.index in ("WZA", "WZC")
     target = see or entry.heading
-    text = entry.heading if selector == d.HEADING else (
-        d.BOLD + entry.heading + d.PLAIN + (f" zob. {see}" if see else "")
+    # A reference names the heading it leads to, in the look-up format too: the authority
+    # windows hand back that heading, and the user should see why.
+    reference = f" zob. {see}" if see else ""
+    text = entry.heading + reference if selector == d.HEADING else (
+        d.BOLD + entry.heading + d.PLAIN + reference
         + (f" ({info['count']})" if info["count"] > 1 else ""))
     return text + _named_values(target, numbering.external(info["record"]) if authority
                                 else "")

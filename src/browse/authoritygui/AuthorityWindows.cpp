@@ -36,6 +36,17 @@ bool driveBrowser(LMBrowser *browser, QEvent *event)
     }
 }
 
+// The start text stays and the caret waits after it, so that typing goes on from it (the dialog
+// focuses its first edit by selecting everything in it once it is shown).
+void continueTyping(QLineEdit *edit)
+{
+    edit->setFocus();
+    QTimer::singleShot(0, edit, [edit] {
+        edit->deselect();
+        edit->end(false);
+    });
+}
+
 } // namespace
 
 // --- TOknoSzukaj ---------------------------------------------------------------------------------
@@ -77,7 +88,7 @@ void TOknoSzukaj::showEvent(QShowEvent *event)
         return;
     m_browser->relayout();
     searchFor(m_startText);
-    m_edit->setFocus();
+    continueTyping(m_edit);
 }
 
 void TOknoSzukaj::searchFor(const QString &text)
@@ -148,6 +159,7 @@ TOknoKHW::TOknoKHW(TVeskClient *client, qint32 headingFormat, const vesk_KHW &fi
     layout->addLayout(m_browserPlace, 1);
     m_tabs = new QTabBar(this);
     m_tabs->setShape(QTabBar::RoundedSouth);
+    m_tabs->setExpanding(false);
     for (const vesk_KHW_index &index : file.indexes)
         m_tabs->addTab(index.name);
     layout->addWidget(m_tabs);
@@ -249,7 +261,9 @@ void TOknoKHW::showEvent(QShowEvent *event)
         m_browser->go_to(*key);
         m_browser->select_key(key);
     }
+    // The edit shows the heading found, all of it selected: typing starts a new search.
     m_search->setFocus();
+    m_search->selectAll();
 }
 
 void TOknoKHW::runSearch()

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -412,7 +413,8 @@ TOknoKryteriow::TOknoKryteriow(const std::vector<CriterionChoice> &criteria, con
                     [raw](const QString &now) { raw->clear->setVisible(!now.trimmed().isEmpty()); });
             item->clear->setVisible(!item->edit->text().trimmed().isEmpty());
             row->addWidget(item->clear);
-            item->authority = small(new QPushButton(QStringLiteral("…"), this));
+            // The search bar's picture for the same look-up.
+            item->authority = small(new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), QString(), this));
             item->authority->setToolTip(QStringLiteral("Kartoteka wzorcowa"));
             connect(item->authority, &QPushButton::clicked, this, [this, raw] {
                 if (raw->criterion.authorityFile.isEmpty() || !m_lookUpHeading) {

@@ -3,6 +3,7 @@
 #include "browse/authoritygui/AuthorityWindows.h"
 
 #include "browse/gui/LMBrowser.h"
+#include "browse/gui/PictureCache.h"
 #include "session/catalogue/vesk_files.h"
 
 #include "support/DevServerProcess.h"
@@ -23,6 +24,7 @@ class AuthorityWindows : public testing::Test
 protected:
     void SetUp() override
     {
+        PictureCache::instance().setFolder(QStringLiteral(KATALOG_SOURCE_DIR "/data/pictures"));
         ASSERT_TRUE(server.start()) << server.log().toStdString();
         catalogue.open({QStringLiteral("127.0.0.1"), server.port(), {}, true, QString(), {}, {}, true});
         ASSERT_TRUE(catalogue.ready()) << catalogue.errorText().toStdString();
