@@ -16,7 +16,9 @@ from typing import TYPE_CHECKING
 
 from ..auth import User
 from ..polish import fold
+from ..numbering import VESK3, display_form
 from . import marcxml
+from .duplicates import MSG_DUPLICATE, find_duplicate
 from .indexes import INDEX_BY_ID, IndexSet
 from .pictures import PictureFolder
 from .records import (KIND_BY_LETTER, MSG_HAS_ERRORS, Record, apply_changes,
@@ -277,7 +279,8 @@ class Catalogue:
 
     def _candidate(self, ident: str, changes: list[tuple[str, str]],
                    session: int) -> tuple[Record | None, str]:
-        """The record as it would be after the changes, without storing it."""
+        """The record as it would be after the changes, without storing it (a new one,
+        number 0, when ``ident`` is a kind letter)."""
         text = ident.strip()
         kind = KIND_BY_LETTER.get(text.upper()) if len(text) == 1 else None
         if kind is not None:
@@ -290,33 +293,49 @@ class Catalogue:
             if refusal:
                 return None, refusal
             r = Record(existing.number, existing.kind, list(existing.variables))
-        apply_changes(r, changes)
+        apply_changes(r, changes, new=r.number == 0)
         return r, ""
 
-    def _verified(self, ident: str, changes: list[tuple[str, str]],
-                  session: int) -> tuple[Record | None, SaveResult | None]:
-        """The record as it would be saved, or the answer that refuses it."""
+    def duplicate_error(self, r: Record, numbering: "Numbering") -> tuple[str, str] | None:
+        """The error that refuses a new record duplicating a live one (see
+        ``duplicates``), naming that record in the form of the database type."""
+        if r.number:
+            return None                  # records saved again are not compared
+        found = find_duplicate(r, self.records.values())
+        if found is None:
+            return None
+        other, name = found
+        key = numbering.of(other)
+        return MSG_DUPLICATE.format(shown=display_form(numbering.db_type, key), key=key), name
+
+    def _verified(self, ident: str, changes: list[tuple[str, str]], session: int,
+                  numbering: "Numbering") -> tuple[Record | None, SaveResult | None]:
+        """The record as it would be saved, or the answer that refuses it: a new record
+        that duplicates another one has that error first, before its others."""
         r, message = self._candidate(ident, changes, session)
         if r is None:
             return None, SaveResult(message=message)
-        errors = validate(r)
+        duplicate = self.duplicate_error(r, numbering)
+        errors = ([duplicate] if duplicate else []) + validate(r)
         if errors:
             return None, SaveResult(message=MSG_HAS_ERRORS, errors=errors)
         return r, None
 
-    def check(self, ident: str, changes: list[tuple[str, str]], session: int) -> SaveResult:
+    def check(self, ident: str, changes: list[tuple[str, str]], session: int,
+              numbering: "Numbering" = VESK3) -> SaveResult:
         with self.lock:
-            r, refusal = self._verified(ident, changes, session)
+            r, refusal = self._verified(ident, changes, session, numbering)
             if refusal:
                 return refusal
             return SaveResult(key=r.key if r.number else "")
 
     def save(self, ident: str, changes: list[tuple[str, str]], session: int,
-             store: bool = True) -> SaveResult:
+             store: bool = True, numbering: "Numbering" = VESK3) -> SaveResult:
         """Verifies and stores a record (a new one when ``ident`` is a kind letter).
-        With ``store`` false everything happens but the storing."""
+        With ``store`` false everything happens but the storing.  ``numbering`` writes
+        the keys of the errors' texts."""
         with self.lock:
-            r, refusal = self._verified(ident, changes, session)
+            r, refusal = self._verified(ident, changes, session, numbering)
             if refusal:
                 return refusal
             if r.number == 0:

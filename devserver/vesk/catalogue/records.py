@@ -13,7 +13,7 @@ MARC 21 data is held in the content form:
 where n = 1, 2, ... counts the occurrences of the tag.  A record travels as its
 *transfer text*: lines name "=" value separated by CR, a leading "*" marking a variable
 the client may not change (the control number 001 and the time stamp 005, which the
-server maintains).
+server maintains; a new record keeps the 001 it is saved with, see ``apply_changes``).
 
 Every record has a number (1, 2, 3 ... across the whole catalogue) and a kind, one
 letter; its key, the form in which clients name it, is the kind followed by the number
@@ -27,7 +27,10 @@ from dataclasses import dataclass, field
 from datetime import datetime
 
 LEADER = "L.1"
-READ_ONLY = ("001Z.1.1.1.1", "005Z.1.1.1.1")
+CONTROL_NUMBER = "001Z.1.1.1.1"
+READ_ONLY = (CONTROL_NUMBER, "005Z.1.1.1.1")
+# The control number a new record may be given to ask the server for a number of its own.
+NEW_CONTROL_NUMBER = "* nowy rekord *"
 MARKER = "^"
 NAME = re.compile(r"^(\d{3})([ZAB])\.1\.1\.(\d+)\.1$")
 KEY = re.compile(r"^\s*([A-Za-z]?)\s*(\d+)\s*$")
@@ -230,9 +233,15 @@ def parse_changes(text: str) -> list[tuple[str, str]]:
     return out
 
 
-def apply_changes(record: Record, changes: list[tuple[str, str]]) -> None:
-    """Applies changed variables; read-only variables keep the server's values."""
+def apply_changes(record: Record, changes: list[tuple[str, str]], new: bool = False) -> None:
+    """Applies changed variables; read-only variables keep the server's values.  A new
+    record (``new``) takes the control number 001 it is given, since records imported
+    from MARC files bring their source's; not a blank one nor ``NEW_CONTROL_NUMBER``,
+    which asks the server for one (``stamp`` gives it)."""
     for name, value in changes:
+        if name == CONTROL_NUMBER and new:
+            record.set(name, "" if value.strip() in ("", NEW_CONTROL_NUMBER) else value)
+            continue
         if name in READ_ONLY:
             continue
         record.set(name, value)
@@ -242,7 +251,7 @@ def stamp(record: Record, now: datetime | None = None) -> None:
     """Sets the server-maintained time stamp, and the control number when the record
     has none (a new record gets its key)."""
     now = now or datetime.now()
-    if not record.control("001"):
+    if not record.control("001").strip():
         record.set(name_of("001", "Z", 1), record.key)
     record.set(name_of("005", "Z", 1), now.strftime("%Y%m%d%H%M%S.0"))
 

@@ -8,7 +8,9 @@ line 2 the data.  Opening locks the record for the connection; another connectio
 opens it is refused with "Rekord jest zablokowany przez użytkownika ...".  Saving and
 deleting need the right "modyfikowanie", saving help texts "administrowanie".  A save
 or verify that finds errors answers "Rekord zawiera błędy" and, in line 2, the errors
-as CR-separated pairs of lines: message, field spec.
+as CR-separated pairs of lines: message, field spec.  A new record that duplicates one
+of the catalogue (by 001 or ISBN, see ``vesk.catalogue.duplicates``) is refused so, its
+first error ending in ESC "D" and the other record's key.
 
 Record keys come and go in the form of the server's database type (``vesk.numbering``).
 First-generation ("VESK1") keys carry no kind: there the kind "" stands for a book,
@@ -163,9 +165,10 @@ def _save(session: Session, storing: bool, ident: str, changes: list[tuple[str, 
     dropping = (storing and faults.DROP_MID_SAVE in session.faults
                 and session.config.faults.take_drop())
     if storing:
-        result = cat.save(target, changes, session.number, store=not dropping)
+        result = cat.save(target, changes, session.number, store=not dropping,
+                          numbering=session.numbering)
     else:
-        result = cat.check(target, changes, session.number)
+        result = cat.check(target, changes, session.number, numbering=session.numbering)
     result.message = _as_sent(result.message, target, ident)
     if result.errors:
         lines = _error_lines(result.errors)
