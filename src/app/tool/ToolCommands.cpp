@@ -1,4 +1,5 @@
 #include "app/tool/ToolCommands.h"
+#include "app/tool/MarcDump.h"
 
 #include "browse/query/QueryTexts.h"
 #include "session/catalogue/CatalogueDescription.h"
@@ -35,8 +36,10 @@ const QStringList kValueOptions{QStringLiteral("user"),     QStringLiteral("inde
                                 QStringLiteral("from"),     QStringLiteral("count"), QStringLiteral("ca-file"),
                                 QStringLiteral("config"),   QStringLiteral("catalogue"), QStringLiteral("from"),
                                 QStringLiteral("to"),       QStringLiteral("var"), QStringLiteral("kind"),
-                                QStringLiteral("sort"),     QStringLiteral("format")};
-const QStringList kFlagOptions{QStringLiteral("log"), QStringLiteral("listing")};
+                                QStringLiteral("sort"),     QStringLiteral("format"), QStringLiteral("layout"),
+                                QStringLiteral("charset")};
+const QStringList kFlagOptions{QStringLiteral("log"), QStringLiteral("listing"), QStringLiteral("plain"),
+                               QStringLiteral("keep-control-subfields")};
 const QString kIdentification = QStringLiteral("version=K") + QStringLiteral(KATALOG_VERSION);
 
 // One command's conversation with the server: connection, optional login, the error texts.
@@ -498,6 +501,8 @@ QString katalogToolUsage()
         "  katalog-tool convert --from ZESTAW --to ZESTAW [PLIK]\n"
         "  katalog-tool act [HOST:PORT --user NAZWA] SKRYPT REKORD [--var NAZWA=WARTOŚĆ ...]\n"
         "               [--kind RODZAJ] [--listing]\n"
+        "  katalog-tool marc-dump PLIK [--layout iso|text|xml] [--charset ZESTAW] [--plain]\n"
+        "               [--keep-control-subfields]\n"
         "      (zestawy: utf8, cp1250, escaped, mazovia, bohemia, cp852, ala, bn, tilde)\n"
         "\n"
         "HOST:PORT może być też adresem https:// katalogu (--ca-file PLIK: zaufany urząd certyfikacji)\n"
@@ -514,11 +519,14 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
     const QString &command = options.command;
     const QStringList known{QStringLiteral("ping"), QStringLiteral("describe"), QStringLiteral("browse"),
                             QStringLiteral("record"), QStringLiteral("save"), QStringLiteral("form-check"),
-                            QStringLiteral("convert"), QStringLiteral("act"), QStringLiteral("query")};
+                            QStringLiteral("convert"), QStringLiteral("act"), QStringLiteral("query"),
+                            QStringLiteral("marc-dump")};
     if (!known.contains(command))
         return usageError(io, command.isEmpty() ? QStringLiteral("Brak polecenia") : QStringLiteral("Nieznane polecenie ") + command);
     if (command == QStringLiteral("convert"))
         return convert(options, io);
+    if (command == QStringLiteral("marc-dump"))
+        return marcDump(options, io);
     if (command == QStringLiteral("form-check")) {
         if (options.positional.size() != 1)
             return usageError(io, QStringLiteral("form-check: podaj jeden plik opisu formularza"));

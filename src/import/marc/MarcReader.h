@@ -1,0 +1,66 @@
+#pragma once
+
+#include "import/marc/FieldStore.h"
+#include "records/model/my_record.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class PieceDecoder;
+
+// Reads the records of a MARC 21 file one after another, as the import and marc-dump need them:
+// ISO 2709 (read_iso2709_record), the text layout of the rejected-records file
+// (read_text_record) or MARC XML (read_marcxml_record). A reader never stops on bad data: what it
+// cannot read it reports through the messages and goes on with the next record.
+class MarcReader
+{
+public:
+    enum class Layout { Iso2709 = 0, Text = 1, MarcXml = 2 };
+
+    virtual ~MarcReader();
+
+    // Over the bytes of a whole file. `decoder` converts the fields' bytes; without one, each
+    // record is read in the character set its leader declares. MARC XML is checked whole first:
+    // a file that is not well-formed gives null and the parser's message in *error.
+    static std::unique_ptr<MarcReader> create(Layout layout, QByteArray data, ReaderOptions options,
+                                              const PieceDecoder *decoder, ReaderMessages messages, QString *error);
+    // Over a file, mapped rather than read where the system allows it.
+    static std::unique_ptr<MarcReader> open(const QString &path, Layout layout, ReaderOptions options,
+                                            const PieceDecoder *decoder, ReaderMessages messages, QString *error);
+    static std::optional<Layout> layoutNamed(const QString &name); // "iso", "text", "xml"
+
+    // The next record; none at the end of the file.
+    virtual std::optional<my_record> next() = 0;
+    // How far the reading has come, 0 to 100.
+    virtual int percent() const = 0;
+    // Records read so far.
+    int recordsRead() const { return m_read; }
+    // When the bytes of the records contradict the character set they are read in: the first
+    // such record's number and the set the bytes are really in; empty otherwise. Checked for
+    // ISO 2709 and the text layout (MARC XML declares its own encoding).
+    const QString &charsetWarning() const { return m_charsetWarning; }
+
+protected:
+    MarcReader(QByteArray data, ReaderOptions options, const PieceDecoder *decoder, ReaderMessages messages);
+
+    // The decoder for a record with this leader.
+    const PieceDecoder &decoderFor(const QByteArray &leader);
+    // Compares the record's bytes with the set they are read in, once a run.
+    void checkCharset(const QByteArray &recordBytes, const PieceDecoder &decoder);
+
+    QByteArray m_data;
+    ReaderOptions m_options;
+    const PieceDecoder *m_decoder;
+    ReaderMessages m_messages;
+    int m_read = 0;
+
+private:
+    std::unique_ptr<PieceDecoder> m_declaredUtf8;
+    std::unique_ptr<PieceDecoder> m_declaredMarc8;
+    QString m_charsetWarning;
+    std::shared_ptr<void> m_keepAlive; // the mapped file behind m_data
+    friend class MarcReaderFiles;
+};

@@ -1,0 +1,213 @@
+// The readers of MARC 21 files over records written out byte by byte: where each field is read
+// from, what lies between records, broken leaders and directories, the text layout and MARC XML.
+#include "import/marc/FieldStore.h"
+#include "import/marc/MarcReader.h"
+#include "import/marc/PieceDecoder.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Variables = std::vector<std::pair<QString, QString>>;
+
+// 245 stored before 001 in the data, the directory listing 001 first: each field must be read
+// where its starting position says.
+const QByteArray kOutOfOrder = QByteArray("00071nam  2200049   4500"
+                                          "001000600015"
+                                          "245001500000"
+                                          "\x1e"
+                                          "10\x1f" "aTitle\x1f" "bSub\x1e"
+                                          "12345\x1e"
+                                          "\x1d");
+
+const Variables kOutOfOrderVariables{{QStringLiteral("L.1"), QStringLiteral("?????nam  22?????   4500")},
+                                     {QStringLiteral("001Z.1.1.1.1"), QStringLiteral("12345")},
+                                     {QStringLiteral("245A.1.1.1.1"), QStringLiteral("1")},
+                                     {QStringLiteral("245B.1.1.1.1"), QStringLiteral("0")},
+                                     {QStringLiteral("245Z.1.1.1.1"), QStringLiteral("^aTitle ^bSub")}};
+
+Variables variablesOf(const my_record &record)
+{
+    Variables out;
+    for (const auto &field : record.fields())
+        out.emplace_back(field->name(), field->value());
+    return out;
+}
+
+struct Reading {
+    std::vector<Variables> records;
+    QStringList messages;
+    QString error;
+};
+
+Reading read(MarcReader::Layout layout, const QByteArray &bytes, const QString &charset = QStringLiteral("utf8"),
+             ReaderOptions options = {})
+{
+    Reading reading;
+    std::unique_ptr<PieceDecoder> decoder = charset.isEmpty() ? nullptr : PieceDecoder::forCharsetName(charset);
+    const auto report = [&reading](const QString &message) { reading.messages << message; };
+    std::unique_ptr<MarcReader> reader = MarcReader::create(layout, bytes, options, decoder.get(), {report, report}, &reading.error);
+    if (!reader)
+        return reading;
+    while (std::optional<my_record> record = reader->next())
+        reading.records.push_back(variablesOf(*record));
+    return reading;
+}
+
+} // namespace
+
+TEST(Iso2709Reader, ReadsEachFieldWhereTheDirectorySaysItStarts)
+{
+    const Reading reading = read(MarcReader::Layout::Iso2709, kOutOfOrder);
+    ASSERT_EQ(reading.records.size(), 1u);
+    EXPECT_EQ(reading.records[0], kOutOfOrderVariables);
+    EXPECT_TRUE(reading.messages.isEmpty()) << reading.messages.join(u'\n').toStdString();
+}
+
+TEST(Iso2709Reader, SkipsWhatLiesBetweenRecords)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        int records;
+        QStringList messages;
+    } cases[] = {
+        {"filler between and after", kOutOfOrder + QByteArray("\0\n\r \x1a\x1d", 6) + kOutOfOrder + "\n\x1a", 2, {}},
+        {"a doubled record terminator", kOutOfOrder + "\x1d" + kOutOfOrder, 2, {}},
+        {"junk", QByteArray("XYZ") + kOutOfOrder, 1, {QStringLiteral("Pominięto 3 bajtów nienależących do żadnego rekordu")}},
+        {"a record cut short at the end", kOutOfOrder + "00071nam", 1,
+         {QStringLiteral("Pominięto niepełny rekord na końcu pliku (8 bajtów)")}},
+    };
+    for (const Case &c : cases) {
+        const Reading reading = read(MarcReader::Layout::Iso2709, c.bytes);
+        ASSERT_EQ(int(reading.records.size()), c.records) << c.name;
+        for (const Variables &record : reading.records)
+            EXPECT_EQ(record, kOutOfOrderVariables) << c.name;
+        EXPECT_EQ(reading.messages, c.messages) << c.name;
+    }
+}
+
+TEST(Iso2709Reader, ABrokenLeaderGivesTheLeaderAloneAndReadingGoesOnAfterTheRecord)
+{
+    QByteArray broken = kOutOfOrder;
+    broken.replace(12, 5, "0004x"); // the base address
+    const Reading reading = read(MarcReader::Layout::Iso2709, broken + kOutOfOrder);
+    ASSERT_EQ(reading.records.size(), 2u);
+    EXPECT_EQ(reading.records[0], (Variables{{QStringLiteral("L.1"), QStringLiteral("?????nam  22?????   4500")}}));
+    EXPECT_EQ(reading.records[1], kOutOfOrderVariables);
+    EXPECT_EQ(reading.messages, QStringList{QStringLiteral("Błędny adres danych w etykiecie rekordu. Odczytano tylko etykietę rekordu")});
+}
+
+TEST(Iso2709Reader, ADirectoryOfMoreThan2000EntriesIsReported)
+{
+    // 2001 entries: base address 25 + 2001 × 12 = 24037; no data.
+    QByteArray record = QByteArray("24038nam  2224037   4500") + QByteArray(2001 * 12, '0') + "\x1e\x1d";
+    const Reading reading = read(MarcReader::Layout::Iso2709, record);
+    ASSERT_EQ(reading.records.size(), 1u);
+    EXPECT_EQ(reading.records[0].size(), 1u);
+    EXPECT_EQ(reading.messages, QStringList{QStringLiteral("Za dużo pól rekordu (2001). Prawdopodobnie błąd struktury pliku!")});
+}
+
+TEST(Iso2709Reader, ADirectoryEndedBySubfieldDelimiterCostsNoData)
+{
+    QByteArray record = kOutOfOrder;
+    record[48] = '\x1f'; // the directory's terminator
+    const Reading reading = read(MarcReader::Layout::Iso2709, record);
+    ASSERT_EQ(reading.records.size(), 1u);
+    EXPECT_EQ(reading.records[0], kOutOfOrderVariables);
+}
+
+TEST(Iso2709Reader, WarnsOnceWhenTheBytesContradictTheCharacterSet)
+{
+    // "Łódź" in UTF-8 in a record whose leader declares MARC-8.
+    const QByteArray record = QByteArray("00050nam  2200037   4500"
+                                         "245001200000"
+                                         "\x1e"
+                                         "00\x1f" "a\xc5\x81\xc3\xb3" "d\xc5\xba\x1e"
+                                         "\x1d");
+    const Reading reading = read(MarcReader::Layout::Iso2709, record + record, QString());
+    ASSERT_EQ(reading.records.size(), 2u);
+    EXPECT_EQ(reading.messages, QStringList{QStringLiteral("Rekord 1: znaki są zapisane w UTF-8, a czytane jako MARC-8")});
+    // Read as UTF-8 it is what the bytes say, with nothing to warn of.
+    const Reading asUtf8 = read(MarcReader::Layout::Iso2709, record);
+    EXPECT_EQ(asUtf8.records[0].back().second, QStringLiteral("^aŁódź"));
+    EXPECT_TRUE(asUtf8.messages.isEmpty());
+}
+
+TEST(Iso2709Reader, ComposesLettersWrittenWithCombiningMarks)
+{
+    // "é" written as e and a combining acute accent (UTF-8 CC 81).
+    const QByteArray record = QByteArray("00046nam a2200037   4500"
+                                         "100000800000"
+                                         "\x1e"
+                                         "1 \x1f" "ae\xcc\x81\x1e"
+                                         "\x1d");
+    const Reading reading = read(MarcReader::Layout::Iso2709, record, QString());
+    ASSERT_EQ(reading.records.size(), 1u);
+    EXPECT_EQ(reading.records[0].back(), std::make_pair(QStringLiteral("100Z.1.1.1.1"), QStringLiteral("^a\u00e9")));
+}
+
+TEST(TextReader, ReadsTheLayoutOfTheRejectedRecordsFile)
+{
+    const QByteArray text = "x\n"
+                            "LDR  %a?????nam  22?????   4500\n"
+                            "001  %a12345\n"
+                            "24510%aTitle with 100%% %bSub\n"
+                            "     continued%#1Bend\n"
+                            "650 0%aCats\n"
+                            "650 0%aDogs\n"
+                            "\n"
+                            "LDR  %a?????nam  22?????   4500\n"
+                            "245  %aSecond\n";
+    const Reading reading = read(MarcReader::Layout::Text, text);
+    ASSERT_EQ(reading.records.size(), 2u);
+    EXPECT_EQ(reading.records[0], (Variables{{QStringLiteral("L.1"), QStringLiteral("?????nam  22?????   4500")},
+                                             {QStringLiteral("001Z.1.1.1.1"), QStringLiteral("12345")},
+                                             {QStringLiteral("245A.1.1.1.1"), QStringLiteral("1")},
+                                             {QStringLiteral("245B.1.1.1.1"), QStringLiteral("0")},
+                                             // a continuation line goes on without a blank
+                                             {QStringLiteral("245Z.1.1.1.1"),
+                                              QStringLiteral("^aTitle with 100% ^bSubcontinued\x1b" "end")},
+                                             {QStringLiteral("650B.1.1.1.1"), QStringLiteral("0")},
+                                             {QStringLiteral("650Z.1.1.1.1"), QStringLiteral("^aCats")},
+                                             {QStringLiteral("650B.1.1.2.1"), QStringLiteral("0")},
+                                             {QStringLiteral("650Z.1.1.2.1"), QStringLiteral("^aDogs")}}));
+    EXPECT_EQ(reading.records[1].back(), std::make_pair(QStringLiteral("245Z.1.1.1.1"), QStringLiteral("^aSecond")));
+}
+
+TEST(MarcXmlReader, ReadsWhatRealFilesHold)
+{
+    // No declaration, a namespace prefix, a character reference, a single record as the root.
+    const QByteArray single = "<marc:record xmlns:marc=\"http://www.loc.gov/MARC21/slim\">"
+                              "<marc:leader>00000nam a2200000 a 4500</marc:leader>"
+                              "<marc:controlfield tag=\"001\">a</marc:controlfield>"
+                              "<marc:datafield tag=\"245\" ind1=\"1\" ind2=\"\">"
+                              "<marc:subfield code=\"a\">&#321;&#243;d&#378; &amp; okolice</marc:subfield>"
+                              "<marc:subfield code=\"b\">e&#769;</marc:subfield></marc:datafield>"
+                              "</marc:record>";
+    const Reading reading = read(MarcReader::Layout::MarcXml, single);
+    ASSERT_EQ(reading.records.size(), 1u);
+    EXPECT_EQ(reading.records[0], (Variables{{QStringLiteral("L.1"), QStringLiteral("00000nam a2200000 a 4500")},
+                                             {QStringLiteral("001Z.1.1.1.1"), QStringLiteral("a")},
+                                             {QStringLiteral("245A.1.1.1.1"), QStringLiteral("1")},
+                                             {QStringLiteral("245Z.1.1.1.1"), QStringLiteral("^aŁódź & okolice ^b\u00e9")}}));
+
+    const QByteArray collection = "<?xml version=\"1.0\"?><collection xmlns=\"http://www.loc.gov/MARC21/slim\">"
+                                  "<datafield tag=\"245\"><subfield code=\"a\">stray</subfield></datafield>"
+                                  "<record><datafield tag=\"650\" ind2=\"0\"><subfield code=\"a\">A</subfield></datafield>"
+                                  "<datafield tag=\"650\" ind2=\"0\"><subfield code=\"a\">B</subfield></datafield></record>"
+                                  "</collection>";
+    const Reading two = read(MarcReader::Layout::MarcXml, collection);
+    ASSERT_EQ(two.records.size(), 1u);
+    EXPECT_EQ(two.records[0].back(), std::make_pair(QStringLiteral("650Z.1.1.2.1"), QStringLiteral("^aB")));
+    EXPECT_EQ(two.messages, QStringList{QStringLiteral("Element \"datafield\" poza rekordem został pominięty")});
+}
+
+TEST(MarcXmlReader, AFileThatIsNotWellFormedIsRefusedWhole)
+{
+    const Reading reading = read(MarcReader::Layout::MarcXml, "<collection><record><leader>x</leader></record><record>");
+    EXPECT_TRUE(reading.records.empty());
+    EXPECT_TRUE(reading.error.startsWith(QStringLiteral("Błąd pliku źródłowego: "))) << reading.error.toStdString();
+}
