@@ -1,4 +1,5 @@
 #include "app/tool/ToolCommands.h"
+#include "app/tool/ImportCommand.h"
 #include "app/tool/MarcDump.h"
 
 #include "browse/query/QueryTexts.h"
@@ -37,7 +38,9 @@ const QStringList kValueOptions{QStringLiteral("user"),     QStringLiteral("inde
                                 QStringLiteral("config"),   QStringLiteral("catalogue"), QStringLiteral("from"),
                                 QStringLiteral("to"),       QStringLiteral("var"), QStringLiteral("kind"),
                                 QStringLiteral("sort"),     QStringLiteral("format"), QStringLiteral("layout"),
-                                QStringLiteral("charset")};
+                                QStringLiteral("charset"), QStringLiteral("script"), QStringLiteral("replace-script"),
+                                QStringLiteral("duplicates"), QStringLiteral("errors"), QStringLiteral("skip"),
+                                QStringLiteral("rejects")};
 const QStringList kFlagOptions{QStringLiteral("log"), QStringLiteral("listing"), QStringLiteral("plain"),
                                QStringLiteral("keep-control-subfields")};
 const QString kIdentification = QStringLiteral("version=K") + QStringLiteral(KATALOG_VERSION);
@@ -503,7 +506,12 @@ QString katalogToolUsage()
         "               [--kind RODZAJ] [--listing]\n"
         "  katalog-tool marc-dump PLIK [--layout iso|text|xml] [--charset ZESTAW] [--plain]\n"
         "               [--keep-control-subfields]\n"
-        "      (zestawy: utf8, cp1250, escaped, mazovia, bohemia, cp852, ala, bn, tilde)\n"
+        "  katalog-tool import PLIK HOST:PORT --user NAZWA [--layout iso|text|xml] [--charset ZESTAW]\n"
+        "               [--kind RODZAJ] [--script PLIK.apr] [--replace-script PLIK.apr]\n"
+        "               [--duplicates skip|replace|holdings|renumber|stop] [--errors skip|stop]\n"
+        "               [--skip N] [--log PLIK] [--rejects PLIK]\n"
+        "      (zestawy: utf8, cp1250, escaped, mazovia, bohemia, cp852, ala, bn, tilde;\n"
+        "       marc-dump i import czytają też marc8, a bez --charset zestaw z etykiety rekordu)\n"
         "\n"
         "HOST:PORT może być też adresem https:// katalogu (--ca-file PLIK: zaufany urząd certyfikacji)\n"
         "albo zamiast niego: --config PLIK.ini --catalogue NAZWA (katalog z pliku konfiguracji).\n"
@@ -513,14 +521,22 @@ QString katalogToolUsage()
 
 int runKatalogTool(const QStringList &arguments, ToolIo &io)
 {
-    const ToolOptions options = ToolOptions::parse(arguments, kValueOptions, kFlagOptions);
+    // For an import "--log" names its log file; elsewhere it asks for the connection log.
+    const bool importing = !arguments.isEmpty() && arguments.first() == QStringLiteral("import");
+    QStringList valueOptions = kValueOptions;
+    QStringList flagOptions = kFlagOptions;
+    if (importing) {
+        flagOptions.removeAll(QStringLiteral("log"));
+        valueOptions << QStringLiteral("log");
+    }
+    ToolOptions options = ToolOptions::parse(arguments, valueOptions, flagOptions);
     if (!options.error.isEmpty())
         return usageError(io, options.error);
     const QString &command = options.command;
     const QStringList known{QStringLiteral("ping"), QStringLiteral("describe"), QStringLiteral("browse"),
                             QStringLiteral("record"), QStringLiteral("save"), QStringLiteral("form-check"),
                             QStringLiteral("convert"), QStringLiteral("act"), QStringLiteral("query"),
-                            QStringLiteral("marc-dump")};
+                            QStringLiteral("marc-dump"), QStringLiteral("import")};
     if (!known.contains(command))
         return usageError(io, command.isEmpty() ? QStringLiteral("Brak polecenia") : QStringLiteral("Nieznane polecenie ") + command);
     if (command == QStringLiteral("convert"))
@@ -548,6 +564,16 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
             return usageError(io, problem);
         if (offline)
             return runActCommand(actRequest, nullptr, io);
+    }
+
+    ImportRequest importRequest;
+    if (command == QStringLiteral("import")) {
+        if (options.positional.isEmpty())
+            return usageError(io, QStringLiteral("import: podaj plik i adres serwera"));
+        const QString problem = ImportRequest::read(options, options.positional.first(), importRequest);
+        if (!problem.isEmpty())
+            return usageError(io, problem);
+        options.positional.removeFirst();
     }
 
     ServerAddress address;
@@ -598,20 +624,23 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
     if (command == QStringLiteral("ping"))
         return ping(session, io);
 
-    const QString requiredRight = command == QStringLiteral("save") ? QStringLiteral("modyfikowanie") : QString();
+    const QString requiredRight =
+        command == QStringLiteral("save") || command == QStringLiteral("import") ? QStringLiteral("modyfikowanie") : QString();
     if (!session.login(options.value(QStringLiteral("user")), requiredRight))
         return kFailed;
     if (command == QStringLiteral("browse"))
         return browseEntries(session, browseRequest, io);
     if (command == QStringLiteral("query"))
         return query(session, queryRequest, io);
-    if (command == QStringLiteral("act")) {
+    if (command == QStringLiteral("act") || command == QStringLiteral("import")) {
         const std::optional<RecordNumbers> numbers = RecordNumbers::ofServer(session.client());
         if (!numbers) {
             io.err << QStringLiteral("Nieznany typ bazy VESK") << Qt::endl;
             return kFailed;
         }
         ClientActCatalogue catalogue(&session.client(), *numbers);
+        if (command == QStringLiteral("import"))
+            return runImportCommand(importRequest, session.client(), &catalogue, io);
         return runActCommand(actRequest, &catalogue, io);
     }
     const QString number = positional.at(1);

@@ -120,15 +120,20 @@ QStringList PieceDecoder::charsetNames()
             QStringLiteral("cp852"), QStringLiteral("ala"), QStringLiteral("bn"), QStringLiteral("marc8")};
 }
 
-std::unique_ptr<PieceDecoder> PieceDecoder::forCharsetName(const QString &name, std::function<void(const QString &)> onError)
+QString PieceDecoder::importChoiceOf(const QString &name)
 {
     static const QHash<QString, QString> choices{
         {QStringLiteral("utf8"), QStringLiteral("UTF-8")},     {QStringLiteral("cp1250"), QStringLiteral("Windows")},
         {QStringLiteral("mazovia"), QStringLiteral("Mazovia")}, {QStringLiteral("bohemia"), QStringLiteral("Bohemia")},
         {QStringLiteral("cp852"), QStringLiteral("Latin II")}, {QStringLiteral("ala"), QStringLiteral("ALA")},
         {QStringLiteral("bn"), QStringLiteral("BN (?)")},      {QStringLiteral("marc8"), QStringLiteral("MARC-8")}};
-    const auto choice = choices.constFind(name);
-    return choice == choices.constEnd() ? nullptr : forImportChoice(*choice, std::move(onError));
+    return choices.value(name);
+}
+
+std::unique_ptr<PieceDecoder> PieceDecoder::forCharsetName(const QString &name, std::function<void(const QString &)> onError)
+{
+    const QString choice = importChoiceOf(name);
+    return choice.isEmpty() ? nullptr : forImportChoice(choice, std::move(onError));
 }
 
 QString PieceDecoder::declaredBy(const QByteArray &leader)

@@ -28,6 +28,8 @@ public:
     // "marc8".
     static QString declaredBy(const QByteArray &leader);
     static QStringList charsetNames();
+    // The import window's choice for a character-set name; empty for an unknown one.
+    static QString importChoiceOf(const QString &name);
 
     QString decode(const char *bytes, qsizetype size) const;
     QString decode(const QByteArray &bytes) const { return decode(bytes.constData(), bytes.size()); }
