@@ -12,6 +12,8 @@
 #include "browse/gui/LMklatka.h"
 #include "browse/gui/PictureCache.h"
 #include "act/client/ClientActCatalogue.h"
+#include "import/gui/TOknoImportu.h"
+#include "net/ConnectionGate.h"
 #include "records/gui/TOknoEdycji.h"
 #include "session/LoginCaption.h"
 #include "session/LoginFlow.h"
@@ -148,7 +150,10 @@ TForm1::TForm1(QString programPath, QWidget *parent)
     });
 
     m_editWindow = new TOknoEdycji(this);
-    m_editWindow->onTabCount = [this](int) { applyState(); };
+    m_editWindow->onTabCount = [this](int) {
+        applyState();
+        importedRecordDone();
+    };
     m_editWindow->onOpenRequested = [this] { askAndOpenRecord(); };
     m_editWindow->onDiacritics = [this] { TOknoDiakrytyczne::toggleOrStartKeyboard(m_palette, m_paletteSettings, m_editWindow); };
     m_session.setOpenRecordCount([this] { return m_editWindow->tabCount(); });
@@ -330,7 +335,11 @@ void TForm1::buildStaticMenus()
     m_items[fit->text()] = fit;
 
     QMenu *windows = add(MainWindowText::windowMenu);
-    windows->menuAction()->setVisible(false); // no window of its own is registered yet
+    windows->addAction(QStringLiteral("Okno edycji rekordów"), this, [this] {
+        if (m_editWindow->tabCount() > 0)
+            m_editWindow->showWindow();
+    });
+    windows->addAction(QStringLiteral("Okno importu z pliku MARC21"), this, &TForm1::showImportWindow);
 
     QMenu *help = add(MainWindowText::helpMenu);
     help->addAction(text(MainWindowText::helpBasics), this, [this] {
@@ -673,12 +682,13 @@ void TForm1::rebuildRecordMenu()
     m_menus[QStringLiteral("Rekord/Pobierz")] = fetch;
     m_items[text(MainWindowText::fetchZ3950)] = unavailable(fetch, text(MainWindowText::fetchZ3950));
     m_items[text(MainWindowText::fetchOtherCatalogues)] = unavailable(fetch, text(MainWindowText::fetchOtherCatalogues));
-    m_items[text(MainWindowText::fetchMarcFile)] = unavailable(fetch, text(MainWindowText::fetchMarcFile));
+    m_items[text(MainWindowText::fetchMarcFile)] = fetch->addAction(text(MainWindowText::fetchMarcFile), this, &TForm1::showImportWindow);
     m_fetchPopup->clear();
     m_items[QStringLiteral("popup/") + text(MainWindowText::fetchZ3950)] = unavailable(m_fetchPopup, text(MainWindowText::fetchZ3950));
     m_items[QStringLiteral("popup/") + text(MainWindowText::fetchOtherCatalogues)] =
         unavailable(m_fetchPopup, text(MainWindowText::fetchOtherCatalogues));
-    m_items[QStringLiteral("popup/") + text(MainWindowText::fetchMarcFile)] = unavailable(m_fetchPopup, text(MainWindowText::fetchMarcFile));
+    m_items[QStringLiteral("popup/") + text(MainWindowText::fetchMarcFile)] =
+        m_fetchPopup->addAction(text(MainWindowText::fetchMarcFile), this, &TForm1::showImportWindow);
 }
 
 void TForm1::rebuildBrowserPopup()
@@ -1235,10 +1245,17 @@ void TForm1::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
+    if (m_importWindow && m_importWindow->isImporting()) {
+        Messages::showError(QStringLiteral("Trwa import rekordów. Najpierw należy go zakończyć albo przerwać."));
+        event->ignore();
+        return;
+    }
     if (!closeOpenRecords() || !m_session.releaseLogin()) {
         event->ignore();
         return;
     }
+    if (m_importWindow)
+        m_importOptions = m_importWindow->options();
     saveConfiguration();
     closeCatalogue();
     event->accept();
@@ -1287,6 +1304,7 @@ void TForm1::readEditWindowSettings(const TMultiIniFile &configuration)
     for (const TIniEntry &entry : configuration.readSectionValues(kFoldersSection))
         folders.emplace_back(entry.key, entry.value);
     m_editWindow->folders().setEntries(std::move(folders));
+    m_importOptions = ImportOptions::read(configuration);
     // The criteria window's items as they were left.
     for (const TIniEntry &entry : configuration.readSectionValues(QStringLiteral("KRYTERIA")))
         m_criteriaStates.insert(entry.key, entry.value);
@@ -1308,6 +1326,7 @@ void TForm1::writeEditWindowSettings(TMultiIniFile &configuration) const
         configuration.writeString(kFoldersSection, extension, folder);
     for (auto it = m_criteriaStates.cbegin(); it != m_criteriaStates.cend(); ++it)
         configuration.writeString(QStringLiteral("KRYTERIA"), it.key(), it.value());
+    m_importOptions.write(configuration);
 }
 
 // --- the edit window ------------------------------------------------------------------------------
@@ -1393,7 +1412,8 @@ void TForm1::deleteRecordOfGoTo()
 
 void TForm1::recordChanged(const QString &oldName, const QString &newNumber)
 {
-    Q_UNUSED(oldName);
+    if (m_pendingImport && oldName == m_pendingImport->name)
+        m_pendingImport->saved = true;
     // The tabs read their entries anew; a saved record is shown where the active tab has it.
     refreshTabs();
     if (newNumber.isEmpty())

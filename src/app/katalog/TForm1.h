@@ -2,6 +2,7 @@
 
 #include "browse/IndexActionRouter.h"
 #include "browse/authority/AuthorityLookup.h"
+#include "import/run/ImportOptions.h"
 #include "browse/query/QueryHistory.h"
 #include "import/palette/DiacriticsPalette.h"
 #include "session/CatalogueMenu.h"
@@ -34,6 +35,10 @@ class QVBoxLayout;
 class SheetPage;
 class TOknoDiakrytyczne;
 class TOknoEdycji;
+class TOknoImportu;
+namespace ConnectionGate {
+class Hold;
+}
 class LMcollection;
 class coll_serwer;
 struct EntryRecord;
@@ -77,6 +82,9 @@ public:
     // A heading from an authority file of the catalogue (by id or name) or, when it defines no
     // such file, from the heading list of that authority letter; none when nothing was chosen.
     std::optional<QString> lookUpHeading(const QString &authorityFile, const QString &text, HeadingResult mode);
+    // "Plik Marc 21": "Import z plików MARC21".
+    void showImportWindow();
+    TOknoImportu *importWindow() const { return m_importWindow; }
     // "Wyszukaj wg kodu kreskowego": the barcode window.
     void showBarcodeWindow();
     // A barcode read in that window, and the chosen entry of its list; true when the copy's record
@@ -122,6 +130,9 @@ private:
     QAction *unavailable(QMenu *menu, const QString &caption);
     void showUnavailable(const QString &what);
     std::optional<QString> showSimpleSearch(const QString &letter, const QString &text);
+    void importRunning(bool running);
+    void showImportedRecord(my_record &record, const QString &name, std::function<void(bool)> done);
+    void importedRecordDone();
     std::optional<QString> showAuthorityFile(const vesk_KHW &file, HeadingResult mode, const QString &text);
 
     // --- catalogue and login ---------------------------------------------------------------------
@@ -283,6 +294,16 @@ private:
     std::unique_ptr<coll_serwer> m_collectionSource;
     QString m_lastCollectionFile;
     FileChooser m_fileChooser;
+    TOknoImportu *m_importWindow = nullptr;
+    ImportOptions m_importOptions;
+    std::unique_ptr<ConnectionGate::Hold> m_importHold;
+    // The record an import shows in the edit window, until its tab closes.
+    struct PendingImport {
+        QString name;
+        std::function<void(bool)> done;
+        bool saved = false;
+    };
+    std::optional<PendingImport> m_pendingImport;
     // What the form programs of the edit window ask of the catalogue.
     std::unique_ptr<ClientActCatalogue> m_actCatalogue;
     QMenu *m_browserPopup = nullptr;

@@ -3,6 +3,8 @@
 #include "app/katalog/BarcodeWindow.h"
 #include "app/katalog/TForm1.h"
 #include "browse/authoritygui/AuthorityWindows.h"
+#include "import/gui/TOknoImportu.h"
+#include "records/gui/edit_sheet.h"
 #include "browse/querygui/QueryWindows.h"
 #include "records/gui/TOknoEdycji.h"
 #include "records/gui/TOknoParametrow.h"
@@ -669,6 +671,46 @@ TEST_F(MainWindow, ACriterionTakesItsHeadingFromTheAuthorityFile)
     });
     menuItem(query, QStringLiteral("Podstawowe"))->trigger();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
+}
+
+// "Plik Marc 21": a file imported with every record shown in the edit window first; the
+// cataloguer saves it there and closes its tab, and the import goes on.
+TEST_F(MainWindow, ImportsAFileShowingEachRecord)
+{
+    TForm1 window(program());
+    window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
+    QAction *marcFile = nullptr;
+    for (QAction *action : window.menu(QStringLiteral("Rekord"))->findChildren<QAction *>())
+        if (action->text() == QStringLiteral("Plik Marc 21"))
+            marcFile = action;
+    ASSERT_NE(marcFile, nullptr);
+    marcFile->trigger();
+    TOknoImportu *import = window.importWindow();
+    ASSERT_NE(import, nullptr);
+    EXPECT_TRUE(import->isVisible());
+    ImportOptions options = import->options();
+    options.file = QStringLiteral(KATALOG_SOURCE_DIR "/tests/data/marc/utf8.marc");
+    options.charset = int(ImportOptions::charsetChoices().indexOf(QStringLiteral("UTF-8")));
+    options.showEachRecord = true;
+    options.logFile = folder.filePath(QStringLiteral("import.log"));
+    import->setOptions(options);
+    import->importButton()->click();
+    TOknoEdycji *edit = window.editWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(edit->tabCount(), 1, 20000);
+    EXPECT_EQ(edit->sheet(0)->importName(), QStringLiteral("#U1"));
+    EXPECT_FALSE(window.menuBar()->isEnabled()); // the import has the connection
+    EXPECT_TRUE(edit->saveActive(true)) << messages.texts().join(u'\n').toStdString();
+    edit->closeActive();
+    QTRY_VERIFY_WITH_TIMEOUT(!import->isImporting(), 20000);
+    EXPECT_EQ(import->lastCounts().saved, 1);
+    EXPECT_TRUE(messages.texts().contains(QStringLiteral("Czy kontynuować import?"))) << messages.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(window.menuBar()->isEnabled());
+    import->close();
+    window.close();
+    // The options are kept in the configuration's "IMPORT" section.
+    QFile saved(configuration());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(saved.readAll()).contains(QStringLiteral("pokazuj=1")));
 }
 
 // The local collection kept in a "*.num" file and brought back, into the local collection and as
