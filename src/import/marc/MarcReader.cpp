@@ -442,10 +442,14 @@ void MarcReader::checkCharset(const QByteArray &recordBytes, const PieceDecoder 
     if (!high)
         return;
     const bool utf8 = looksLikeUtf8(recordBytes);
+    QString warning;
     if (decoder.isUtf8() && !utf8)
-        m_charsetWarning = QStringLiteral("Rekord %1: znaki nie są zapisane w UTF-8, lecz w kodowaniu jednobajtowym (zapewne MARC-8)").arg(m_read);
+        warning = QStringLiteral("znaki nie są zapisane w UTF-8, lecz w kodowaniu jednobajtowym (zapewne MARC-8)");
     else if (!decoder.isUtf8() && utf8)
-        m_charsetWarning = QStringLiteral("Rekord %1: znaki są zapisane w UTF-8, a czytane jako %2").arg(m_read).arg(decoder.name());
-    if (!m_charsetWarning.isEmpty())
-        m_messages.reportError(m_charsetWarning);
+        warning = QStringLiteral("znaki są zapisane w UTF-8, a czytane jako ") + decoder.name();
+    if (warning.isEmpty())
+        return;
+    // The messages name their record themselves; the run's summary takes the number from here.
+    m_charsetWarning = QStringLiteral("Rekord %1: ").arg(m_read) + warning;
+    m_messages.reportError(warning);
 }

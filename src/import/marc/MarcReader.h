@@ -39,7 +39,7 @@ public:
     // Records read so far.
     int recordsRead() const { return m_read; }
     // When the bytes of the records contradict the character set they are read in: the first
-    // such record's number and the set the bytes are really in; empty otherwise. Checked for
+    // such record's number ("Rekord 3: …") and the set the bytes are really in; empty otherwise. Checked for
     // ISO 2709 and the text layout (MARC XML declares its own encoding).
     const QString &charsetWarning() const { return m_charsetWarning; }
 

@@ -33,7 +33,10 @@ void decideLoggedIn(const MainWindowInputs &in, MainWindowState &state)
     bar.addRecord = shown(true);
     bar.modifyLinks = shown(vesk1); // offered for "VESK1" catalogues only
     bar.multimediaFiles = shown(in.blob == QLatin1String("T"));
-    bar.fetchRecords = shown(in.z3950Configured || in.otherCataloguesConfigured);
+    // The button and "Rekord" → "Pobierz" hold the import sources: they are there when any source
+    // is, the MARC 21 file included, which needs no configuration.
+    const bool marcFile = !vesk1 && in.recordFiles.contains(QLatin1Char('U'));
+    bar.fetchRecords = shown(in.z3950Configured || in.otherCataloguesConfigured || marcFile);
     bar.barcodeSearch = shown(in.rights.contains(QLatin1String("ubytkowanie")) && !in.copyIdPattern.isEmpty());
 
     menus.login = shown(true);
@@ -48,7 +51,7 @@ void decideLoggedIn(const MainWindowInputs &in, MainWindowState &state)
     menus.operation = shown(in.operationFirstItemVisible
                             && (!vesk1 || ServerVersion::atLeast(in.version, ServerVersion::kPrograms)));
 
-    state.importSources.marcFile = shown(!vesk1 && in.recordFiles.contains(QLatin1Char('U')));
+    state.importSources.marcFile = shown(marcFile);
     state.closeBarcodeWindow = false;
 }
 

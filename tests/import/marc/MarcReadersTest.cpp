@@ -129,7 +129,7 @@ TEST(Iso2709Reader, WarnsOnceWhenTheBytesContradictTheCharacterSet)
                                          "\x1d");
     const Reading reading = read(MarcReader::Layout::Iso2709, record + record, QString());
     ASSERT_EQ(reading.records.size(), 2u);
-    EXPECT_EQ(reading.messages, QStringList{QStringLiteral("Rekord 1: znaki są zapisane w UTF-8, a czytane jako MARC-8")});
+    EXPECT_EQ(reading.messages, QStringList{QStringLiteral("znaki są zapisane w UTF-8, a czytane jako MARC-8")});
     // Read as UTF-8 it is what the bytes say, with nothing to warn of.
     const Reading asUtf8 = read(MarcReader::Layout::Iso2709, record);
     EXPECT_EQ(asUtf8.records[0].back().second, QStringLiteral("^aŁódź"));

@@ -143,8 +143,10 @@ const std::vector<ModeCase> kModeCases = {
      InterfaceMode::LoggedIn, kLoggedInButtons, kLoggedInMenus + QStringList{s("Operacja")}, false},
     {"BarcodeNeedsTheRight", true, true, DatabaseType::Vesk3, kEdit, kNow, "", "K", "99999999", false, false, 2, 0,
      InterfaceMode::LoggedIn, kLoggedInButtons, kLoggedInMenus + QStringList{s("Operacja")}, false},
+    // The MARC 21 file alone brings the import sources' button and menu.
     {"MarcFileWithU", true, true, DatabaseType::Vesk3, kEdit, kNow, "", "KUC", "", false, false, 2, 0,
-     InterfaceMode::LoggedIn, kLoggedInButtons, kLoggedInMenus + QStringList{s("Operacja"), s("Plik Marc 21")}, false},
+     InterfaceMode::LoggedIn, kLoggedInButtons + QStringList{kFetch},
+     kLoggedInMenus + QStringList{s("Pobierz"), s("Operacja"), s("Plik Marc 21")}, false},
     {"Everything", true, true, DatabaseType::Vesk2, kWithdraw, kNow, "T", "U", "AAA\\AA", true, true, 5, 2,
      InterfaceMode::LoggedIn, {kLogin, kLogout, kOpen, kDelete, kShowOpen, kAdd, kFiles, kFetch, kBarcode},
      kLoggedInMenus + QStringList{s("Pobierz"), s("Operacja"), s("Plik Marc 21")}, false},
