@@ -180,6 +180,7 @@ TEST_F(ImportRunTest, EachDuplicateAction)
     } cases[] = {
         {"skip", ImportSettings::SkipDuplicate, {}, 0, 0, 1, false, "Pominięto rekord #1"},
         {"replace", ImportSettings::Replace, {}, 0, 1, 0, false, "Zastąpiono istniejący rekord "},
+        {"add holdings", ImportSettings::AddHoldings, {}, 0, 1, 0, false, "zastąpiono: 1"},
         {"change 001", ImportSettings::ChangeControlNumber, {}, 1, 0, 0, false, "Zmieniono pole 001"},
         {"asked: stop", ImportSettings::AskDuplicate, RejectionChoice::Stop, 0, 0, 0, true, "Przerwano import na rekordzie 1"},
         // the record is as the last run left it: nothing to save, nothing logged but the count
