@@ -7,6 +7,7 @@
 #include "net/WireText.h"
 
 #include <QRandomGenerator>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -52,22 +53,28 @@ int sortWeight(QChar ch)
     return 256 + ch.unicode();
 }
 
-// Its plain place: the Windows-1250 byte, or after every one of them in code order.
+// Its plain place: the Windows-1250 byte, or after every one of them in code order. Below 0x80
+// the code page is ASCII, so those characters are their own bytes.
 int codePageOrder(QChar ch)
 {
+    if (ch.unicode() < 0x80)
+        return ch.unicode();
     if (const auto byte = Windows1250::fromUnicode(ch.unicode()))
         return *byte;
     return 256 + ch.unicode();
 }
 
-// Three-way comparison character by character by a weight; a proper prefix is the smaller.
+// Three-way comparison character by character by a weight; a proper prefix is the smaller. Equal
+// characters weigh the same, so they are passed over without weighing them.
 template<typename Weight>
-int compareBy(const QString &a, const QString &b, Weight weight)
+int compareBy(QStringView a, QStringView b, Weight weight)
 {
     const qsizetype common = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < common; ++i) {
-        const int wa = weight(a.at(i));
-        const int wb = weight(b.at(i));
+        if (a[i] == b[i])
+            continue;
+        const int wa = weight(a[i]);
+        const int wb = weight(b[i]);
         if (wa != wb)
             return wa < wb ? -1 : 1;
     }
@@ -116,62 +123,79 @@ QString wideToString(Wide value)
     return digits;
 }
 
-// The decimal digit run a with one added equals b (leading zeros do not count).
-bool isSuccessor(const QString &a, const QString &b)
+// The decimal digit run a with one added equals b (leading zeros do not count). Read from the
+// right: a's digits past its last non-9 go from 9 to 0, that one goes up by one, and the rest
+// stays; a run of nothing but 9s grows a 1 in front.
+bool isSuccessor(QStringView a, QStringView b)
 {
-    auto stripped = [](const QString &digits) {
+    auto stripped = [](QStringView digits) {
         qsizetype first = 0;
-        while (first + 1 < digits.size() && digits.at(first) == QLatin1Char('0'))
+        while (first + 1 < digits.size() && digits[first] == QLatin1Char('0'))
             ++first;
-        return digits.mid(first);
+        return digits.sliced(first);
     };
-    QString next = stripped(a);
-    qsizetype i = next.size() - 1;
-    for (; i >= 0; --i) {
-        if (next.at(i) != QLatin1Char('9')) {
-            next[i] = QChar(next.at(i).unicode() + 1);
-            break;
-        }
-        next[i] = QLatin1Char('0');
+    a = stripped(a);
+    b = stripped(b);
+    qsizetype i = a.size() - 1;
+    while (i >= 0 && a[i] == QLatin1Char('9'))
+        --i;
+    const qsizetype nines = a.size() - 1 - i;
+    if (i < 0) {
+        // "99" + 1 is "100".
+        if (b.size() != a.size() + 1 || b[0] != QLatin1Char('1'))
+            return false;
+        for (qsizetype k = 1; k < b.size(); ++k)
+            if (b[k] != QLatin1Char('0'))
+                return false;
+        return true;
     }
-    if (i < 0)
-        next.prepend(QLatin1Char('1'));
-    return next == stripped(b);
+    if (b.size() != a.size() || a.first(i) != b.first(i) || b[i].unicode() != a[i].unicode() + 1)
+        return false;
+    for (qsizetype k = a.size() - nines; k < b.size(); ++k)
+        if (b[k] != QLatin1Char('0'))
+            return false;
+    return true;
 }
 
 // One of the up to three numbers of an AGREGATE item: the digit run and the whole text on either
-// side of it.
+// side of it, as views of the item.
 struct ItemNumber
 {
-    QString before;
-    QString digits;
-    QString after;
+    QStringView before;
+    QStringView digits;
+    QStringView after;
 };
 
-std::vector<ItemNumber> numbersFromRight(const QString &item)
+struct ItemNumbers
 {
-    std::vector<ItemNumber> numbers;
+    std::array<ItemNumber, 3> numbers;
+    size_t count = 0;
+};
+
+ItemNumbers numbersFromRight(QStringView item)
+{
+    ItemNumbers found;
     qsizetype end = item.size();
-    while (numbers.size() < 3) {
-        while (end > 0 && !isAsciiDigit(item.at(end - 1)))
+    while (found.count < 3) {
+        while (end > 0 && !isAsciiDigit(item[end - 1]))
             --end;
         if (end == 0)
             break;
         qsizetype start = end;
-        while (start > 0 && isAsciiDigit(item.at(start - 1)))
+        while (start > 0 && isAsciiDigit(item[start - 1]))
             --start;
-        numbers.push_back({item.left(start), item.mid(start, end - start), item.mid(end)});
+        found.numbers[found.count++] = {item.first(start), item.sliced(start, end - start), item.sliced(end)};
         end = start;
     }
-    return numbers;
+    return found;
 }
 
-bool chainAt(const std::vector<ItemNumber> &first, const std::vector<ItemNumber> &second, size_t level)
+bool chainAt(const ItemNumbers &first, const ItemNumbers &second, size_t level)
 {
-    if (level >= first.size() || level >= second.size())
+    if (level >= first.count || level >= second.count)
         return false;
-    const ItemNumber &a = first[level];
-    const ItemNumber &b = second[level];
+    const ItemNumber &a = first.numbers[level];
+    const ItemNumber &b = second.numbers[level];
     return a.before == b.before && a.after == b.after && isSuccessor(a.digits, b.digits);
 }
 
@@ -434,22 +458,24 @@ QString agregate(const QString &s, const QString &x)
     // the text itself.
     if (x.isEmpty())
         return s;
-    QStringList items = s.split(x);
+    // The items are views of s.
+    QList<QStringView> items = QStringView(s).split(x);
     // The text after the last x is an item only when there is some.
     if (items.last().isEmpty())
         items.removeLast();
-    // Plain comparison of the 8-bit texts, as they were stored.
-    std::sort(items.begin(), items.end(), [](const QString &a, const QString &b) { return compareInCodePage(a, b) < 0; });
+    // Plain comparison of the 8-bit texts, as they were stored. Only equal items compare equal,
+    // so their order among themselves cannot show.
+    std::sort(items.begin(), items.end(), [](QStringView a, QStringView b) { return compareBy(a, b, codePageOrder) < 0; });
 
     const qsizetype count = items.size();
-    std::vector<std::vector<ItemNumber>> numbers;
-    numbers.reserve(size_t(count));
-    for (const QString &item : items)
+    QVarLengthArray<ItemNumbers, 32> numbers;
+    numbers.reserve(count);
+    for (const QStringView item : items)
         numbers.push_back(numbersFromRight(item));
 
     // Each item's level: the first (counting from the rightmost number) at which it chains with
     // the item before or after it; -1 when it chains with neither.
-    std::vector<int> level(size_t(count), -1);
+    QVarLengthArray<int, 32> level(count, -1);
     for (qsizetype i = 0; i < count; ++i) {
         for (size_t l = 0; l < 3 && level[size_t(i)] < 0; ++l) {
             const bool withPrevious = i > 0 && chainAt(numbers[size_t(i - 1)], numbers[size_t(i)], l);
@@ -460,6 +486,7 @@ QString agregate(const QString &s, const QString &x)
     }
 
     QString out;
+    out.reserve(s.size() + count * 3);
     for (qsizetype i = 0; i < count;) {
         const int l = level[size_t(i)];
         qsizetype last = i;
@@ -467,12 +494,14 @@ QString agregate(const QString &s, const QString &x)
                && chainAt(numbers[size_t(last)], numbers[size_t(last + 1)], size_t(l)))
             ++last;
         if (last == i) {
-            out += items.at(i) + x;
+            out += items.at(i);
+            out += x;
         } else {
-            const ItemNumber &from = numbers[size_t(i)][size_t(l)];
-            const ItemNumber &to = numbers[size_t(last)][size_t(l)];
-            out += from.before + from.digits + from.after + QStringLiteral(" - ") + to.before + to.digits
-                   + to.after + x;
+            // Each number's view covers its whole item: before, digits and after.
+            out += items.at(i);
+            out += QLatin1StringView(" - ");
+            out += items.at(last);
+            out += x;
         }
         i = last + 1;
     }
@@ -586,11 +615,13 @@ QString omit(const QString &s)
 
 QString subfield(const QString &s, const QString &c)
 {
-    const QString start = kMarker + c;
-    const qsizetype at = s.indexOf(start);
+    // The first marker followed by c.
+    qsizetype at = s.indexOf(kMarker);
+    while (at >= 0 && !QStringView(s).sliced(at + 1).startsWith(c))
+        at = s.indexOf(kMarker, at + 1);
     if (at < 0)
         return QString();
-    const qsizetype from = at + start.size();
+    const qsizetype from = at + 1 + c.size();
     const qsizetype end = s.indexOf(kMarker, from);
     return s.mid(from, end < 0 ? -1 : end - from);
 }

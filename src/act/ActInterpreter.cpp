@@ -9,6 +9,9 @@
 #include <QDate>
 #include <QTime>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <exception>
 
 using Act::Instruction;
@@ -20,11 +23,32 @@ namespace {
 const QString kUnset = QStringLiteral("*** brak wartości ***");
 constexpr qint64 kMissing = 9999; // the occurrence that does not exist
 constexpr qsizetype kMostOutputLines = 1'000'000;
+constexpr int kMostBuiltinArguments = 4; // LIMITED
+
+// Where the next "." is from `from` on, or -1; positions and names are short, so a plain loop
+// does best.
+qsizetype dotFrom(QStringView text, qsizetype from)
+{
+    for (qsizetype i = from; i < text.size(); ++i)
+        if (text[i] == u'.')
+            return i;
+    return -1;
+}
 
 // The dotted position texts: ".1.1.2" has three levels with the occurrences 1, 1 and 2.
 int levels(QStringView position)
 {
-    return int(position.count(u'.'));
+    int dots = 0;
+    for (const QChar c : position)
+        dots += c == u'.';
+    return dots;
+}
+
+qint64 readNumber(QStringView text)
+{
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    return ok ? number : kMissing;
 }
 
 qint64 component(QStringView position, int k)
@@ -33,14 +57,44 @@ qint64 component(QStringView position, int k)
         return kMissing;
     qsizetype at = -1;
     for (int level = 0; level < k; ++level) {
-        at = position.indexOf(u'.', at + 1);
+        at = dotFrom(position, at + 1);
         if (at < 0)
             return kMissing;
     }
-    const qsizetype end = position.indexOf(u'.', at + 1);
-    bool ok = false;
-    const qint64 number = position.mid(at + 1, end < 0 ? -1 : end - at - 1).toLongLong(&ok);
-    return ok ? number : kMissing;
+    const qsizetype end = dotFrom(position, at + 1);
+    const QStringView text = position.mid(at + 1, end < 0 ? -1 : end - at - 1);
+    // Plain runs of digits read the same without toLongLong.
+    if (!text.isEmpty() && text.size() <= 18) {
+        qint64 number = 0;
+        for (const QChar c : text) {
+            if (c < u'0' || c > u'9')
+                return readNumber(text);
+            number = number * 10 + (c.unicode() - u'0');
+        }
+        return number;
+    }
+    return readNumber(text);
+}
+
+// `to` becomes a copy of the characters of `from`, in its own buffer when it has one.
+void copyText(QString &to, const QString &from)
+{
+    to.truncate(0);
+    to.append(from.constData(), from.size());
+}
+
+// The position's levels above its last (all of it when it has none), then "." and the number.
+void replaceLastLevel(QString &position, qint64 number)
+{
+    qsizetype dot = position.size() - 1;
+    while (dot >= 0 && position[dot] != u'.')
+        --dot;
+    if (dot >= 0)
+        position.truncate(dot);
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, number);
+    position += u'.';
+    position += QLatin1StringView(digits, written.ptr - digits);
 }
 
 // The first k levels of a position, dots included.
@@ -48,7 +102,7 @@ QStringView prefix(QStringView position, int k)
 {
     qsizetype at = -1;
     for (int level = 0; level <= k; ++level) {
-        at = position.indexOf(u'.', at + 1);
+        at = dotFrom(position, at + 1);
         if (at < 0)
             return position;
     }
@@ -60,7 +114,7 @@ QStringView dottedPartIn(const QString &name, const QString &group)
 {
     if (!name.startsWith(group))
         return {};
-    const qsizetype dot = name.indexOf(u'.', group.size());
+    const qsizetype dot = dotFrom(name, group.size());
     return dot < 0 ? QStringView() : QStringView(name).mid(dot);
 }
 
@@ -99,7 +153,7 @@ QStringList ACTInterpreter::run(const Act::Program &program, const QString &reko
         m_stack.clear();
         m_group.clear();
         m_position.clear();
-        m_groupStack.clear();
+        m_depth = 0;
         m_output.clear();
         m_steps = 0;
         m_callDepth = 0;
@@ -120,7 +174,7 @@ QStringList ACTInterpreter::run(const Act::Program &program, const QString &reko
         hostValues.resize(program.hostVariables);
         for (int i = 0; i < program.hostVariables; ++i)
             hostValues[i] = variable(Act::kFirstHostVariable + i);
-        if (!m_groupStack.empty() && m_sink)
+        if (m_depth > 0 && m_sink)
             m_sink(QStringLiteral("ACT_TCP: za mało BACK"));
     } catch (const std::exception &error) {
         if (m_sink)
@@ -224,7 +278,9 @@ void ACTInterpreter::step(const Instruction &instruction)
     case Op::CallBuiltin: push(callBuiltin(instruction)); return;
     case Op::Concat: {
         const QString b = pop();
-        push(pop() + b);
+        QString a = pop();
+        a += b;
+        push(std::move(a));
         return;
     }
     case Op::Equal: {
@@ -258,9 +314,10 @@ QString ACTInterpreter::callBuiltin(const Instruction &instruction)
 {
     using Act::Builtin;
     const int count = Act::builtinInfo(instruction.builtin).arguments;
-    QStringList a(count);
+    Q_ASSERT(count <= kMostBuiltinArguments);
+    std::array<QString, kMostBuiltinArguments> a;
     for (int i = count - 1; i >= 0; --i)
-        a[i] = pop();
+        a[std::size_t(i)] = pop();
     namespace B = ActBuiltins;
     switch (instruction.builtin) {
     case Builtin::Head: return B::head(a[0], a[1]);
@@ -313,29 +370,52 @@ QString ACTInterpreter::callBuiltin(const Instruction &instruction)
 
 // --- group and position ----------------------------------------------------------------------------
 
-QString ACTInterpreter::nextOccurrence(const QString &group, const QString &position) const
+// Whether the record's index of levels answers for the group at this position: the group adds one
+// level a character, as GRUPA builds it, and the position's levels begin with a ".". Any other
+// group or position is answered by reading every variable.
+bool ACTInterpreter::indexedLevel(const QString &group, QStringView position, int k)
+{
+    return k >= 1 && k == group.size() && position.startsWith(u'.') && dotFrom(group, 0) < 0;
+}
+
+qint64 ACTInterpreter::occurrenceAfter(const QString &group, QStringView position) const
 {
     const int k = levels(position);
     const qint64 after = component(position, k);
     const QStringView above = prefix(position, k - 1);
     qint64 best = kMissing;
-    for (const auto &field : m_record.fields()) {
-        const QStringView dotted = dottedPartIn(field->name(), group);
-        if (dotted.isEmpty() || prefix(dotted, k - 1) != above)
-            continue;
-        const qint64 occurrence = component(dotted, k);
-        if (occurrence != kMissing && occurrence > after && occurrence < best)
-            best = occurrence;
+    if (indexedLevel(group, position, k)) {
+        const auto occurrences = m_record.level_occurrences(group, above);
+        const auto found = std::upper_bound(occurrences.begin(), occurrences.end(), after,
+                                            [](qint64 n, const OccurrenceIndex::Occurrence &o) { return n < o.number; });
+        if (found != occurrences.end() && found->number < kMissing)
+            best = found->number;
+    } else {
+        for (const auto &field : m_record.fields()) {
+            const QStringView dotted = dottedPartIn(field->name(), group);
+            if (dotted.isEmpty() || prefix(dotted, k - 1) != above)
+                continue;
+            const qint64 occurrence = component(dotted, k);
+            if (occurrence != kMissing && occurrence > after && occurrence < best)
+                best = occurrence;
+        }
     }
-    return above.toString() + u'.' + QString::number(best);
+    return best;
 }
 
+// The group of a frame is the start of the group inside it, so a frame keeps only its length;
+// frames keep their positions' buffers from one GRUPA to the next.
 void ACTInterpreter::enter_group(const QString &name)
 {
-    m_groupStack.emplace_back(m_group, m_position);
+    if (m_depth == m_frames.size())
+        m_frames.emplace_back();
+    Frame &frame = m_frames[m_depth++];
+    frame.groupLength = m_group.size();
+    copyText(frame.position, m_position);
     for (const QChar c : name) {
         m_group += c;
-        m_position = nextOccurrence(m_group, m_position + QStringLiteral(".0"));
+        m_position += QLatin1String(".0");
+        replaceLastLevel(m_position, occurrenceAfter(m_group, m_position));
     }
 }
 
@@ -346,18 +426,19 @@ bool ACTInterpreter::position_valid() const
 
 void ACTInterpreter::skip()
 {
-    m_position = nextOccurrence(m_group, m_position);
+    replaceLastLevel(m_position, occurrenceAfter(m_group, m_position));
 }
 
 void ACTInterpreter::back()
 {
-    if (m_groupStack.empty()) {
+    if (m_depth == 0) {
         if (m_sink)
             m_sink(QStringLiteral("ACT: błąd skryptu: za dużo BACK"));
         return;
     }
-    std::tie(m_group, m_position) = m_groupStack.back();
-    m_groupStack.pop_back();
+    const Frame &frame = m_frames[--m_depth];
+    m_group.truncate(frame.groupLength);
+    copyText(m_position, frame.position);
 }
 
 QString ACTInterpreter::value() const
@@ -386,26 +467,41 @@ bool ACTInterpreter::makePositionReal()
     if (component(m_position, k) != kMissing)
         return true;
     if (k > 1 && component(m_position, k - 1) == kMissing) {
-        const QString group = m_group;
         const QString position = m_position;
+        const bool chopped = !m_group.isEmpty();
+        const QChar last = chopped ? m_group.back() : QChar();
         m_group.chop(1);
         m_position = prefix(m_position, k - 1).toString();
         const bool made = makePositionReal();
-        m_group = group;
-        m_position = made ? m_position + QStringLiteral(".1") : position;
+        if (chopped)
+            m_group += last;
+        if (made)
+            m_position += QLatin1String(".1");
+        else
+            m_position = position;
         return made;
     }
-    const QString above = prefix(m_position, k - 1).toString();
+    const QStringView above = prefix(m_position, k - 1);
     qint64 largest = 0;
-    for (const auto &field : m_record.fields()) {
-        const QStringView dotted = dottedPartIn(field->name(), m_group);
-        if (dotted.isEmpty() || prefix(dotted, k - 1) != above)
-            continue;
-        const qint64 occurrence = component(dotted, k);
-        if (occurrence != kMissing)
-            largest = std::max(largest, occurrence);
+    if (indexedLevel(m_group, m_position, k)) {
+        const auto occurrences = m_record.level_occurrences(m_group, above);
+        for (auto it = occurrences.rbegin(); it != occurrences.rend(); ++it) {
+            if (it->number != kMissing) {
+                largest = std::max(largest, it->number);
+                break;
+            }
+        }
+    } else {
+        for (const auto &field : m_record.fields()) {
+            const QStringView dotted = dottedPartIn(field->name(), m_group);
+            if (dotted.isEmpty() || prefix(dotted, k - 1) != above)
+                continue;
+            const qint64 occurrence = component(dotted, k);
+            if (occurrence != kMissing)
+                largest = std::max(largest, occurrence);
+        }
     }
-    m_position = above + u'.' + QString::number(largest + 1);
+    replaceLastLevel(m_position, largest + 1);
     return true;
 }
 

@@ -98,10 +98,20 @@ private:
     void push(QString value);
     QString &variable(int number);
     QString callBuiltin(const Act::Instruction &instruction);
-    QString nextOccurrence(const QString &group, const QString &position) const;
+    static bool indexedLevel(const QString &group, QStringView position, int k);
+    // The first occurrence after the position's last level at that level, or the missing one.
+    qint64 occurrenceAfter(const QString &group, QStringView position) const;
     bool makePositionReal();
     bool makeWritable();
-    QString currentName() const { return m_group + m_position; }
+    // The name of the variable at the group and position, in a buffer kept from one call to the
+    // next.
+    const QString &currentName() const
+    {
+        m_name.truncate(0);
+        m_name.append(m_group);
+        m_name.append(m_position);
+        return m_name;
+    }
 
     my_record &m_record;
     ActCatalogue *m_catalogue;
@@ -113,7 +123,15 @@ private:
     QStringList m_stack;
     QString m_group;
     QString m_position;
-    std::vector<std::pair<QString, QString>> m_groupStack;
+    // What each GRUPA not yet closed by BACK entered from: the group's length, the position.
+    struct Frame
+    {
+        qsizetype groupLength = 0;
+        QString position;
+    };
+    std::vector<Frame> m_frames;
+    std::size_t m_depth = 0;
+    mutable QString m_name;
     QStringList m_output;
     qint64 m_steps = 0;
     int m_callDepth = 0;

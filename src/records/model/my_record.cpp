@@ -12,6 +12,7 @@ my_field *my_record::append(const QString &name, const QString &initial, const Q
     m_fields.push_back(std::make_unique<my_field>(name, initial, value, readOnly));
     my_field *field = m_fields.back().get();
     m_index.appended(field);
+    m_occurrences.added(field->name());
     return field;
 }
 
@@ -67,6 +68,7 @@ void my_record::delete_field(const QString &name)
     const std::unique_ptr<my_field> removed = std::move(*it);
     m_fields.erase(it);
     m_index.removed(removed.get(), m_fields);
+    m_occurrences.removed(removed->name());
 }
 
 bool my_record::is_modified() const
@@ -84,16 +86,27 @@ bool my_record::is_empty() const
 }
 
 // The occurrence `keep` settles on among every number above 0 the pattern captures; `keep`
-// takes the best so far (0 for none) and a candidate and returns the new best.
+// takes the best so far (0 for none) and a candidate and returns the new best. A name that does
+// not begin with the pattern's literal start captures nothing, so only the names in that range
+// are read; repeated names capture the same, so each is read once.
 template<typename Keep>
 int my_record::scanOccurrences(const QString &pattern, Keep keep) const
 {
     const OccurrencePattern compiled(pattern);
     int best = 0;
-    for (const auto &field : m_fields) {
-        const int occurrence = compiled.capture(field->name());
+    const auto consider = [&](QStringView name) {
+        const int occurrence = compiled.capture(name);
         if (occurrence > 0)
             best = keep(best, occurrence);
+    };
+    qsizetype literal = 0;
+    while (literal < pattern.size() && pattern[literal] != u'*' && pattern[literal] != u'?')
+        ++literal;
+    if (literal == 0) {
+        for (const auto &field : m_fields)
+            consider(field->name());
+    } else {
+        m_occurrences.for_names_starting(m_fields, QStringView(pattern).first(literal), consider);
     }
     return best;
 }

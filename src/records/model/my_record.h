@@ -3,6 +3,7 @@
 #include "records/model/FieldIndex.h"
 #include "records/model/my_error.h"
 #include "records/model/my_field.h"
+#include "records/model/OccurrenceIndex.h"
 
 #include <QString>
 
@@ -62,6 +63,13 @@ public:
     int first_occurrence(const QString &pattern) const;
     int next_occurrence(const QString &pattern, int after) const;
     int last_occurrence(const QString &pattern) const;
+    // The numbers at level group.size() of the variables whose names begin with `group`, under
+    // the levels `above` (see OccurrenceIndex::at_level), in increasing order; valid until a
+    // variable is added or deleted.
+    OccurrenceIndex::Occurrences level_occurrences(QStringView group, QStringView above) const
+    {
+        return m_occurrences.at_level(m_fields, group, above);
+    }
 
     // Errors.
     void clear_errors() { m_errors.clear(); }
@@ -101,5 +109,6 @@ private:
     QString m_identifier;
     Fields m_fields;
     FieldIndex m_index;
+    OccurrenceIndex m_occurrences;
     std::vector<my_error> m_errors;
 };
