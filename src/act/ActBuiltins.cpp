@@ -458,11 +458,20 @@ QString agregate(const QString &s, const QString &x)
     // the text itself.
     if (x.isEmpty())
         return s;
-    // The items are views of s.
-    QList<QStringView> items = QStringView(s).split(x);
-    // The text after the last x is an item only when there is some.
-    if (items.last().isEmpty())
-        items.removeLast();
+    // The items are views of s: the text before each x, and the text after the last x when there
+    // is some.
+    QVarLengthArray<QStringView, 32> items;
+    const QStringView text(s);
+    for (qsizetype from = 0;;) {
+        const qsizetype at = text.indexOf(x, from);
+        if (at < 0) {
+            if (from < text.size())
+                items.append(text.sliced(from));
+            break;
+        }
+        items.append(text.sliced(from, at - from));
+        from = at + x.size();
+    }
     // Plain comparison of the 8-bit texts, as they were stored. Only equal items compare equal,
     // so their order among themselves cannot show.
     std::sort(items.begin(), items.end(), [](QStringView a, QStringView b) { return compareBy(a, b, codePageOrder) < 0; });

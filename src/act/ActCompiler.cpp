@@ -248,12 +248,73 @@ private:
             }
             const std::size_t before = list.size();
             expectAssignment(QStringLiteral("Spodziewany znak przypisania"), Op::Assign, list);
-            if (list.size() > before) // else the "=" was missing and nothing was added
+            if (list.size() > before) { // else the "=" was missing and nothing was added
                 list.back().number = number;
+                markGrowingInPlace(list, before, number);
+            }
             return;
         }
         error(QStringLiteral("Błędna instrukcja ") + m_token.text);
         advance();
+    }
+
+    // "x = x + a + b": the first operand may give its value up to the sum, which then grows in
+    // place, when every operator applied to the sum so far is "+" and nothing else reads x. Only a
+    // variable of the script's own qualifies: should the run end inside the expression, x is left
+    // without its value, and the host's variables are read after the run. The list from `from`
+    // holds the expression and the assignment.
+    void markGrowingInPlace(Instructions &list, std::size_t from, int number) const
+    {
+        if (number < kFirstHostVariable + m_program->hostVariables || list.size() - from < 4)
+            return;
+        Instruction &first = list[from];
+        if (first.op != Op::Variable || first.number != number)
+            return;
+        int depth = 1; // values on the stack, the sum at the bottom
+        bool added = false;
+        for (std::size_t i = from + 1; i + 1 < list.size(); ++i) {
+            const Instruction &instruction = list[i];
+            switch (instruction.op) {
+            case Op::Variable:
+                if (instruction.number == number)
+                    return;
+                ++depth;
+                break;
+            case Op::String:
+            case Op::Value:
+            case Op::Initial:
+            case Op::ReadOnly:
+            case Op::Ok:
+            case Op::Position:
+            case Op::Group:
+                ++depth;
+                break;
+            case Op::Not:
+            case Op::GroupTest:
+                if (depth < 2)
+                    return;
+                break;
+            case Op::CallBuiltin:
+                depth -= builtinInfo(instruction.builtin).arguments - 1;
+                if (depth < 2)
+                    return;
+                break;
+            case Op::Concat:
+            case Op::Equal:
+            case Op::NotEqual:
+            case Op::Greater:
+            case Op::Or:
+                if (depth < 2 || (depth == 2 && instruction.op != Op::Concat))
+                    return;
+                added = added || depth == 2;
+                --depth;
+                break;
+            default:
+                return;
+            }
+        }
+        if (depth == 1 && added && list.back().op == Op::Assign)
+            first.moveOut = true;
     }
 
     // PRINT, TRACE, OPEN and GRUPA: "(" expression ")".

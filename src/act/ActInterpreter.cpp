@@ -13,6 +13,7 @@
 #include <array>
 #include <charconv>
 #include <exception>
+#include <string_view>
 
 using Act::Instruction;
 using Act::Instructions;
@@ -76,25 +77,29 @@ qint64 component(QStringView position, int k)
     return readNumber(text);
 }
 
-// `to` becomes a copy of the characters of `from`, in its own buffer when it has one.
-void copyText(QString &to, const QString &from)
+QStringView view(const ACTInterpreter::Text &text)
 {
-    to.truncate(0);
-    to.append(from.constData(), from.size());
+    return QStringView(text.data(), text.size());
+}
+
+void append(ACTInterpreter::Text &text, std::u16string_view more)
+{
+    text.append(more.data(), qsizetype(more.size()));
 }
 
 // The position's levels above its last (all of it when it has none), then "." and the number.
-void replaceLastLevel(QString &position, qint64 number)
+void replaceLastLevel(ACTInterpreter::Text &position, qint64 number)
 {
     qsizetype dot = position.size() - 1;
     while (dot >= 0 && position[dot] != u'.')
         --dot;
     if (dot >= 0)
-        position.truncate(dot);
+        position.resize(dot);
     char digits[24];
     const auto written = std::to_chars(digits, digits + sizeof digits, number);
-    position += u'.';
-    position += QLatin1StringView(digits, written.ptr - digits);
+    position.append(u'.');
+    for (const char *digit = digits; digit != written.ptr; ++digit)
+        position.append(char16_t(*digit));
 }
 
 // The first k levels of a position, dots included.
@@ -110,7 +115,7 @@ QStringView prefix(QStringView position, int k)
 }
 
 // The dotted part of a variable's name when the name begins with the group; empty otherwise.
-QStringView dottedPartIn(const QString &name, const QString &group)
+QStringView dottedPartIn(const QString &name, QStringView group)
 {
     if (!name.startsWith(group))
         return {};
@@ -142,6 +147,8 @@ QString fromTruth(bool value)
 ACTInterpreter::ACTInterpreter(my_record &record, ActCatalogue *catalogue, ExternalHook external, MessageSink sink)
     : m_record(record), m_catalogue(catalogue), m_external(std::move(external)), m_sink(std::move(sink))
 {
+    m_stack.reserve(32);
+    m_frames.reserve(8);
 }
 
 QStringList ACTInterpreter::run(const Act::Program &program, const QString &rekord, const QString &lp, const QString &header,
@@ -196,14 +203,16 @@ void ACTInterpreter::push(QString value)
 {
     if (value.size() > kLongestValue)
         throw ActRunError{QStringLiteral("wartość dłuższa niż %1 znaków").arg(kLongestValue)};
-    m_stack.append(std::move(value));
+    m_stack.push_back(std::move(value));
 }
 
 QString ACTInterpreter::pop()
 {
-    if (m_stack.isEmpty())
+    if (m_stack.empty())
         throw ActRunError{QStringLiteral("pusty stos")};
-    return m_stack.takeLast();
+    QString value = std::move(m_stack.back());
+    m_stack.pop_back();
+    return value;
 }
 
 void ACTInterpreter::execute(const Instructions &instructions)
@@ -264,7 +273,12 @@ void ACTInterpreter::step(const Instruction &instruction)
     case Op::SetReadOnly: set_read_only(!withoutTrailingBlanks(pop()).isEmpty()); return;
     case Op::SetPosition: set_position(pop()); return;
     case Op::String: push(instruction.text); return;
-    case Op::Variable: push(variable(instruction.number)); return;
+    case Op::Variable:
+        if (instruction.moveOut)
+            push(std::exchange(variable(instruction.number), QString()));
+        else
+            push(variable(instruction.number));
+        return;
     case Op::Value: push(value()); return;
     case Op::Initial: push(initial_value()); return;
     case Op::ReadOnly: push(fromTruth(!read_only())); return;
@@ -373,12 +387,12 @@ QString ACTInterpreter::callBuiltin(const Instruction &instruction)
 // Whether the record's index of levels answers for the group at this position: the group adds one
 // level a character, as GRUPA builds it, and the position's levels begin with a ".". Any other
 // group or position is answered by reading every variable.
-bool ACTInterpreter::indexedLevel(const QString &group, QStringView position, int k)
+bool ACTInterpreter::indexedLevel(QStringView group, QStringView position, int k)
 {
     return k >= 1 && k == group.size() && position.startsWith(u'.') && dotFrom(group, 0) < 0;
 }
 
-qint64 ACTInterpreter::occurrenceAfter(const QString &group, QStringView position) const
+qint64 ACTInterpreter::occurrenceAfter(QStringView group, QStringView position) const
 {
     const int k = levels(position);
     const qint64 after = component(position, k);
@@ -411,22 +425,23 @@ void ACTInterpreter::enter_group(const QString &name)
         m_frames.emplace_back();
     Frame &frame = m_frames[m_depth++];
     frame.groupLength = m_group.size();
-    copyText(frame.position, m_position);
+    frame.position = m_position;
     for (const QChar c : name) {
-        m_group += c;
-        m_position += QLatin1String(".0");
-        replaceLastLevel(m_position, occurrenceAfter(m_group, m_position));
+        m_group.append(c.unicode());
+        append(m_position, u".0");
+        replaceLastLevel(m_position, occurrenceAfter(view(m_group), view(m_position)));
     }
 }
 
 bool ACTInterpreter::position_valid() const
 {
-    return component(m_position, levels(m_position)) != kMissing;
+    const QStringView position = view(m_position);
+    return component(position, levels(position)) != kMissing;
 }
 
 void ACTInterpreter::skip()
 {
-    replaceLastLevel(m_position, occurrenceAfter(m_group, m_position));
+    replaceLastLevel(m_position, occurrenceAfter(view(m_group), view(m_position)));
 }
 
 void ACTInterpreter::back()
@@ -437,8 +452,33 @@ void ACTInterpreter::back()
         return;
     }
     const Frame &frame = m_frames[--m_depth];
-    m_group.truncate(frame.groupLength);
-    copyText(m_position, frame.position);
+    m_group.resize(frame.groupLength);
+    m_position = frame.position;
+}
+
+QString ACTInterpreter::position() const
+{
+    return view(m_position).toString();
+}
+
+QString ACTInterpreter::group() const
+{
+    return view(m_group).toString();
+}
+
+void ACTInterpreter::set_position(const QString &position)
+{
+    m_position.clear();
+    m_position.append(reinterpret_cast<const char16_t *>(position.constData()), position.size());
+}
+
+const QString &ACTInterpreter::currentName() const
+{
+    m_name.resize(m_group.size() + m_position.size());
+    char16_t *out = reinterpret_cast<char16_t *>(m_name.data());
+    out = std::copy(m_group.begin(), m_group.end(), out);
+    std::copy(m_position.begin(), m_position.end(), out);
+    return m_name;
 }
 
 QString ACTInterpreter::value() const
@@ -461,30 +501,33 @@ bool ACTInterpreter::read_only() const
 // group one character shorter). False, and the position as it was, where there is no level.
 bool ACTInterpreter::makePositionReal()
 {
-    const int k = levels(m_position);
+    const QStringView position = view(m_position);
+    const int k = levels(position);
     if (k < 1)
         return false;
-    if (component(m_position, k) != kMissing)
+    if (component(position, k) != kMissing)
         return true;
-    if (k > 1 && component(m_position, k - 1) == kMissing) {
-        const QString position = m_position;
-        const bool chopped = !m_group.isEmpty();
-        const QChar last = chopped ? m_group.back() : QChar();
-        m_group.chop(1);
-        m_position = prefix(m_position, k - 1).toString();
+    if (k > 1 && component(position, k - 1) == kMissing) {
+        const Text saved = m_position;
+        const bool chopped = !m_group.empty();
+        const char16_t last = chopped ? m_group.back() : u'\0';
+        if (chopped)
+            m_group.removeLast();
+        m_position.resize(prefix(position, k - 1).size());
         const bool made = makePositionReal();
         if (chopped)
-            m_group += last;
+            m_group.append(last);
         if (made)
-            m_position += QLatin1String(".1");
+            append(m_position, u".1");
         else
-            m_position = position;
+            m_position = saved;
         return made;
     }
-    const QStringView above = prefix(m_position, k - 1);
+    const QStringView group = view(m_group);
+    const QStringView above = prefix(position, k - 1);
     qint64 largest = 0;
-    if (indexedLevel(m_group, m_position, k)) {
-        const auto occurrences = m_record.level_occurrences(m_group, above);
+    if (indexedLevel(group, position, k)) {
+        const auto occurrences = m_record.level_occurrences(group, above);
         for (auto it = occurrences.rbegin(); it != occurrences.rend(); ++it) {
             if (it->number != kMissing) {
                 largest = std::max(largest, it->number);
@@ -493,7 +536,7 @@ bool ACTInterpreter::makePositionReal()
         }
     } else {
         for (const auto &field : m_record.fields()) {
-            const QStringView dotted = dottedPartIn(field->name(), m_group);
+            const QStringView dotted = dottedPartIn(field->name(), group);
             if (dotted.isEmpty() || prefix(dotted, k - 1) != above)
                 continue;
             const qint64 occurrence = component(dotted, k);
@@ -508,7 +551,7 @@ bool ACTInterpreter::makePositionReal()
 // Without a group there is no tag to write under: nothing is invented.
 bool ACTInterpreter::makeWritable()
 {
-    if (!m_group.isEmpty() && makePositionReal())
+    if (!m_group.empty() && makePositionReal())
         return true;
     if (m_sink)
         m_sink(QStringLiteral("ACT: błąd skryptu: zapis pola przed GRUPA"));

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <functional>
 #include <vector>
@@ -46,6 +47,8 @@ public:
 class ACTInterpreter : public TInterpreter
 {
 public:
+    // The group and the position change a character or a level at a time, in place.
+    using Text = QVarLengthArray<char16_t, 32>;
     using ExternalHook = std::function<QString(const QString &)>;
     using MessageSink = Act::MessageSink;
 
@@ -78,9 +81,9 @@ public:
     void set_value(const QString &value) override;
     bool read_only() const override;
     void set_read_only(bool readOnly) override;
-    QString position() const override { return m_position; }
-    QString group() const override { return m_group; }
-    void set_position(const QString &position) override { m_position = position; }
+    QString position() const override;
+    QString group() const override;
+    void set_position(const QString &position) override;
     QChar marker_character() const override { return u'^'; }
     QString first(const QString &text) override;
     QString find(const QString &a, const QString &b) override;
@@ -98,20 +101,14 @@ private:
     void push(QString value);
     QString &variable(int number);
     QString callBuiltin(const Act::Instruction &instruction);
-    static bool indexedLevel(const QString &group, QStringView position, int k);
+    static bool indexedLevel(QStringView group, QStringView position, int k);
     // The first occurrence after the position's last level at that level, or the missing one.
-    qint64 occurrenceAfter(const QString &group, QStringView position) const;
+    qint64 occurrenceAfter(QStringView group, QStringView position) const;
     bool makePositionReal();
     bool makeWritable();
     // The name of the variable at the group and position, in a buffer kept from one call to the
     // next.
-    const QString &currentName() const
-    {
-        m_name.truncate(0);
-        m_name.append(m_group);
-        m_name.append(m_position);
-        return m_name;
-    }
+    const QString &currentName() const;
 
     my_record &m_record;
     ActCatalogue *m_catalogue;
@@ -120,14 +117,14 @@ private:
 
     const Act::Program *m_program = nullptr;
     std::vector<QString> m_variables;
-    QStringList m_stack;
-    QString m_group;
-    QString m_position;
+    std::vector<QString> m_stack;
+    Text m_group;
+    Text m_position;
     // What each GRUPA not yet closed by BACK entered from: the group's length, the position.
     struct Frame
     {
         qsizetype groupLength = 0;
-        QString position;
+        Text position;
     };
     std::vector<Frame> m_frames;
     std::size_t m_depth = 0;

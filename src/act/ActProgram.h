@@ -67,6 +67,10 @@ struct Instruction
     QString text;
     int number = 0;
     Builtin builtin = Builtin::Head;
+    // Variable: the value is moved out of the variable rather than copied. Set where the statement
+    // assigns the variable anew from a run of "+" that begins with it and reads it nowhere else, so
+    // that the value grows in place.
+    bool moveOut = false;
     std::vector<Instruction> condition;
     std::vector<Instruction> body;
     std::vector<Instruction> elsePart;

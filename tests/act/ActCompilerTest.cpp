@@ -138,6 +138,39 @@ TEST(ActCompiler, OperatorsApplyLeftToRight)
     EXPECT_EQ(main[4].op, Op::Equal);
 }
 
+TEST(ActCompiler, SumsThatBeginWithTheirOwnVariableGrowInPlace)
+{
+    struct Case
+    {
+        const char *statement;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"x = x + 'a'", true},
+        {"x = x + SUBFIELD(y, 'a') + ';'", true},
+        {"x = x + ('a' = y) + UP(POLE)", true},
+        {"x = x", false},                      // nothing added
+        {"x = x + 'a' = 'b'", false},          // the sum is compared
+        {"x = x + SUBFIELD(x, 'a')", false},   // x read again
+        {"x = SUBFIELD(x, 'a') + 'b'", false}, // x is an argument
+        {"x = 'a' + x", false},
+        {"x = !x + 'a'", false},
+        {"y = x + 'a'", false},
+        {"pole = pole + 'a'", false},          // the host's variable
+    };
+    for (const Case &c : cases) {
+        const Compiled result = compile(QStringLiteral("BEGIN ") + QString::fromUtf8(c.statement) + QStringLiteral(" END"),
+                                        {QStringLiteral("pole")});
+        ASSERT_TRUE(result.program) << c.statement;
+        const Instructions &main = result.program->main;
+        ASSERT_FALSE(main.empty());
+        bool moved = false;
+        for (const Instruction &instruction : main)
+            moved = moved || instruction.moveOut;
+        EXPECT_EQ(moved, c.inPlace) << c.statement;
+    }
+}
+
 TEST(ActCompiler, IncludedFiles)
 {
     QTemporaryDir dir;

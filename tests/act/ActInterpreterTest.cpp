@@ -84,6 +84,15 @@ TEST(ActRun, ValuesAndTruth)
     }
 }
 
+TEST(ActRun, SumsGrowingInPlaceLeaveOtherCopiesAlone)
+{
+    const RunResult result = run(QStringLiteral(
+        "BEGIN x = 'a' x = x + 'b' + 'c' PRINT(x) y = x x = x + 'd' PRINT(x + '|' + y)\n"
+        "z = z + 'q' PRINT(z) i = '' WHILE !(i = 'xxx') i = i + 'x' s = s + i + ';' ENDDO PRINT(s) END"));
+    EXPECT_EQ(result.output, QStringList({"abc", "abcd|abc", "*** brak wartości ***q", "*** brak wartości ***x;xx;xxx;"}));
+    EXPECT_TRUE(result.messages.isEmpty()) << result.messages.join(u'\n').toStdString();
+}
+
 TEST(ActRun, WalkingGroupsAndOccurrences)
 {
     my_record record = occurrencesOneAndThree();

@@ -56,56 +56,23 @@ bool byNumber(const OccurrenceIndex::Occurrence &occurrence, qint64 number)
     return occurrence.number < number;
 }
 
-// A group and its levels above packed into one number, when the group has at most four characters,
-// each below 128 and not 0, and every level above is written plainly: a number below 2048 without
-// sign or leading zeros. The number holds the group's length, its characters at 7 bits each and
-// the levels at 11 bits each; the length fixes where everything is, so no two groups and levels
-// above share a number.
-class PackedKey
-{
-public:
-    bool addCharacter(QChar c)
-    {
-        if (m_characters == 4 || c.unicode() == 0 || c.unicode() >= 128)
-            return m_packs = false;
-        m_characterBits = m_characterBits << 7 | c.unicode();
-        ++m_characters;
-        return true;
-    }
-
-    bool addLevel(QStringView text)
-    {
-        if (text.isEmpty() || text.size() > 4 || (text.size() > 1 && text[0] == u'0') || m_levels == 3)
-            return m_packs = false;
-        quint64 number = 0;
-        for (const QChar c : text) {
-            if (c < u'0' || c > u'9')
-                return m_packs = false;
-            number = number * 10 + (c.unicode() - u'0');
-        }
-        if (number >= 2048)
-            return m_packs = false;
-        m_levelBits = m_levelBits << 11 | number;
-        ++m_levels;
-        return true;
-    }
-
-    bool packs() const { return m_packs; }
-    quint64 key() const
-    {
-        return quint64(m_characters) << (7 * m_characters + 11 * m_levels) | m_characterBits << (11 * m_levels)
-               | m_levelBits;
-    }
-
-private:
-    int m_characters = 0;
-    int m_levels = 0;
-    quint64 m_characterBits = 0;
-    quint64 m_levelBits = 0;
-    bool m_packs = true;
-};
-
 } // namespace
+
+bool OccurrenceIndex::Packer::addLevel(QStringView text)
+{
+    qint64 number = 0;
+    bool digits = true;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9') {
+            digits = false;
+            break;
+        }
+        number = number * 10 + (c.unicode() - u'0');
+        if (number >= 2048)
+            break;
+    }
+    return addLevel(digits, text.size(), text.size() > 1 && text[0] == u'0', number);
+}
 
 OccurrenceIndex::Occurrences OccurrenceIndex::at_level(const Fields &fields, QStringView group, QStringView above) const
 {
@@ -120,9 +87,9 @@ OccurrenceIndex::Occurrences OccurrenceIndex::at_level(const Fields &fields, QSt
         dots += c == u'.';
     if (dots != group.size() - 1)
         return {};
-    PackedKey packed;
+    Packer packed;
     for (const QChar c : group)
-        if (!packed.addCharacter(c))
+        if (!packed.addCharacter(c.unicode()))
             break;
     for (qsizetype dot = 0; packed.packs() && dot < above.size();) {
         const qsizetype next = dotFrom(above, dot + 1);
@@ -202,75 +169,107 @@ void OccurrenceIndex::count(Level &level, qint64 number, int change)
 }
 
 // Counts `change` (1 or -1) at every level the name reaches, one for each character of its stem.
-// With `previous`, the name before it in the list while the index is made: a level at which both
-// names read the same (the same characters of the stem, the same levels up to this one) counts
-// the same number under the same key, so the count the previous name reached is taken up again
-// without looking for it.
+// With `previous`, the name before it in the list while the index is made: the levels at which
+// both names read the same (the same characters of the stem, the same levels up to this one)
+// count the same numbers under the same keys, so the counts the previous name reached are taken
+// up again without looking for them.
 void OccurrenceIndex::countLevels(const QString &name, int change, PreviousName *previous) const
 {
-    const QStringView whole(name);
-    const qsizetype stemEnd = dotFrom(whole, 0);
-    qsizetype sameStem = 0;
-    qsizetype sameDotted = 0;
-    if (previous && previous->levels > 0 && previous->packings == m_packed.packings() && stemEnd > 0) {
-        const QStringView other = previous->name;
-        const qsizetype stems = std::min(stemEnd, previous->stemEnd);
-        while (sameStem < stems && whole[sameStem] == other[sameStem])
-            ++sameStem;
-        const QStringView dotted = whole.sliced(stemEnd);
-        const QStringView otherDotted = other.sliced(previous->stemEnd);
-        const qsizetype both = std::min(dotted.size(), otherDotted.size());
-        while (sameDotted < both && dotted[sameDotted] == otherDotted[sameDotted])
-            ++sameDotted;
+    const char16_t *text = reinterpret_cast<const char16_t *>(name.constData());
+    const qsizetype size = name.size();
+    qsizetype stemEnd = 0;
+    while (stemEnd < size && text[stemEnd] != u'.')
+        ++stemEnd;
+    if (stemEnd == 0 || stemEnd == size) {
+        if (previous)
+            previous->levels = 0;
+        return;
     }
-    int levels = 0;
-    if (stemEnd > 0) {
-        PackedKey packed;
-        qsizetype dot = stemEnd; // the dot before level j
-        for (qsizetype j = 1; j <= stemEnd; ++j) {
-            const qsizetype next = dotFrom(whole, dot + 1);
-            const qsizetype end = next < 0 ? whole.size() : next;
-            if (packed.packs())
-                packed.addCharacter(whole[j - 1]);
-            const bool remembered = previous && j <= PreviousName::kLevels;
+
+    int same = 0;
+    if (previous && previous->levels > 0 && previous->packings == m_packed.packings()) {
+        const char16_t *other = reinterpret_cast<const char16_t *>(previous->name.data());
+        const qsizetype otherStemEnd = previous->stemEnd;
+        const qsizetype stems = std::min(stemEnd, otherStemEnd);
+        qsizetype sameStem = 0;
+        while (sameStem < stems && text[sameStem] == other[sameStem])
+            ++sameStem;
+        const int most = int(std::min<qsizetype>(sameStem, previous->levels));
+        // Characters after the stems, compared so far.
+        qsizetype compared = 0;
+        for (int j = 1; j <= most; ++j) {
             const std::size_t at = std::size_t(j - 1);
-            if (remembered && j <= previous->levels && j <= sameStem && end - stemEnd <= sameDotted
-                && end - stemEnd == previous->ends[at] && previous->counted[at] != PreviousName::kLooked) {
-                if (previous->counted[at] >= 0)
-                    m_packed.countAgain(std::size_t(previous->counted[at]));
-            } else {
-                qint64 counted = PreviousName::kNothing;
-                const QStringView text = whole.sliced(dot + 1, end - dot - 1);
-                if (const std::optional<qint64> number = levelNumber(text)) {
-                    if (packed.packs()) {
-                        counted = m_packed.count(packed.key(), *number, change);
-                    } else {
-                        counted = PreviousName::kLooked;
-                        const QString spelled = spelledKey(whole.first(j), whole.sliced(stemEnd, dot - stemEnd));
-                        if (change > 0) {
-                            count(m_spelled[spelled], *number, change);
-                        } else if (const auto it = m_spelled.find(spelled); it != m_spelled.end()) {
-                            count(*it, *number, change);
-                            if (it->isEmpty())
-                                m_spelled.erase(it);
-                        }
-                    }
-                }
-                if (remembered)
-                    previous->counted[at] = counted;
-            }
-            if (remembered)
-                previous->ends[at] = end - stemEnd;
-            levels = int(j);
-            if (next < 0)
+            const qsizetype end = previous->ends[at];
+            if (previous->counted[at] == PreviousName::kLooked || stemEnd + end > size)
                 break;
-            if (packed.packs())
-                packed.addLevel(whole.sliced(dot + 1, end - dot - 1));
-            dot = next;
+            while (compared < end && text[stemEnd + compared] == other[otherStemEnd + compared])
+                ++compared;
+            if (compared < end || (stemEnd + end < size && text[stemEnd + end] != u'.'))
+                break;
+            same = j;
+        }
+        for (int j = 1; j <= same; ++j) {
+            const qint64 counted = previous->counted[std::size_t(j - 1)];
+            if (counted >= 0)
+                m_packed.countAgain(std::size_t(counted));
         }
     }
+
+    Packer packed = same > 0 ? previous->packers[std::size_t(same - 1)] : Packer();
+    // The dot before level j, or the end of the name.
+    qsizetype dot = same > 0 ? stemEnd + previous->ends[std::size_t(same - 1)] : stemEnd;
+    int levels = same;
+    for (qsizetype j = same + 1; j <= stemEnd && dot < size; ++j) {
+        // Level j runs from after the dot to the next one; read as a number on the way.
+        qsizetype end = dot + 1;
+        quint64 digitsValue = 0; // wraps past 18 digits, where it is not used
+        bool digits = true;
+        while (end < size && text[end] != u'.') {
+            const char16_t c = text[end];
+            if (c < u'0' || c > u'9')
+                digits = false;
+            else
+                digitsValue = digitsValue * 10 + (c - u'0');
+            ++end;
+        }
+        const qsizetype length = end - dot - 1;
+        if (packed.packs())
+            packed.addCharacter(text[j - 1]);
+        std::optional<qint64> number;
+        if (digits && length >= 1 && length <= 18)
+            number = qint64(digitsValue);
+        else
+            number = levelNumber(QStringView(text + dot + 1, length));
+        qint64 counted = PreviousName::kNothing;
+        if (number) {
+            if (packed.packs()) {
+                counted = m_packed.count(packed.key(), *number, change);
+            } else {
+                counted = PreviousName::kLooked;
+                const QStringView whole(text, size);
+                const QString spelled = spelledKey(whole.first(j), whole.sliced(stemEnd, dot - stemEnd));
+                if (change > 0) {
+                    count(m_spelled[spelled], *number, change);
+                } else if (const auto it = m_spelled.find(spelled); it != m_spelled.end()) {
+                    count(*it, *number, change);
+                    if (it->isEmpty())
+                        m_spelled.erase(it);
+                }
+            }
+        }
+        if (packed.packs())
+            packed.addLevel(digits, length, length > 1 && text[dot + 1] == u'0', qint64(std::min<quint64>(digitsValue, 2048)));
+        if (previous && j <= PreviousName::kLevels) {
+            const std::size_t at = std::size_t(j - 1);
+            previous->ends[at] = end - stemEnd;
+            previous->counted[at] = counted;
+            previous->packers[at] = packed;
+        }
+        levels = int(j);
+        dot = end;
+    }
     if (previous) {
-        previous->name = whole;
+        previous->name = QStringView(text, size);
         previous->stemEnd = stemEnd;
         previous->levels = std::min(levels, PreviousName::kLevels);
         previous->packings = m_packed.packings();
@@ -305,24 +304,10 @@ OccurrenceIndex::PackedLevels::Slot *OccurrenceIndex::PackedLevels::findSlot(qui
     }
 }
 
-OccurrenceIndex::PackedLevels::Slot &OccurrenceIndex::PackedLevels::insertSlot(quint64 key)
-{
-    // At most three slots in four taken, so that a probe meets a free one soon.
-    if ((m_used + 1) * 4 > m_slots.size() * 3)
-        grow(std::max<std::size_t>(16, m_slots.size() * 2));
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = home(key);
-    while (m_slots[i].key != 0)
-        i = (i + 1) & mask;
-    ++m_used;
-    m_slots[i] = Slot{key, 0, 0};
-    return m_slots[i];
-}
-
 qint64 OccurrenceIndex::PackedLevels::count(quint64 key, qint64 number, int change)
 {
-    Slot *slot = findSlot(key);
     if (change < 0) {
+        Slot *slot = findSlot(key);
         if (!slot)
             return -1;
         Occurrence *first = m_pool.data() + slot->begin;
@@ -338,8 +323,22 @@ qint64 OccurrenceIndex::PackedLevels::count(quint64 key, qint64 number, int chan
             eraseSlot(*slot);
         return -1;
     }
-    if (!slot)
-        slot = &insertSlot(key);
+    // At most three slots in four taken, so that a probe meets a free one soon.
+    if ((m_used + 1) * 4 > m_slots.size() * 3)
+        grow(std::max<std::size_t>(16, m_slots.size() * 2));
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = home(key);
+    while (m_slots[i].key != key && m_slots[i].key != 0)
+        i = (i + 1) & mask;
+    Slot *slot = &m_slots[i];
+    if (slot->key == 0) {
+        // A new key, its one number at the end of the pool.
+        *slot = Slot{key, quint32(m_pool.size()), 1};
+        m_pool.push_back(Occurrence{number, 1});
+        ++m_used;
+        ++m_counted;
+        return qint64(slot->begin);
+    }
     Occurrence *first = m_pool.data() + slot->begin;
     Occurrence *last = first + slot->size;
     Occurrence *at = std::lower_bound(first, last, number, byNumber);
@@ -384,7 +383,7 @@ void OccurrenceIndex::PackedLevels::eraseSlot(Slot &erased)
             gap = next;
         }
     }
-    m_slots[gap] = Slot();
+    m_slots[gap] = Slot{0, 0, 0};
     --m_used;
 }
 

@@ -84,14 +84,14 @@ private:
         void reserve(std::size_t keys);
 
     private:
+        // Plain data, so that a new array of free slots is only zeroed memory.
         struct Slot {
-            quint64 key = 0;
-            quint32 begin = 0; // in the pool
-            quint32 size = 0;
+            quint64 key;
+            quint32 begin; // in the pool
+            quint32 size;
         };
         std::size_t home(quint64 key) const { return std::size_t((key * 0x9E3779B97F4A7C15ULL) >> m_shift); }
         Slot *findSlot(quint64 key);
-        Slot &insertSlot(quint64 key);
         void eraseSlot(Slot &slot);
         void grow(std::size_t size);
         void packPool();
@@ -103,6 +103,48 @@ private:
         quint64 m_packings = 0;
         int m_shift = 64;
     };
+    // A group and its levels above packed into one number, when the group has at most four
+    // characters, each below 128 and not 0, and every level above is written plainly: a number
+    // below 2048 without sign or leading zeros. The number holds the group's length, its
+    // characters at 7 bits each and the levels at 11 bits each; the length fixes where everything
+    // is, so no two groups and levels above share a number.
+    class Packer
+    {
+    public:
+        bool addCharacter(char16_t c)
+        {
+            if (m_characters == 4 || c == 0 || c >= 128)
+                return m_packs = false;
+            m_characterBits = m_characterBits << 7 | c;
+            ++m_characters;
+            return true;
+        }
+        // A level read already: whether it is all digits, how many, whether it begins with a
+        // zero, and the number they make (when there are at most 18 of them).
+        bool addLevel(bool digits, qsizetype length, bool leadingZero, qint64 number)
+        {
+            if (!digits || length < 1 || length > 4 || leadingZero || number >= 2048 || m_levels == 3)
+                return m_packs = false;
+            m_levelBits = m_levelBits << 11 | quint64(number);
+            ++m_levels;
+            return true;
+        }
+        bool addLevel(QStringView text);
+        bool packs() const { return m_packs; }
+        quint64 key() const
+        {
+            return quint64(m_characters) << (7 * m_characters + 11 * m_levels)
+                   | m_characterBits << (11 * m_levels) | m_levelBits;
+        }
+
+    private:
+        int m_characters = 0;
+        int m_levels = 0;
+        quint64 m_characterBits = 0;
+        quint64 m_levelBits = 0;
+        bool m_packs = true;
+    };
+
     struct NameOrder {
         using is_transparent = void;
         bool operator()(QStringView a, QStringView b) const { return a.compare(b) < 0; }
@@ -121,13 +163,14 @@ private:
         quint64 packings = 0;
         std::array<qsizetype, kLevels> ends{};   // where each level ends, after the stem
         std::array<qint64, kLevels> counted{};   // where its count stands in the pool, or the above
+        std::array<Packer, kLevels> packers{};   // the key after each level
     };
     void countLevels(const QString &name, int change, PreviousName *previous = nullptr) const;
     static void count(Level &level, qint64 number, int change);
 
     mutable bool m_levelsMade = false;
     // Nearly every group and its levels above, short and plain, pack into a number (see
-    // PackedKey); the rest are kept under the group's text followed by the levels above.
+    // Packer); the rest are kept under the group's text followed by the levels above.
     mutable PackedLevels m_packed;
     mutable QHash<QString, Level> m_spelled;
     mutable bool m_namesMade = false;
