@@ -128,6 +128,16 @@ QString wideToString(Wide value)
 // stays; a run of nothing but 9s grows a 1 in front.
 bool isSuccessor(QStringView a, QStringView b)
 {
+    // Runs short enough to be read as numbers: a + 1 = b.
+    if (a.size() <= 18 && b.size() <= 18) {
+        const auto value = [](QStringView digits) {
+            qint64 number = 0;
+            for (const QChar c : digits)
+                number = number * 10 + (c.unicode() - u'0');
+            return number;
+        };
+        return value(a) + 1 == value(b);
+    }
     auto stripped = [](QStringView digits) {
         qsizetype first = 0;
         while (first + 1 < digits.size() && digits[first] == QLatin1Char('0'))
@@ -157,6 +167,12 @@ bool isSuccessor(QStringView a, QStringView b)
     return true;
 }
 
+// Short texts compared in place.
+bool sameText(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
 // One of the up to three numbers of an AGREGATE item: the digit run and the whole text on either
 // side of it, as views of the item.
 struct ItemNumber
@@ -164,6 +180,7 @@ struct ItemNumber
     QStringView before;
     QStringView digits;
     QStringView after;
+    qint64 value = -1; // the digits read as a number, when there are at most 18 of them
 };
 
 struct ItemNumbers
@@ -184,7 +201,13 @@ ItemNumbers numbersFromRight(QStringView item)
         qsizetype start = end;
         while (start > 0 && isAsciiDigit(item[start - 1]))
             --start;
-        found.numbers[found.count++] = {item.first(start), item.sliced(start, end - start), item.sliced(end)};
+        ItemNumber &number = found.numbers[found.count++];
+        number = {item.first(start), item.sliced(start, end - start), item.sliced(end)};
+        if (end - start <= 18) {
+            number.value = 0;
+            for (qsizetype i = start; i < end; ++i)
+                number.value = number.value * 10 + (item[i].unicode() - u'0');
+        }
         end = start;
     }
     return found;
@@ -196,7 +219,12 @@ bool chainAt(const ItemNumbers &first, const ItemNumbers &second, size_t level)
         return false;
     const ItemNumber &a = first.numbers[level];
     const ItemNumber &b = second.numbers[level];
-    return a.before == b.before && a.after == b.after && isSuccessor(a.digits, b.digits);
+    if (!sameText(a.before, b.before) || !sameText(a.after, b.after))
+        return false;
+    // Numbers read already: a + 1 = b, whatever zeros lead them.
+    if (a.value >= 0 && b.value >= 0)
+        return a.value + 1 == b.value;
+    return isSuccessor(a.digits, b.digits);
 }
 
 bool readDate(const QString &text, QDate &date)
@@ -624,15 +652,24 @@ QString omit(const QString &s)
 
 QString subfield(const QString &s, const QString &c)
 {
-    // The first marker followed by c.
-    qsizetype at = s.indexOf(kMarker);
-    while (at >= 0 && !QStringView(s).sliced(at + 1).startsWith(c))
-        at = s.indexOf(kMarker, at + 1);
-    if (at < 0)
+    // The first marker followed by c, then the text up to the next marker. Values are short, so
+    // plain loops over the characters do best.
+    const QChar *text = s.constData();
+    const qsizetype size = s.size();
+    const qsizetype code = c.size();
+    qsizetype from = -1;
+    for (qsizetype at = 0; at < size; ++at) {
+        if (text[at] == kMarker && size - at - 1 >= code && std::equal(c.begin(), c.end(), text + at + 1)) {
+            from = at + 1 + code;
+            break;
+        }
+    }
+    if (from < 0)
         return QString();
-    const qsizetype from = at + 1 + c.size();
-    const qsizetype end = s.indexOf(kMarker, from);
-    return s.mid(from, end < 0 ? -1 : end - from);
+    qsizetype end = from;
+    while (end < size && text[end] != kMarker)
+        ++end;
+    return QString(text + from, end - from);
 }
 
 QString marker(const QString &s)

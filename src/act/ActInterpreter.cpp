@@ -13,7 +13,6 @@
 #include <array>
 #include <charconv>
 #include <exception>
-#include <string_view>
 
 using Act::Instruction;
 using Act::Instructions;
@@ -36,20 +35,26 @@ qsizetype dotFrom(QStringView text, qsizetype from)
     return -1;
 }
 
-// The dotted position texts: ".1.1.2" has three levels with the occurrences 1, 1 and 2.
-int levels(QStringView position)
-{
-    int dots = 0;
-    for (const QChar c : position)
-        dots += c == u'.';
-    return dots;
-}
-
 qint64 readNumber(QStringView text)
 {
     bool ok = false;
     const qint64 number = text.toLongLong(&ok);
     return ok ? number : kMissing;
+}
+
+// A level's text as its occurrence: the missing one unless it reads as a number. Plain runs of
+// digits read the same without toLongLong.
+qint64 levelNumber(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return readNumber(text);
+    qint64 number = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return readNumber(text);
+        number = number * 10 + (c.unicode() - u'0');
+    }
+    return number;
 }
 
 qint64 component(QStringView position, int k)
@@ -63,28 +68,36 @@ qint64 component(QStringView position, int k)
             return kMissing;
     }
     const qsizetype end = dotFrom(position, at + 1);
-    const QStringView text = position.mid(at + 1, end < 0 ? -1 : end - at - 1);
-    // Plain runs of digits read the same without toLongLong.
-    if (!text.isEmpty() && text.size() <= 18) {
-        qint64 number = 0;
-        for (const QChar c : text) {
-            if (c < u'0' || c > u'9')
-                return readNumber(text);
-            number = number * 10 + (c.unicode() - u'0');
+    return levelNumber(position.mid(at + 1, end < 0 ? -1 : end - at - 1));
+}
+
+// The dotted position texts: ".1.1.2" has three levels with the occurrences 1, 1 and 2.
+// A position read once: its levels, the levels above its last (all of it when it has none) and
+// the last level's occurrence (the missing one when it has none).
+struct PositionParts
+{
+    int levels = 0;
+    QStringView above;
+    qint64 last = kMissing;
+};
+
+PositionParts partsOf(QStringView position)
+{
+    PositionParts parts;
+    qsizetype lastDot = -1;
+    for (qsizetype i = 0; i < position.size(); ++i) {
+        if (position[i] == u'.') {
+            ++parts.levels;
+            lastDot = i;
         }
-        return number;
     }
-    return readNumber(text);
-}
-
-QStringView view(const ACTInterpreter::Text &text)
-{
-    return QStringView(text.data(), text.size());
-}
-
-void append(ACTInterpreter::Text &text, std::u16string_view more)
-{
-    text.append(more.data(), qsizetype(more.size()));
+    if (lastDot < 0) {
+        parts.above = position;
+        return parts;
+    }
+    parts.above = position.first(lastDot);
+    parts.last = levelNumber(position.sliced(lastDot + 1));
+    return parts;
 }
 
 // The position's levels above its last (all of it when it has none), then "." and the number.
@@ -94,12 +107,15 @@ void replaceLastLevel(ACTInterpreter::Text &position, qint64 number)
     while (dot >= 0 && position[dot] != u'.')
         --dot;
     if (dot >= 0)
-        position.resize(dot);
+        position.truncate(dot);
     char digits[24];
     const auto written = std::to_chars(digits, digits + sizeof digits, number);
-    position.append(u'.');
+    char16_t wide[25];
+    wide[0] = u'.';
+    qsizetype count = 1;
     for (const char *digit = digits; digit != written.ptr; ++digit)
-        position.append(char16_t(*digit));
+        wide[count++] = char16_t(*digit);
+    position.append(wide, count);
 }
 
 // The first k levels of a position, dots included.
@@ -293,8 +309,15 @@ void ACTInterpreter::step(const Instruction &instruction)
     case Op::Concat: {
         const QString b = pop();
         QString a = pop();
-        a += b;
-        push(std::move(a));
+        if (!a.isEmpty() && !b.isEmpty() && !a.isDetached()) {
+            // A value shared with a variable or a literal: the sum in a new text of its size.
+            QString sum(a.size() + b.size(), Qt::Uninitialized);
+            std::copy_n(b.constData(), b.size(), std::copy_n(a.constData(), a.size(), sum.data()));
+            push(std::move(sum));
+        } else {
+            a += b;
+            push(std::move(a));
+        }
         return;
     }
     case Op::Equal: {
@@ -384,6 +407,16 @@ QString ACTInterpreter::callBuiltin(const Instruction &instruction)
 
 // --- group and position ----------------------------------------------------------------------------
 
+void ACTInterpreter::Text::grow(qsizetype size)
+{
+    const qsizetype capacity = std::max(size, 2 * m_capacity);
+    auto heap = std::make_unique<char16_t[]>(std::size_t(capacity));
+    std::copy_n(m_data, m_size, heap.get());
+    m_heap = std::move(heap);
+    m_data = m_heap.get();
+    m_capacity = capacity;
+}
+
 // Whether the record's index of levels answers for the group at this position: the group adds one
 // level a character, as GRUPA builds it, and the position's levels begin with a ".". Any other
 // group or position is answered by reading every variable.
@@ -394,9 +427,10 @@ bool ACTInterpreter::indexedLevel(QStringView group, QStringView position, int k
 
 qint64 ACTInterpreter::occurrenceAfter(QStringView group, QStringView position) const
 {
-    const int k = levels(position);
-    const qint64 after = component(position, k);
-    const QStringView above = prefix(position, k - 1);
+    const PositionParts parts = partsOf(position);
+    const int k = parts.levels;
+    const qint64 after = parts.last;
+    const QStringView above = parts.above;
     qint64 best = kMissing;
     if (indexedLevel(group, position, k)) {
         const auto occurrences = m_record.level_occurrences(group, above);
@@ -428,20 +462,19 @@ void ACTInterpreter::enter_group(const QString &name)
     frame.position = m_position;
     for (const QChar c : name) {
         m_group.append(c.unicode());
-        append(m_position, u".0");
-        replaceLastLevel(m_position, occurrenceAfter(view(m_group), view(m_position)));
+        m_position.append(u".0", 2);
+        replaceLastLevel(m_position, occurrenceAfter(m_group.view(), m_position.view()));
     }
 }
 
 bool ACTInterpreter::position_valid() const
 {
-    const QStringView position = view(m_position);
-    return component(position, levels(position)) != kMissing;
+    return partsOf(m_position.view()).last != kMissing;
 }
 
 void ACTInterpreter::skip()
 {
-    replaceLastLevel(m_position, occurrenceAfter(view(m_group), view(m_position)));
+    replaceLastLevel(m_position, occurrenceAfter(m_group.view(), m_position.view()));
 }
 
 void ACTInterpreter::back()
@@ -452,32 +485,31 @@ void ACTInterpreter::back()
         return;
     }
     const Frame &frame = m_frames[--m_depth];
-    m_group.resize(frame.groupLength);
+    m_group.truncate(frame.groupLength);
     m_position = frame.position;
 }
 
 QString ACTInterpreter::position() const
 {
-    return view(m_position).toString();
+    return m_position.view().toString();
 }
 
 QString ACTInterpreter::group() const
 {
-    return view(m_group).toString();
+    return m_group.view().toString();
 }
 
 void ACTInterpreter::set_position(const QString &position)
 {
-    m_position.clear();
-    m_position.append(reinterpret_cast<const char16_t *>(position.constData()), position.size());
+    m_position.assign(reinterpret_cast<const char16_t *>(position.constData()), position.size());
 }
 
 const QString &ACTInterpreter::currentName() const
 {
     m_name.resize(m_group.size() + m_position.size());
     char16_t *out = reinterpret_cast<char16_t *>(m_name.data());
-    out = std::copy(m_group.begin(), m_group.end(), out);
-    std::copy(m_position.begin(), m_position.end(), out);
+    out = std::copy_n(m_group.data(), m_group.size(), out);
+    std::copy_n(m_position.data(), m_position.size(), out);
     return m_name;
 }
 
@@ -501,30 +533,32 @@ bool ACTInterpreter::read_only() const
 // group one character shorter). False, and the position as it was, where there is no level.
 bool ACTInterpreter::makePositionReal()
 {
-    const QStringView position = view(m_position);
-    const int k = levels(position);
+    const QStringView position = m_position.view();
+    const PositionParts parts = partsOf(position);
+    const int k = parts.levels;
     if (k < 1)
         return false;
-    if (component(position, k) != kMissing)
+    if (parts.last != kMissing)
         return true;
-    if (k > 1 && component(position, k - 1) == kMissing) {
+    // The level above the last is the last of the levels above.
+    if (k > 1 && partsOf(parts.above).last == kMissing) {
         const Text saved = m_position;
         const bool chopped = !m_group.empty();
         const char16_t last = chopped ? m_group.back() : u'\0';
         if (chopped)
             m_group.removeLast();
-        m_position.resize(prefix(position, k - 1).size());
+        m_position.truncate(parts.above.size());
         const bool made = makePositionReal();
         if (chopped)
             m_group.append(last);
         if (made)
-            append(m_position, u".1");
+            m_position.append(u".1", 2);
         else
             m_position = saved;
         return made;
     }
-    const QStringView group = view(m_group);
-    const QStringView above = prefix(position, k - 1);
+    const QStringView group = m_group.view();
+    const QStringView above = parts.above;
     qint64 largest = 0;
     if (indexedLevel(group, position, k)) {
         const auto occurrences = m_record.level_occurrences(group, above);

@@ -7,9 +7,10 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVarLengthArray>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class ActCatalogue;
@@ -47,8 +48,63 @@ public:
 class ACTInterpreter : public TInterpreter
 {
 public:
-    // The group and the position change a character or a level at a time, in place.
-    using Text = QVarLengthArray<char16_t, 32>;
+    // The group and the position: short texts that change a character or a level at a time, in
+    // place, in a buffer of their own.
+    class Text
+    {
+    public:
+        Text() = default;
+        Text(const Text &other) { assign(other.data(), other.size()); }
+        Text &operator=(const Text &other)
+        {
+            if (this != &other)
+                assign(other.data(), other.size());
+            return *this;
+        }
+
+        const char16_t *data() const { return m_data; }
+        qsizetype size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        char16_t operator[](qsizetype i) const { return m_data[i]; }
+        char16_t back() const { return m_data[m_size - 1]; }
+        QStringView view() const { return QStringView(m_data, m_size); }
+
+        void clear() { m_size = 0; }
+        // At most the size it has.
+        void truncate(qsizetype size) { m_size = size; }
+        void removeLast() { --m_size; }
+        void append(char16_t c)
+        {
+            reserve(m_size + 1);
+            m_data[m_size++] = c;
+        }
+        void append(const char16_t *text, qsizetype count)
+        {
+            reserve(m_size + count);
+            std::copy_n(text, count, m_data + m_size);
+            m_size += count;
+        }
+        void assign(const char16_t *text, qsizetype count)
+        {
+            m_size = 0;
+            append(text, count);
+        }
+
+    private:
+        static constexpr qsizetype kInPlace = 40;
+        void reserve(qsizetype size)
+        {
+            if (size > m_capacity)
+                grow(size);
+        }
+        void grow(qsizetype size);
+
+        char16_t m_inPlace[kInPlace];
+        std::unique_ptr<char16_t[]> m_heap;
+        char16_t *m_data = m_inPlace;
+        qsizetype m_size = 0;
+        qsizetype m_capacity = kInPlace;
+    };
     using ExternalHook = std::function<QString(const QString &)>;
     using MessageSink = Act::MessageSink;
 

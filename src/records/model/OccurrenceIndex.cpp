@@ -10,15 +10,6 @@
 
 namespace {
 
-// Where the next "." is from `from` on, or -1; names are short, so a plain loop does best.
-qsizetype dotFrom(QStringView text, qsizetype from)
-{
-    for (qsizetype i = from; i < text.size(); ++i)
-        if (text[i] == u'.')
-            return i;
-    return -1;
-}
-
 // A level's text as a number, exactly as QStringView::toLongLong reads it; plain runs of digits,
 // which nearly every level is, are read here without it.
 std::optional<qint64> levelNumber(QStringView text)
@@ -58,45 +49,40 @@ bool byNumber(const OccurrenceIndex::Occurrence &occurrence, qint64 number)
 
 } // namespace
 
-bool OccurrenceIndex::Packer::addLevel(QStringView text)
-{
-    qint64 number = 0;
-    bool digits = true;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9') {
-            digits = false;
-            break;
-        }
-        number = number * 10 + (c.unicode() - u'0');
-        if (number >= 2048)
-            break;
-    }
-    return addLevel(digits, text.size(), text.size() > 1 && text[0] == u'0', number);
-}
-
 OccurrenceIndex::Occurrences OccurrenceIndex::at_level(const Fields &fields, QStringView group, QStringView above) const
 {
     if (!m_levelsMade)
         makeLevels(fields);
     // Every name counts under levels above of "" or of "." and each level, as many as the group's
-    // characters less one.
+    // characters less one. One pass over the levels above counts them and packs them.
     if (group.isEmpty() || (!above.isEmpty() && above[0] != u'.'))
-        return {};
-    qsizetype dots = 0;
-    for (const QChar c : above)
-        dots += c == u'.';
-    if (dots != group.size() - 1)
         return {};
     Packer packed;
     for (const QChar c : group)
         if (!packed.addCharacter(c.unicode()))
             break;
-    for (qsizetype dot = 0; packed.packs() && dot < above.size();) {
-        const qsizetype next = dotFrom(above, dot + 1);
-        const qsizetype end = next < 0 ? above.size() : next;
-        packed.addLevel(above.sliced(dot + 1, end - dot - 1));
+    const char16_t *text = above.utf16();
+    const qsizetype size = above.size();
+    qsizetype levels = 0;
+    for (qsizetype dot = 0; dot < size;) {
+        ++levels;
+        qsizetype end = dot + 1;
+        qint64 number = 0;
+        bool digits = true;
+        while (end < size && text[end] != u'.') {
+            const char16_t c = text[end];
+            if (c < u'0' || c > u'9')
+                digits = false;
+            else if (number < 2048)
+                number = number * 10 + (c - u'0');
+            ++end;
+        }
+        if (packed.packs())
+            packed.addLevel(digits, end - dot - 1, end - dot - 1 > 1 && text[dot + 1] == u'0', number);
         dot = end;
     }
+    if (levels != group.size() - 1)
+        return {};
     if (packed.packs())
         return m_packed.find(packed.key());
     if (m_spelled.isEmpty())
@@ -108,13 +94,15 @@ OccurrenceIndex::Occurrences OccurrenceIndex::at_level(const Fields &fields, QSt
 void OccurrenceIndex::added(const QString &name)
 {
     if (m_levelsMade)
-        countLevels(name, 1);
+        countLevels(name, 1, &m_previous);
     if (m_namesMade)
         ++m_names.try_emplace(name, 0).first->second;
 }
 
 void OccurrenceIndex::removed(const QString &name)
 {
+    // The counts the name before reached may move or go, and so may its variable.
+    m_previous.levels = 0;
     if (m_levelsMade)
         countLevels(name, -1);
     if (m_namesMade) {
@@ -132,16 +120,14 @@ void OccurrenceIndex::makeLevels(const Fields &fields) const
     const std::size_t count = fields.size();
     // Most names reach four levels, and most of those levels are shared with other names.
     m_packed.reserve(count * 3);
-    constexpr std::size_t kChunk = 32; // well within the first-level cache
-    PreviousName previous;
-    for (std::size_t from = 0; from < count; from += kChunk) {
-        const std::size_t to = std::min(count, from + kChunk);
-        for (std::size_t i = from; i < to; ++i)
-            __builtin_prefetch(fields[i].get());
-        for (std::size_t i = from; i < to; ++i)
-            __builtin_prefetch(fields[i]->name().constData());
-        for (std::size_t i = from; i < to; ++i)
-            countLevels(fields[i]->name(), 1, &previous);
+    PreviousName &previous = m_previous;
+    previous.levels = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + 8 < count)
+            __builtin_prefetch(fields[i + 8].get());
+        if (i + 4 < count)
+            __builtin_prefetch(fields[i + 4]->name().constData());
+        countLevels(fields[i]->name(), 1, &previous);
     }
     m_levelsMade = true;
 }

@@ -129,7 +129,6 @@ private:
             ++m_levels;
             return true;
         }
-        bool addLevel(QStringView text);
         bool packs() const { return m_packs; }
         quint64 key() const
         {
@@ -152,7 +151,7 @@ private:
 
     void makeLevels(const Fields &fields) const;
     void makeNames(const Fields &fields) const;
-    // The name counted just before, while the index is made.
+    // The name counted just before.
     struct PreviousName {
         static constexpr int kLevels = 8; // remembered of each name
         static constexpr qint64 kNothing = -1; // no number at the level
@@ -169,6 +168,9 @@ private:
     static void count(Level &level, qint64 number, int change);
 
     mutable bool m_levelsMade = false;
+    // The last name counted, while no variable has been taken out since: names are appended one
+    // after another, often of the same field.
+    mutable PreviousName m_previous;
     // Nearly every group and its levels above, short and plain, pack into a number (see
     // Packer); the rest are kept under the group's text followed by the levels above.
     mutable PackedLevels m_packed;
