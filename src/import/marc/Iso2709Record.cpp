@@ -2,6 +2,8 @@
 
 #include "import/charset/converter.h"
 
+#include <array>
+
 namespace {
 
 constexpr char kFieldTerminator = 0x1E;
@@ -13,6 +15,20 @@ constexpr int kReceivedOccurrenceLimit = 200;
 QString contentName(const QString &tag, QChar part, int occurrence)
 {
     return tag + part + QStringLiteral(".1.1.") + QString::number(occurrence) + QStringLiteral(".1");
+}
+
+// The text of a tag from a directory entry. Tags of three digits, nearly every one, share their
+// text: a record's fields need no text of their own for it.
+QString tagText(const char *entry)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!(digit(entry[0]) && digit(entry[1]) && digit(entry[2])))
+        return QString::fromLatin1(entry, 3);
+    thread_local std::array<QString, 1000> tags;
+    QString &tag = tags[std::size_t((entry[0] - '0') * 100 + (entry[1] - '0') * 10 + (entry[2] - '0'))];
+    if (tag.isNull())
+        tag = QString::fromLatin1(entry, 3);
+    return tag;
 }
 
 } // namespace
@@ -31,24 +47,33 @@ int Iso2709::digits(const char *p, int count)
 std::vector<Iso2709Field> Iso2709::fields(const char *record, qsizetype size, const ReaderMessages &messages, const QString &tooManyFields)
 {
     std::vector<Iso2709Field> out;
+    fields(record, size, messages, tooManyFields, &out);
+    return out;
+}
+
+void Iso2709::fields(const char *record, qsizetype size, const ReaderMessages &messages, const QString &tooManyFields,
+                     std::vector<Iso2709Field> *fieldsOut)
+{
+    std::vector<Iso2709Field> &out = *fieldsOut;
+    out.clear();
     if (size < kLeaderSize)
-        return out;
+        return;
     const int base = digits(record + 12, 5);
     if (base <= kLeaderSize || base > size) {
         messages.reportError(QStringLiteral("Błędny adres danych w etykiecie rekordu. Odczytano tylko etykietę rekordu"));
-        return out;
+        return;
     }
     const int entries = (base - 25) / 12;
     if (entries > kMaxDirectoryEntries) {
         messages.reportError(tooManyFields.arg(entries));
-        return out;
+        return;
     }
     const char *data = record + base;
     const qsizetype dataSize = size - base;
     out.reserve(std::size_t(entries));
     for (int i = 0; i < entries; ++i) {
         const char *entry = record + kLeaderSize + i * 12;
-        const QString tag = QString::fromLatin1(entry, 3);
+        const QString tag = tagText(entry);
         const int length = digits(entry + 3, 4);
         const int start = digits(entry + 7, 5);
         if (length < 0 || start < 0) {
@@ -64,7 +89,6 @@ std::vector<Iso2709Field> Iso2709::fields(const char *record, qsizetype size, co
             --fieldSize;
         out.push_back({tag, data + start, fieldSize});
     }
-    return out;
 }
 
 my_record parse_iso2709_string(const QByteArray &bytes, const converter &source, bool catalogueHasFormat, const ReaderMessages &messages)

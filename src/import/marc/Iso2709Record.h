@@ -25,6 +25,9 @@ namespace Iso2709 {
 // `tooManyFields` is the message for a directory of more than 2000 entries (%1: their number),
 // after which no field is read.
 std::vector<Iso2709Field> fields(const char *record, qsizetype size, const ReaderMessages &messages, const QString &tooManyFields);
+// The same into `out`, which keeps its memory from record to record.
+void fields(const char *record, qsizetype size, const ReaderMessages &messages, const QString &tooManyFields,
+            std::vector<Iso2709Field> *out);
 
 // A number written in decimal digits; -1 when a byte is not a digit.
 int digits(const char *p, int count);

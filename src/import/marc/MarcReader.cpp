@@ -1,10 +1,14 @@
 #include "import/marc/MarcReader.h"
 
+#include "import/marc/AsciiText.h"
 #include "import/marc/Iso2709Record.h"
 #include "import/marc/PieceDecoder.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -26,7 +30,7 @@ QString storedLeader(const char *leader)
     return QStringLiteral("?????") + QString::fromLatin1(leader + 5, 7) + QStringLiteral("?????") + QString::fromLatin1(leader + 17, 7);
 }
 
-void setLeader(my_record &record, RecordForm form, const QString &leader)
+void setLeader(VariableTarget &record, RecordForm form, const QString &leader)
 {
     if (form == RecordForm::Plain)
         record.add_field(QStringLiteral("LDR"), leader);
@@ -44,51 +48,86 @@ public:
     {
     }
 
-    std::optional<my_record> next() override
+    // Where the next record lies from `position`: where it starts, past what goes between
+    // records, and where the reading goes on after it; a length of -1 when what is left cannot
+    // hold a leader.
+    struct Bounds {
+        qsizetype start = 0;
+        qsizetype after = 0;
+        int length = -1;
+    };
+    static Bounds locate(const QByteArray &data, qsizetype position)
     {
-        const qsizetype size = m_data.size();
-        const char *bytes = m_data.constData();
+        const qsizetype size = data.size();
+        const char *bytes = data.constData();
         // Between records files carry NULs, line ends, DOS end-of-file bytes and doubled
         // terminators; a record starts with the five digits of its length.
-        qsizetype start = m_position;
+        qsizetype start = position;
         while (start < size && !(size - start >= 5 && fiveDigits(bytes + start)))
             ++start;
+        if (size - start < kLeaderSize)
+            return {start, size, -1};
+        const int length = Iso2709::digits(bytes + start, 5);
+        if (length < kLeaderSize) {
+            // No length to go by: the record ends at the next record terminator.
+            const qsizetype terminator = data.indexOf(kRecordTerminator, start + kLeaderSize);
+            return {start, terminator < 0 ? size : terminator + 1, length};
+        }
+        return {start, std::min(size, start + length), length};
+    }
+
+    std::vector<qsizetype> cuts(qsizetype pieceSize) const override
+    {
+        std::vector<qsizetype> cuts{m_position};
+        for (qsizetype position = m_position;;) {
+            const Bounds next = locate(m_data, position);
+            if (next.length < 0)
+                break;
+            position = next.after;
+            if (position - cuts.back() >= pieceSize && position < m_data.size())
+                cuts.push_back(position);
+        }
+        cuts.push_back(m_data.size());
+        return cuts;
+    }
+
+    bool read(VariableTarget &record) override
+    {
+        const qsizetype size = m_data.size();
+        const Bounds next = locate(m_data, m_position);
+        const qsizetype start = next.start;
         if (qsizetype junk = countJunk(m_position, start); junk > 0)
             m_messages.reportError(QStringLiteral("Pominięto %1 bajtów nienależących do żadnego rekordu").arg(junk));
         m_position = start;
-        if (size - start < kLeaderSize) {
+        if (next.length < 0) {
             if (size - start > 0 && countJunk(start, size) > 0)
                 m_messages.reportError(QStringLiteral("Pominięto niepełny rekord na końcu pliku (%1 bajtów)").arg(size - start));
             m_position = size;
-            return std::nullopt;
+            return false;
         }
-        const char *leader = bytes + start;
-        const int length = Iso2709::digits(leader, 5);
+        const char *leader = m_data.constData() + start;
+        const int length = next.length;
         ++m_read;
-        my_record record;
         setLeader(record, m_options.form, storedLeader(leader));
-        qsizetype end = start + length;
+        m_position = next.after;
         if (length < kLeaderSize) {
-            // No length to go by: the record ends at the next record terminator.
             m_messages.reportError(QStringLiteral("Błędna długość rekordu (%1). Odczytano tylko etykietę rekordu").arg(length));
-            const qsizetype terminator = m_data.indexOf(kRecordTerminator, start + kLeaderSize);
-            m_position = terminator < 0 ? size : terminator + 1;
-            return record;
+            return true;
         }
-        if (end > size) {
-            m_messages.reportError(QStringLiteral("Rekord jest niepełny: brak %1 bajtów na końcu pliku").arg(end - size));
-            end = size;
-        }
-        m_position = end;
+        if (start + length > size)
+            m_messages.reportError(QStringLiteral("Rekord jest niepełny: brak %1 bajtów na końcu pliku").arg(start + length - size));
+        const qsizetype end = next.after;
         const PieceDecoder &decoder = decoderFor(QByteArray::fromRawData(leader, kLeaderSize));
-        const std::vector<Iso2709Field> fields = Iso2709::fields(
-            leader, end - start, m_messages, QStringLiteral("Za dużo pól rekordu (%1). Prawdopodobnie błąd struktury pliku!"));
-        if (!fields.empty())
-            checkCharset(QByteArray::fromRawData(fields.front().data, leader + (end - start) - fields.front().data), decoder);
+        Iso2709::fields(leader, end - start, m_messages, QStringLiteral("Za dużo pól rekordu (%1). Prawdopodobnie błąd struktury pliku!"),
+                        &m_fields);
+        if (!m_fields.empty())
+            checkCharset(QByteArray::fromRawData(m_fields.front().data, leader + (end - start) - m_fields.front().data), decoder);
         FieldStore store(record, m_options, m_messages);
-        for (const Iso2709Field &field : fields)
-            store.store(field.tag, QChar(kDelimiter), QChar(kPlaceholder) + decoder.decode(field.data, field.size));
-        return record;
+        for (const Iso2709Field &field : m_fields) {
+            decoder.decodeAfter(QChar(kPlaceholder), field.data, field.size, &m_fieldText);
+            store.store(field.tag, QChar(kDelimiter), m_fieldText);
+        }
+        return true;
     }
 
     int percent() const override { return m_data.isEmpty() ? 100 : int(m_position * 100 / m_data.size()); }
@@ -107,6 +146,9 @@ private:
     }
 
     qsizetype m_position = 0;
+    // Kept from record to record for their memory.
+    std::vector<Iso2709Field> m_fields;
+    QString m_fieldText;
 };
 
 // --- the text layout ------------------------------------------------------------------------------
@@ -121,7 +163,7 @@ public:
     {
     }
 
-    std::optional<my_record> next() override
+    bool read(VariableTarget &record) override
     {
         QList<QByteArray> lines;
         qsizetype firstByte = -1;
@@ -141,9 +183,8 @@ public:
                 lines << line;
         }
         if (lines.isEmpty())
-            return std::nullopt;
+            return false;
         ++m_read;
-        my_record record;
         QByteArray leader;
         for (const QByteArray &line : lines)
             if (line.startsWith("LDR"))
@@ -167,7 +208,7 @@ public:
             }
             store.store(text.left(3), QChar(kDelimiter), u' ' + unescape(text.mid(3)));
         }
-        return record;
+        return true;
     }
 
     int percent() const override { return m_data.isEmpty() ? 100 : int(m_position * 100 / m_data.size()); }
@@ -275,7 +316,7 @@ public:
         return true;
     }
 
-    std::optional<my_record> next() override
+    bool read(VariableTarget &record) override
     {
         // Records are the root when it is a record, else the root's children named "record".
         while (!m_xml.atEnd()) {
@@ -283,10 +324,10 @@ public:
             if (token == QXmlStreamReader::StartElement) {
                 ++m_depth;
                 if (m_xml.name() == QLatin1String("record") && (m_depth == 1 || m_depth == 2)) {
-                    my_record record = readRecord();
+                    readRecord(record);
                     --m_depth;
                     ++m_read;
-                    return record;
+                    return true;
                 }
                 if (m_depth == 2) {
                     m_messages.reportError(QStringLiteral("Element \"") + m_xml.name().toString()
@@ -298,15 +339,14 @@ public:
                 --m_depth;
             }
         }
-        return std::nullopt;
+        return false;
     }
 
     int percent() const override { return m_total == 0 ? 100 : m_read * 100 / m_total; }
 
 private:
-    my_record readRecord()
+    void readRecord(VariableTarget &record)
     {
-        my_record record;
         FieldStore store(record, m_options, m_messages);
         const QChar marker = m_options.marker;
         while (m_xml.readNextStartElement()) {
@@ -337,7 +377,6 @@ private:
                 m_xml.skipCurrentElement();
             }
         }
-        return record;
     }
 
     static QChar indicator(QStringView value) { return value.isEmpty() ? QChar(u' ') : value.front(); }
@@ -362,6 +401,52 @@ MarcReader::MarcReader(QByteArray data, ReaderOptions options, const PieceDecode
 }
 
 MarcReader::~MarcReader() = default;
+
+std::optional<my_record> MarcReader::next()
+{
+    my_record record;
+    RecordTarget target(record);
+    if (!read(target))
+        return std::nullopt;
+    return record;
+}
+
+bool MarcReader::next(VariableList &variables)
+{
+    variables.clear();
+    return read(variables);
+}
+
+std::vector<qsizetype> MarcReader::cuts(qsizetype) const
+{
+    return {};
+}
+
+std::vector<std::unique_ptr<MarcReader>> MarcReader::pieces(qsizetype pieceSize, const std::function<PieceMessages(std::size_t)> &messagesFor)
+{
+    std::vector<std::unique_ptr<MarcReader>> pieces;
+    const std::vector<qsizetype> at = cuts(pieceSize);
+    if (at.size() < 2)
+        return pieces;
+    if (!m_decoder) {
+        decoderFor(QByteArrayLiteral("?????????a"));
+        decoderFor(QByteArrayLiteral("?????????2"));
+    }
+    // The pieces keep the file's bytes, and what they come from, for as long as any is read.
+    const auto bytes = std::make_shared<std::pair<std::shared_ptr<void>, QByteArray>>(m_keepAlive, m_data);
+    for (std::size_t i = 0; i + 1 < at.size(); ++i) {
+        QString ignored;
+        PieceMessages messages = messagesFor(i);
+        std::unique_ptr<MarcReader> piece = create(Layout::Iso2709, QByteArray::fromRawData(m_data.constData() + at[i], at[i + 1] - at[i]), m_options,
+                                                   m_decoder, std::move(messages.messages), &ignored);
+        piece->m_charsetWarnings = std::move(messages.charsetWarning);
+        piece->m_declaredUtf8 = m_declaredUtf8;
+        piece->m_declaredMarc8 = m_declaredMarc8;
+        piece->m_keepAlive = bytes;
+        pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
 
 std::optional<MarcReader::Layout> MarcReader::layoutNamed(const QString &name)
 {
@@ -433,13 +518,7 @@ void MarcReader::checkCharset(const QByteArray &recordBytes, const PieceDecoder 
 {
     if (!m_charsetWarning.isEmpty())
         return;
-    bool high = false;
-    for (const char c : recordBytes)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            high = true;
-            break;
-        }
-    if (!high)
+    if (AsciiText::asciiPrefix(recordBytes.constData(), recordBytes.size()) == recordBytes.size())
         return;
     const bool utf8 = looksLikeUtf8(recordBytes);
     QString warning;
@@ -451,5 +530,8 @@ void MarcReader::checkCharset(const QByteArray &recordBytes, const PieceDecoder 
         return;
     // The messages name their record themselves; the run's summary takes the number from here.
     m_charsetWarning = QStringLiteral("Rekord %1: ").arg(m_read) + warning;
-    m_messages.reportError(warning);
+    if (m_charsetWarnings)
+        m_charsetWarnings(warning);
+    else
+        m_messages.reportError(warning);
 }

@@ -6,8 +6,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class PieceDecoder;
 
@@ -33,7 +35,10 @@ public:
     static std::optional<Layout> layoutNamed(const QString &name); // "iso", "text", "xml"
 
     // The next record; none at the end of the file.
-    virtual std::optional<my_record> next() = 0;
+    std::optional<my_record> next();
+    // The next record's variables, in place of those of the record before; false at the end of
+    // the file. The same variables as next() gives, without a record to hold them.
+    bool next(VariableList &variables);
     // How far the reading has come, 0 to 100.
     virtual int percent() const = 0;
     // Records read so far.
@@ -43,9 +48,28 @@ public:
     // ISO 2709 and the text layout (MARC XML declares its own encoding).
     const QString &charsetWarning() const { return m_charsetWarning; }
 
+    // Where the messages of a piece (below) go: the character-set warning, which each piece
+    // that finds one gives, to a callback of its own, so that the first in the file can be chosen.
+    struct PieceMessages {
+        ReaderMessages messages;
+        std::function<void(const QString &message)> charsetWarning;
+    };
+    // For reading on several threads: readers of consecutive pieces of the file, of about
+    // `pieceSize` bytes each and cut where records end, which between them read the records this
+    // reader has still to read, each as this reader would, with the same messages; those of piece
+    // i go where messagesFor(i) says. The pieces share the decoder this reader was given (which
+    // must read on any thread; see PieceDecoder::readsOnAnyThread) and the decoders of the
+    // declared sets. ISO 2709 only; no pieces for the other layouts.
+    std::vector<std::unique_ptr<MarcReader>> pieces(qsizetype pieceSize, const std::function<PieceMessages(std::size_t)> &messagesFor);
+
 protected:
     MarcReader(QByteArray data, ReaderOptions options, const PieceDecoder *decoder, ReaderMessages messages);
 
+    // Reads the next record into the target; false at the end of the file.
+    virtual bool read(VariableTarget &record) = 0;
+    // Where to cut what is left of the file into pieces (see pieces()): the offsets, the first
+    // where the reading stands and the last the file's size; none when it cannot be cut.
+    virtual std::vector<qsizetype> cuts(qsizetype pieceSize) const;
     // The decoder for a record with this leader.
     const PieceDecoder &decoderFor(const QByteArray &leader);
     // Compares the record's bytes with the set they are read in, once a run.
@@ -58,9 +82,10 @@ protected:
     int m_read = 0;
 
 private:
-    std::unique_ptr<PieceDecoder> m_declaredUtf8;
-    std::unique_ptr<PieceDecoder> m_declaredMarc8;
+    std::shared_ptr<PieceDecoder> m_declaredUtf8;
+    std::shared_ptr<PieceDecoder> m_declaredMarc8;
     QString m_charsetWarning;
     std::shared_ptr<void> m_keepAlive; // the mapped file behind m_data
+    std::function<void(const QString &message)> m_charsetWarnings; // else an error
     friend class MarcReaderFiles;
 };

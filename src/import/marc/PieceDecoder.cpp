@@ -1,21 +1,39 @@
 #include "import/marc/PieceDecoder.h"
 
+#include "import/marc/AsciiText.h"
+
 #include "import/charset/SharedConverters.h"
 #include "import/charset/Utf8Decoding.h"
 #include "import/charset/converter.h"
 
 #include <QHash>
+#include <QStringDecoder>
+#include <QVarLengthArray>
 
 #include <yaz/yaz-iconv.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <mutex>
 
 // MARC-8 through yaz's decoder, which keeps the state of escape sequences within a field; one
 // field is decoded at a time.
+//
+// A field that stays in the basic sets (ASCII and ANSEL, no escape sequence) is read with tables
+// taken from that decoder when it opens: what each byte becomes on its own, and the combining
+// mark of each diacritic. The decoder writes a run of diacritics after the character that
+// follows them, in the order the file has them; a field that ends in the middle of such a run,
+// holds a run longer than a few diacritics (the decoder keeps only so many: a long run comes out
+// otherwise) or a byte the tables do not cover goes to the decoder itself.
 class Marc8Decoding
 {
 public:
-    Marc8Decoding() : m_handle(yaz_iconv_open("UTF-8", "MARC8")) {}
+    Marc8Decoding() : m_handle(yaz_iconv_open("UTF-8", "MARC8"))
+    {
+        if (m_handle)
+            learnBasicSets();
+    }
     ~Marc8Decoding()
     {
         if (m_handle)
@@ -28,43 +46,128 @@ public:
 
     QString decode(const char *bytes, qsizetype size)
     {
+        QVarLengthArray<char16_t, 1024> out(size * 2);
+        if (const char16_t *end = decodeBasic(bytes, size, out.data()))
+            return QString(reinterpret_cast<const QChar *>(out.constData()), end - out.constData());
+        return decodeWithYaz(bytes, size);
+    }
+
+    // A field in the basic sets read with the tables into `to`, which has room for two
+    // characters a byte; the end of what was written, or null for a field the tables do not read.
+    char16_t *decodeBasic(const char *bytes, qsizetype size, char16_t *to) const
+    {
+        const auto *from = reinterpret_cast<const unsigned char *>(bytes);
+        qsizetype marks = -1; // where the pending run of diacritics starts
+        for (qsizetype i = 0; i < size; ++i) {
+            const Byte &entry = m_bytes[from[i]];
+            if (entry.kind == Kind::Diacritic) {
+                if (marks < 0)
+                    marks = i;
+                else if (i - marks >= kLongestRun)
+                    return nullptr;
+                continue;
+            }
+            if (entry.kind != Kind::Text)
+                return nullptr;
+            for (int k = 0; k < entry.length; ++k)
+                *to++ = entry.text[k];
+            if (marks >= 0) {
+                for (qsizetype m = marks; m < i; ++m)
+                    *to++ = m_bytes[from[m]].text[0];
+                marks = -1;
+            }
+        }
+        return marks >= 0 ? nullptr : to;
+    }
+
+private:
+    enum class Kind : unsigned char { ViaYaz, Text, Diacritic };
+    static constexpr qsizetype kLongestRun = 4; // diacritics on one character
+    struct Byte {
+        Kind kind = Kind::ViaYaz;
+        unsigned char length = 0; // of text
+        char16_t text[2] = {};    // what the byte becomes; for a diacritic, its combining mark
+    };
+
+    // What yaz's decoder makes of a few bytes, as UTF-16; false when it reports an error.
+    bool probe(const char *bytes, size_t size, QString *text)
+    {
+        char out[64];
+        char *in = const_cast<char *>(bytes);
+        size_t inLeft = size;
+        char *to = out;
+        size_t outLeft = sizeof out;
+        const bool ok = yaz_iconv(m_handle, &in, &inLeft, &to, &outLeft) != size_t(-1) && inLeft == 0;
+        yaz_iconv(m_handle, nullptr, nullptr, &to, &outLeft);
+        *text = QString::fromUtf8(out, to - out);
+        return ok;
+    }
+
+    void learnBasicSets()
+    {
+        for (int b = 0; b < 256; ++b) {
+            if (b == 0x1B)
+                continue; // an escape sequence: another set
+            Byte &entry = m_bytes[std::size_t(b)];
+            const char alone = char(b);
+            QString text;
+            if (probe(&alone, 1, &text)) {
+                if (text.size() <= 2) {
+                    entry.kind = Kind::Text;
+                    entry.length = static_cast<unsigned char>(text.size());
+                    std::copy(text.utf16(), text.utf16() + text.size(), entry.text);
+                }
+                continue;
+            }
+            // A diacritic waits for its character: before "a" it gives "a" and its mark.
+            const char withLetter[] = {char(b), 'a'};
+            if (probe(withLetter, 2, &text) && text.size() == 2 && text[0] == u'a' && text[1].unicode() >= 0x80) {
+                entry.kind = Kind::Diacritic;
+                entry.length = 1;
+                entry.text[0] = text[1].unicode();
+            }
+        }
+    }
+
+    QString decodeWithYaz(const char *bytes, qsizetype size)
+    {
         const std::lock_guard lock(m_mutex);
-        QByteArray out(size * 4 + 16, Qt::Uninitialized);
+        if (m_out.size() < size * 4 + 16)
+            m_out.resize(size * 4 + 16);
         char *in = const_cast<char *>(bytes);
         size_t inLeft = size_t(size);
-        char *to = out.data();
-        size_t outLeft = size_t(out.size());
+        char *to = m_out.data();
+        size_t outLeft = size_t(m_out.size());
+        const auto grow = [&](qsizetype newSize) {
+            const qsizetype used = to - m_out.data();
+            m_out.resize(newSize);
+            to = m_out.data() + used;
+            outLeft = size_t(m_out.size() - used);
+        };
         while (inLeft > 0) {
             if (yaz_iconv(m_handle, &in, &inLeft, &to, &outLeft) != size_t(-1))
                 break;
             if (yaz_iconv_error(m_handle) == YAZ_ICONV_E2BIG) {
-                const qsizetype used = to - out.data();
-                out.resize(out.size() * 2);
-                to = out.data() + used;
-                outLeft = size_t(out.size() - used);
+                grow(m_out.size() * 2);
                 continue;
             }
             // A byte the decoder cannot read becomes a replacement character, and reading goes on.
             ++in;
             --inLeft;
-            if (outLeft < 3) {
-                const qsizetype used = to - out.data();
-                out.resize(out.size() + 16);
-                to = out.data() + used;
-                outLeft = size_t(out.size() - used);
-            }
+            if (outLeft < 3)
+                grow(m_out.size() + 16);
             memcpy(to, "\xEF\xBF\xBD", 3);
             to += 3;
             outLeft -= 3;
         }
         yaz_iconv(m_handle, nullptr, nullptr, &to, &outLeft); // ends a sequence, back to the basic sets
-        out.resize(to - out.data());
-        return QString::fromUtf8(out);
+        return QString::fromUtf8(m_out.constData(), to - m_out.constData());
     }
 
-private:
     yaz_iconv_t m_handle;
+    std::array<Byte, 256> m_bytes;
     std::mutex m_mutex;
+    QByteArray m_out; // the UTF-8 of the field being decoded, kept between fields
 };
 
 namespace {
@@ -72,20 +175,85 @@ namespace {
 // Text every decoder reads as it stands: ASCII, and for MARC-8 no escape into another script.
 bool plainAscii(const char *bytes, qsizetype size, bool escapesMatter)
 {
-    for (qsizetype i = 0; i < size; ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c >= 0x80 || (escapesMatter && c == 0x1B))
-            return false;
-    }
-    return true;
+    return AsciiText::asciiPrefix(bytes, size) == size && !(escapesMatter && memchr(bytes, 0x1B, size_t(size)));
 }
 
-bool allLatin1Safe(const QString &text)
+bool allLatin1Safe(QStringView text)
 {
     for (const QChar c : text)
         if (c.unicode() >= 0x300)
             return false;
     return true;
+}
+
+// Whether NFC keeps the character as it is wherever it stands, a combining mark after it aside:
+// every character below U+0300, and those of the Greek, Cyrillic and symbol blocks (U+2000 to
+// U+2BFF) that NFC keeps on their own and that do not combine with what goes before them. No
+// canonical composition ends with a character of these blocks, and none below U+0300 decomposes
+// into one that composes with what goes before it.
+bool standsAlone(char16_t c)
+{
+    if (c < 0x300)
+        return true;
+    const bool greekOrCyrillic = c >= 0x370 && c < 0x530;
+    const bool symbols = c >= 0x2000 && c < 0x2C00;
+    if (!greekOrCyrillic && !symbols)
+        return false;
+    // 0: not known yet, 1: stands alone, 2: does not.
+    thread_local std::array<unsigned char, (0x530 - 0x370) + (0x2C00 - 0x2000)> known{};
+    unsigned char &entry = known[greekOrCyrillic ? std::size_t(c - 0x370) : std::size_t(0x530 - 0x370 + c - 0x2000)];
+    if (entry == 0) {
+        const QString alone(QChar{c});
+        entry = QChar::combiningClass(c) == 0 && alone.normalized(QString::NormalizationForm_C) == alone ? 1 : 2;
+    }
+    return entry == 1;
+}
+
+// NFC of a text of characters that stand alone (above) and combining marks of U+0300 to U+036F,
+// each mark alone after such a character: each character with its mark composes on its own, as
+// the normalizer composes the two, remembered. MARC-8 text after its diacritics are read is such a
+// text. False for any other text.
+bool composePairs(QStringView text, QString *out)
+{
+    thread_local QHash<quint32, QString> pairs;
+    const qsizetype size = text.size();
+    const char16_t *from = text.utf16();
+    QVarLengthArray<char16_t, 1024> composed;
+    composed.reserve(size * 2);
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = from[i];
+        if (c >= 0x300 && c <= 0x36F) {
+            if (i == 0 || (from[i - 1] >= 0x300 && from[i - 1] <= 0x36F))
+                return false;
+            const quint32 key = quint32(from[i - 1]) << 16 | c;
+            auto found = pairs.constFind(key);
+            if (found == pairs.cend()) {
+                const char16_t pair[] = {from[i - 1], c};
+                found = pairs.insert(key, QString(reinterpret_cast<const QChar *>(pair), 2).normalized(QString::NormalizationForm_C));
+            }
+            composed.resize(composed.size() - 1);
+            composed.append(reinterpret_cast<const char16_t *>(found->constData()), found->size());
+        } else if (standsAlone(c)) {
+            composed.append(c);
+        } else {
+            return false;
+        }
+    }
+    *out = QString(reinterpret_cast<const QChar *>(composed.constData()), composed.size());
+    return true;
+}
+
+// The text after its first character (a field's placeholder) composed as decodeText composes a
+// text.
+void composeAfterLead(QString *text)
+{
+    const QStringView decoded = QStringView(*text).mid(1);
+    if (allLatin1Safe(decoded))
+        return;
+    QString composed;
+    if (!composePairs(decoded, &composed))
+        composed = decoded.toString().normalized(QString::NormalizationForm_C);
+    *text = text->front() + composed;
 }
 
 } // namespace
@@ -145,11 +313,52 @@ QString PieceDecoder::decode(const char *bytes, qsizetype size) const
 {
     if (plainAscii(bytes, size, m_marc8 != nullptr))
         return QString::fromLatin1(bytes, size);
+    return decodeText(bytes, size);
+}
+
+QString PieceDecoder::decodeText(const char *bytes, qsizetype size) const
+{
     const QString text = m_marc8  ? m_marc8->decode(bytes, size)
                          : m_utf8 ? Utf8Decoding::decodeImport(bytes, size)
                                   : m_converter->to_unicode(QByteArray(bytes, size));
     // Composing touches only texts with combining marks or other letters beyond Latin-1.
-    return allLatin1Safe(text) ? text : text.normalized(QString::NormalizationForm_C);
+    if (allLatin1Safe(text))
+        return text;
+    QString composed;
+    if (composePairs(text, &composed))
+        return composed;
+    return text.normalized(QString::NormalizationForm_C);
+}
+
+void PieceDecoder::decodeAfter(QChar lead, const char *bytes, qsizetype size, QString *text) const
+{
+    // Plain ASCII, by far the most of a record, is widened straight into the text.
+    text->resize(size + 1);
+    char16_t *to = reinterpret_cast<char16_t *>(text->data());
+    *to = lead.unicode();
+    if (AsciiText::widen(bytes, size, to + 1) && !(m_marc8 && memchr(bytes, 0x1B, size_t(size))))
+        return;
+    // The rest is decoded into the text as well where it reads without a fault.
+    if (m_marc8) {
+        text->resize(size * 2 + 1);
+        to = reinterpret_cast<char16_t *>(text->data());
+        if (const char16_t *end = m_marc8->decodeBasic(bytes, size, to + 1)) {
+            text->truncate(end - to);
+            composeAfterLead(text);
+            return;
+        }
+    } else if (m_utf8) {
+        // The import's UTF-8 decoder reads text without faults with this decoder.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+        text->resize(utf8.requiredSpace(size) + 1);
+        const QChar *end = utf8.appendToBuffer(text->data() + 1, QByteArrayView(bytes, size));
+        if (!utf8.hasError()) {
+            text->truncate(end - text->constData());
+            composeAfterLead(text);
+            return;
+        }
+    }
+    *text = lead + decodeText(bytes, size);
 }
 
 bool looksLikeUtf8(const QByteArray &bytes)
@@ -160,7 +369,7 @@ bool looksLikeUtf8(const QByteArray &bytes)
     for (qsizetype i = 0; i < n;) {
         const unsigned char c = p[i];
         if (c < 0x80) {
-            ++i;
+            i += std::max<qsizetype>(1, AsciiText::asciiPrefix(bytes.constData() + i, n - i));
             continue;
         }
         int more = 0;

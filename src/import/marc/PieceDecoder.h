@@ -33,7 +33,13 @@ public:
 
     QString decode(const char *bytes, qsizetype size) const;
     QString decode(const QByteArray &bytes) const { return decode(bytes.constData(), bytes.size()); }
+    // `lead` followed by the decoded bytes (a field's text after its placeholder) into *text,
+    // whose memory serves again when the text is not shared.
+    void decodeAfter(QChar lead, const char *bytes, qsizetype size, QString *text) const;
     bool isUtf8() const { return m_utf8; }
+    // Whether one decoder may read on several threads at once: UTF-8 and MARC-8 may; the tables of
+    // the other sets may report to their error callback.
+    bool readsOnAnyThread() const { return m_utf8 || m_marc8; }
     // The import window's name of the set ("UTF-8", "ALA", …).
     const QString &name() const { return m_name; }
     ~PieceDecoder();
@@ -41,6 +47,7 @@ public:
 private:
     PieceDecoder(std::shared_ptr<const converter> table, bool utf8, QString name);
     PieceDecoder();
+    QString decodeText(const char *bytes, qsizetype size) const; // beyond plain ASCII
 
     std::shared_ptr<const converter> m_converter;
     bool m_utf8 = false;
