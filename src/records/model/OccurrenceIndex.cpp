@@ -51,8 +51,10 @@ bool byNumber(const OccurrenceIndex::Occurrence &occurrence, qint64 number)
 
 OccurrenceIndex::Occurrences OccurrenceIndex::at_level(const Fields &fields, QStringView group, QStringView above) const
 {
-    if (!m_levelsMade)
-        makeLevels(fields);
+    if (group.isEmpty())
+        return {};
+    if (const int bucket = bucketOf(group[0]); !m_made[std::size_t(bucket)])
+        makeLevels(fields, bucket);
     // Every name counts under levels above of "" or of "." and each level, as many as the group's
     // characters less one. One pass over the levels above counts them and packs them.
     if (group.isEmpty() || (!above.isEmpty() && above[0] != u'.'))
@@ -93,7 +95,7 @@ OccurrenceIndex::Occurrences OccurrenceIndex::at_level(const Fields &fields, QSt
 
 void OccurrenceIndex::added(const QString &name)
 {
-    if (m_levelsMade)
+    if (made(name))
         countLevels(name, 1, &m_previous);
     if (m_namesMade)
         ++m_names.try_emplace(name, 0).first->second;
@@ -103,7 +105,7 @@ void OccurrenceIndex::removed(const QString &name)
 {
     // The counts the name before reached may move or go, and so may its variable.
     m_previous.levels = 0;
-    if (m_levelsMade)
+    if (made(name))
         countLevels(name, -1);
     if (m_namesMade) {
         const auto it = m_names.find(name);
@@ -112,14 +114,16 @@ void OccurrenceIndex::removed(const QString &name)
     }
 }
 
-void OccurrenceIndex::makeLevels(const Fields &fields) const
+// The levels of the names that begin with the bucket's character.
+void OccurrenceIndex::makeLevels(const Fields &fields, int bucket) const
 {
-    // A record read a while ago is no longer in the cache, and each name is two loads away (the
-    // variable, then its characters). Asking for a run of variables first, then for their
-    // characters, lets the loads overlap instead of waiting for each name in turn.
     const std::size_t count = fields.size();
-    // Most names reach four levels, and most of those levels are shared with other names.
-    m_packed.reserve(count * 3);
+    if (m_made.none()) {
+        // Most names reach four levels, and most of those levels are shared with other names.
+        m_packed.reserve(count * 3);
+    }
+    // A record read a while ago is no longer in the cache, and each name is two loads away (the
+    // variable, then its characters): both are asked for a few names ahead.
     PreviousName &previous = m_previous;
     previous.levels = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -127,9 +131,11 @@ void OccurrenceIndex::makeLevels(const Fields &fields) const
             __builtin_prefetch(fields[i + 8].get());
         if (i + 4 < count)
             __builtin_prefetch(fields[i + 4]->name().constData());
-        countLevels(fields[i]->name(), 1, &previous);
+        const QString &name = fields[i]->name();
+        if (!name.isEmpty() && bucketOf(name[0]) == bucket)
+            countLevels(name, 1, &previous);
     }
-    m_levelsMade = true;
+    m_made[std::size_t(bucket)] = true;
 }
 
 void OccurrenceIndex::makeNames(const Fields &fields) const
@@ -172,8 +178,9 @@ void OccurrenceIndex::countLevels(const QString &name, int change, PreviousName 
         return;
     }
 
+    const quint64 packings = m_packed.packings();
     int same = 0;
-    if (previous && previous->levels > 0 && previous->packings == m_packed.packings()) {
+    if (previous && previous->levels > 0 && previous->packings == packings) {
         const char16_t *other = reinterpret_cast<const char16_t *>(previous->name.data());
         const qsizetype otherStemEnd = previous->stemEnd;
         const qsizetype stems = std::min(stemEnd, otherStemEnd);
@@ -258,6 +265,9 @@ void OccurrenceIndex::countLevels(const QString &name, int change, PreviousName 
         previous->name = QStringView(text, size);
         previous->stemEnd = stemEnd;
         previous->levels = std::min(levels, PreviousName::kLevels);
+        // A pool packed again on the way has moved the counts of this name's first levels too.
+        if (m_packed.packings() != packings)
+            previous->levels = 0;
         previous->packings = m_packed.packings();
     }
 }

@@ -6,6 +6,7 @@
 #include <QVarLengthArray>
 
 #include <array>
+#include <bitset>
 #include <map>
 #include <memory>
 #include <span>
@@ -14,9 +15,10 @@
 class my_field;
 
 // Two orderings of a record's variable names that let the occurrences of a field be walked without
-// reading every variable of the record. Each is made the first time it is asked for and from then
-// on kept up to date with every variable added or taken out: a record nobody walks pays nothing,
-// and one that is walked has its index made while the walk needs it.
+// reading every variable of the record. Each is made the first time it is asked for (the levels a
+// first character at a time) and from then on kept up to date with every variable added or taken
+// out: a record nobody walks pays nothing, and one that is walked has its index made while the
+// walk needs it.
 //
 // By level. A name is a stem, everything before its first ".", and the levels after it: the name
 // "260Z.1.1.3.1" has the stem "260Z" and the levels 1, 1, 3 and 1. The script interpreter walks a
@@ -149,7 +151,12 @@ private:
         bool operator()(QStringView a, QStringView b) const { return a.compare(b) < 0; }
     };
 
-    void makeLevels(const Fields &fields) const;
+    // Levels are made for the names of one first character at a time, when a group beginning
+    // with it is first asked for: the other names are read no further than their first character.
+    // Characters past ASCII share one bucket.
+    static int bucketOf(QChar c) { return c.unicode() < 128 ? c.unicode() : 128; }
+    bool made(const QString &name) const { return !name.isEmpty() && m_made[std::size_t(bucketOf(name[0]))]; }
+    void makeLevels(const Fields &fields, int bucket) const;
     void makeNames(const Fields &fields) const;
     // The name counted just before.
     struct PreviousName {
@@ -167,7 +174,7 @@ private:
     void countLevels(const QString &name, int change, PreviousName *previous = nullptr) const;
     static void count(Level &level, qint64 number, int change);
 
-    mutable bool m_levelsMade = false;
+    mutable std::bitset<129> m_made;
     // The last name counted, while no variable has been taken out since: names are appended one
     // after another, often of the same field.
     mutable PreviousName m_previous;
