@@ -144,21 +144,27 @@ private:
             to = m_out.data() + used;
             outLeft = size_t(m_out.size() - used);
         };
+        const char *end = bytes + size;
         while (inLeft > 0) {
             if (yaz_iconv(m_handle, &in, &inLeft, &to, &outLeft) != size_t(-1))
                 break;
-            if (yaz_iconv_error(m_handle) == YAZ_ICONV_E2BIG) {
+            const int error = yaz_iconv_error(m_handle);
+            if (error == YAZ_ICONV_E2BIG) {
                 grow(m_out.size() * 2);
                 continue;
             }
-            // A byte the decoder cannot read becomes a replacement character, and reading goes on.
-            ++in;
-            --inLeft;
             if (outLeft < 3)
                 grow(m_out.size() + 16);
             memcpy(to, "\xEF\xBF\xBD", 3);
             to += 3;
             outLeft -= 3;
+            // A sequence cut off at the end of the field ends it; the decoder must not be asked
+            // to read on from there (it would read past the field).
+            if (error != YAZ_ICONV_EILSEQ || in < bytes || in >= end || inLeft != size_t(end - in))
+                break;
+            // A byte the decoder cannot read becomes a replacement character, and reading goes on.
+            ++in;
+            --inLeft;
         }
         yaz_iconv(m_handle, nullptr, nullptr, &to, &outLeft); // ends a sequence, back to the basic sets
         return QString::fromUtf8(m_out.constData(), to - m_out.constData());

@@ -136,6 +136,20 @@ TEST(Iso2709Reader, WarnsOnceWhenTheBytesContradictTheCharacterSet)
     EXPECT_TRUE(asUtf8.messages.isEmpty());
 }
 
+TEST(Iso2709Reader, AMarc8EscapeCutOffAtTheEndOfAFieldEndsTheField)
+{
+    // An escape into another set, then junk and a diacritic with nothing after it.
+    const QByteArray field = QByteArray::fromHex("31301f61506a1f639a61286e7cf545eaca0f62ab1f61661f61776971619e8f1b78ef") + "\x1e";
+    const QByteArray record = QByteArray("00073nam  2200037   4500"
+                                         "245003500000"
+                                         "\x1e")
+                              + field + "\x1d";
+    const Reading reading = read(MarcReader::Layout::Iso2709, record, QStringLiteral("marc8"));
+    ASSERT_EQ(reading.records.size(), 1u);
+    EXPECT_TRUE(reading.records[0].back().second.startsWith(QStringLiteral("^aPj ^c"))) << reading.records[0].back().second.toStdString();
+    EXPECT_TRUE(reading.records[0].back().second.endsWith(QChar(0xFFFD)));
+}
+
 TEST(Iso2709Reader, ComposesLettersWrittenWithCombiningMarks)
 {
     // "é" written as e and a combining acute accent (UTF-8 CC 81).
