@@ -41,7 +41,8 @@ public:
         qint64 number = 0;
         qsizetype variables = 0; // how many variables have it there
     };
-    // In increasing order of number; valid until a variable is added or taken out.
+    // In increasing order of number; valid until the next question to the index, or until a
+    // variable is added or taken out.
     using Occurrences = std::span<const Occurrence>;
 
     // The numbers at level group.size() of the variables whose names begin with `group`, under the

@@ -64,8 +64,8 @@ public:
     int next_occurrence(const QString &pattern, int after) const;
     int last_occurrence(const QString &pattern) const;
     // The numbers at level group.size() of the variables whose names begin with `group`, under
-    // the levels `above` (see OccurrenceIndex::at_level), in increasing order; valid until a
-    // variable is added or deleted.
+    // the levels `above` (see OccurrenceIndex::at_level), in increasing order; valid until the
+    // next such question, or until a variable is added or deleted.
     OccurrenceIndex::Occurrences level_occurrences(QStringView group, QStringView above) const
     {
         return m_occurrences.at_level(m_fields, group, above);
