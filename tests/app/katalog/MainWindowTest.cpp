@@ -166,12 +166,13 @@ TEST_F(MainWindow, StartsLoggedInAndBrowsesTheDemoCatalogue)
     ASSERT_NE(window.activeBrowser(), nullptr);
     ASSERT_TRUE(window.activeBrowser()->selectedKey().has_value());
 
-    // Logged in: every record button but "Modyfikuj powiązania" (a VESK1 catalogue's).
+    // Logged in: every record button but "Modyfikuj powiązania" (a VESK1 catalogue's); the import
+    // sources' button for the MARC 21 file.
     EXPECT_EQ(toolButtons(window),
               (QStringList{QStringLiteral("Logowanie"), QStringLiteral("Wylogowanie"), QStringLiteral("Otwórz rekord"),
                            QStringLiteral("Usuń rekord"), QStringLiteral("Pokaż otwarte rekordy (wyłączony)"),
                            QStringLiteral("Dodaj rekord"), QStringLiteral("Pliki multimedialne"),
-                           QStringLiteral("Wyszukaj wg kodu kreskowego")}));
+                           QStringLiteral("Pobieranie rekordów"), QStringLiteral("Wyszukaj wg kodu kreskowego")}));
     EXPECT_TRUE(menuCaptions(window).contains(QStringLiteral("Kon&to")));
 
     window.logout();
