@@ -100,7 +100,9 @@ class FirstGenerationDescriptionTest(LegacyTestCase):
             ["1", "Lista tytułów", "TEXT", "lista.bmp"], ["2", "Karty katalogowe", "KARTA", ""],
             ["3", "Wykaz egzemplarzy", "TEXT", ""], ["4", "Tabela egzemplarzy", "TABELA",
                                                      "tabela.bmp"],
-            ["5", "Statystyka katalogu", "FORMAT", ""], ["9", "Pobierz ikonę", "", ""]])
+            ["5", "Statystyka katalogu", "FORMAT", ""],
+            ["6", "Karty egzemplarzy z kodami", "TABELA", "karty.bmp"],
+            ["7", "Etykiety egzemplarzy", "TABELA", ""], ["9", "Pobierz ikonę", "", ""]])
         self.assertTrue(all(len(e) == 6 for e in reports))
         self.assertTrue(reports[0][4].startswith("BEGIN\r"))      # the form
         self.assertEqual(reports[-1][5], "B")                     # the options

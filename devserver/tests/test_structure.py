@@ -247,6 +247,8 @@ class TakeOutTest(unittest.TestCase):
             ("3", "TEXT", "Wydruki", "", True, False),
             ("4", "TABELA", "Wydruki", "tabela.bmp", True, False),
             ("5", "FORMAT", "", "", False, True),
+            ("6", "TABELA", "Wydruki", "karty.bmp", True, False),
+            ("7", "TABELA", "Wydruki", "", True, False),
             ("9", "", "", "", False, False)])
         self.assertEqual([(p["id"], p["opt"], p["cal"], p["aft"]) for p in d["programs"]],
                          [("1", "", "PRZEBUDUJ", "U"), ("2", "LRS", "UWAGA", ""), ("3", "", "WIAZANIE|LINK", "")])
@@ -333,9 +335,11 @@ class ServedTest(CatalogueTestCase):
         end = lines.index("[END]")
         self.assertTrue(lines[0].startswith("[REPORT "))
         self.assertEqual(lines[end + 1:], [
-            "&egz=20000008&syg=QA76.73.P22 W35 2000&lok=Wypożyczalnia&tyt=Programming Perl",
+            "&egz=20000008&syg=QA76.73.P22 W35 2000&lok=Wypożyczalnia&tyt=Programming Perl"
+            "&lp=1&kod=20000008&bez_syg=&razem=2&zsyg=100&zakres=wypoż",
             "&egz=20000002&syg=QA76.73.P22 D47 2000&lok=Wypożyczalnia"
-            "&tyt=Programming the Perl DBI", ""])
+            "&tyt=Programming the Perl DBI&lp=2&kod=20000002&bez_syg=&razem=2&zsyg=100"
+            "&zakres=wypoż", ""])
         none = c.request(REPORT, ("b", 7), 4, "LOKALIZACJA|czytelnia|", "U8|").download()
         self.assertTrue(none.endswith(b"[END]\r\n"))
 

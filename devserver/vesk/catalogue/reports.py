@@ -8,14 +8,17 @@
 | 3 "Wykaz egzemplarzy" | TEXT | one line per copy: identifier, call number, location, title |
 | 4 "Tabela egzemplarzy" | TABELA | the same copies as a table report file (layout, then rows) |
 | 5 "Statystyka katalogu" | FORMAT | records per kind (and copies), as formatted text |
+| 6 "Karty egzemplarzy z kodami" | TABELA | a card per copy with bar codes, a group per record |
+| 7 "Etykiety egzemplarzy" | TABELA | a label per copy with bar codes |
 | 9 "Pobierz ikonę" | — | the procedure "BMP|name|" gives a small BMP picture |
 
 Texts are Windows-1250 with CR LF line ends (characters outside the code page escaped
 as ESC "U" hhhh SUB).  Text reports start with a header naming the report, the date,
 the number of records and, when given, the parameters.  Parameters that are a values
 text ("NAME|value|...") are read: NAGLOWEK (report 1: a heading line), HASLA ("N":
-cards without subjects), LOKALIZACJA (reports 3 and 4: copies whose location begins
-with it), EGZ ("N": statistics without copies).
+cards without subjects, reports 2 and 6), LOKALIZACJA (reports 3, 4 and 7: copies whose
+location begins with it), EGZ ("N": statistics without copies).  The table reports'
+layouts and rows are in ``table_reports``.
 """
 
 from __future__ import annotations
@@ -26,15 +29,14 @@ from collections import Counter
 from datetime import datetime
 
 from ..numbering import VESK3, Numbering
-from ..polish import fold
 from ..textforms import encode_escaped_ansi
 from . import display as d
 from .forms import values
 from .records import KINDS, Record
 from .structure import ICON_REPORT, REPORT_BY_ID
+from .table_reports import TABLE_REPORTS, copies as _copies, table_text
 
 EOL = "\r\n"
-ESC1 = "\x1b1"          # a literal "&" inside a value of a table report's row
 ICON_SIZE = 24
 
 
@@ -60,18 +62,6 @@ def _card(r: Record, key: str, subjects: bool) -> list[str]:
     return lines + [""]
 
 
-def _copies(records: list[Record], location: str) -> list[tuple[Record, str, str, str]]:
-    """(record, copy id, call number, location) of the copies, by location prefix."""
-    wanted = fold(location.strip())
-    out = []
-    for r in records:
-        for f in d.copies(r):
-            where = d.clean(f.first("a"))
-            if not wanted or fold(where).startswith(wanted):
-                out.append((r, f.first("p"), d.clean(f.first("h")), where))
-    return out
-
-
 def report_text(report: int, records: list[Record], parameters: str = "",
                 numbering: Numbering = VESK3) -> str | None:
     """The text of a report over records, or None for an unknown report (or one that
@@ -79,7 +69,7 @@ def report_text(report: int, records: list[Record], parameters: str = "",
     if report == 0:
         return "".join(numbering.of(r) + EOL for r in records)
     known = REPORT_BY_ID.get(report)
-    if known is None or report in (4, ICON_REPORT):
+    if known is None or report in TABLE_REPORTS or report == ICON_REPORT:
         return None
     given = values(parameters)
     if report == 5:
@@ -100,43 +90,6 @@ def report_text(report: int, records: list[Record], parameters: str = "",
         for r, copy, call, where in _copies(records, given.get("LOKALIZACJA", "")):
             lines.append(f"{copy:<10} {call:<24} {where:<14} {d.title(r)}")
     return EOL.join(lines) + EOL
-
-
-# --- a table report ------------------------------------------------------------------
-
-TABLE_LAYOUT = (
-    "[REPORT 760]",
-    "[HEADER 70]",
-    "TEXT #Tabela_egzemplarzy 0 0 BOLD SIZE=20",
-    "TEXT %D 760 0 RIGHT",
-    "TEXT #Numer 0 45 BOLD",
-    "TEXT #Sygnatura 100 45 BOLD",
-    "TEXT #Lokalizacja 290 45 BOLD",
-    "TEXT #Tytuł 410 45 BOLD",
-    "H 0 65 760",
-    "[LINE 20]",
-    "TEXT &egz 0 0",
-    "TEXT &syg 100 0 LIMIT 180",
-    "TEXT &lok 290 0 LIMIT 110",
-    "TEXT &tyt 410 0 LIMIT 350",
-    "[FOOTER 30]",
-    "H 0 5 760",
-    "TEXT #Strona_%P 380 10 CENTER",
-    "[END]",
-)
-
-
-def _row_value(text: str) -> str:
-    return d.clean(text).replace("\r", " ").replace("\n", " ").replace("&", ESC1)
-
-
-def table_text(records: list[Record], location: str = "") -> str:
-    """A table report file: the layout, up to "[END]", then one row per copy of named
-    values "&" name "=" value."""
-    rows = ["&egz=" + _row_value(copy) + "&syg=" + _row_value(call)
-            + "&lok=" + _row_value(where) + "&tyt=" + _row_value(d.title(r))
-            for r, copy, call, where in _copies(records, location)]
-    return EOL.join(TABLE_LAYOUT + tuple(rows)) + EOL
 
 
 # --- formatted text -------------------------------------------------------------------
@@ -191,8 +144,8 @@ def produce(report: int, records: list[Record] | None, parameters: str = "",
         return icon(icon_name(procedure)) if report == ICON_REPORT else None
     if records is None or report == ICON_REPORT:
         return None
-    if report == 4:
-        return to_bytes(table_text(records, values(parameters).get("LOKALIZACJA", "")))
+    if report in TABLE_REPORTS:
+        return to_bytes(table_text(report, records, values(parameters), numbering))
     text = report_text(report, records, parameters, numbering)
     return None if text is None else to_bytes(text)
 

@@ -111,6 +111,9 @@ REPORTS = (
     Report(3, "Wykaz egzemplarzy", "TEXT", "Wydruki", form=forms.COPIES),
     Report(4, "Tabela egzemplarzy", "TABELA", "Wydruki", icon="tabela.bmp", form=forms.COPIES),
     Report(5, "Statystyka katalogu", "FORMAT", window=forms.STATISTICS),
+    Report(6, "Karty egzemplarzy z kodami", "TABELA", "Wydruki", icon="karty.bmp",
+           form=forms.CARDS),
+    Report(7, "Etykiety egzemplarzy", "TABELA", "Wydruki", form=forms.COPIES),
     Report(ICON_REPORT, "Pobierz ikonę", options="B"),
 )
 REPORT_BY_ID = {r.id: r for r in REPORTS}
