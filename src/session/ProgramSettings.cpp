@@ -69,6 +69,11 @@ ProgramSettings ProgramSettings::read(const TMultiIniFile &ini, const QString &p
     s.rtfReports = ini.readString(Key::reports, QStringLiteral("rtf_reports"));
     s.savingSwitchedOff = ini.readString(Key::reports, QStringLiteral("zapis")).trimmed().compare(QLatin1String("N"), Qt::CaseInsensitive) == 0;
     s.reportFont = ini.readString(Key::reports, QStringLiteral("font"));
+    s.reportWindow.x = ini.readInteger(Key::reports, QStringLiteral("x"), s.reportWindow.x);
+    s.reportWindow.y = ini.readInteger(Key::reports, QStringLiteral("y"), s.reportWindow.y);
+    s.reportWindow.width = ini.readInteger(Key::reports, QStringLiteral("width"), s.reportWindow.width);
+    s.reportWindow.height = ini.readInteger(Key::reports, QStringLiteral("height"), s.reportWindow.height);
+    s.reportWindow.maximized = ini.readBool(Key::reports, QStringLiteral("maximized"), false);
 
     s.collectionValues = ini.readString(Key::collection, QStringLiteral("wartości"));
     s.collectionSortOrder = ini.readInteger(Key::collection, QStringLiteral("sortowanie"), 0);
@@ -122,6 +127,11 @@ void ProgramSettings::writeTo(TMultiIniFile &ini) const
     ini.writeString(Key::reports, QStringLiteral("wartości"), prunedReportValues(reportValues));
     if (!reportFont.isEmpty())
         ini.writeString(Key::reports, QStringLiteral("font"), reportFont);
+    ini.writeInteger(Key::reports, QStringLiteral("x"), reportWindow.x);
+    ini.writeInteger(Key::reports, QStringLiteral("y"), reportWindow.y);
+    ini.writeInteger(Key::reports, QStringLiteral("width"), reportWindow.width);
+    ini.writeInteger(Key::reports, QStringLiteral("height"), reportWindow.height);
+    ini.writeBool(Key::reports, QStringLiteral("maximized"), reportWindow.maximized);
 
     ini.writeString(Key::collection, QStringLiteral("wartości"), collectionValues);
     ini.writeInteger(Key::collection, QStringLiteral("sortowanie"), collectionSortOrder);

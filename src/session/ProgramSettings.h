@@ -49,6 +49,15 @@ public:
     QString rtfReports;        // "rtf_reports"
     bool savingSwitchedOff = false; // "zapis" = "N"; also disables the reservation-slip settings menu
     QString reportFont;        // "font": written when set
+    // The report preview's place and size: "x", "y", "width", "height", "maximized".
+    struct ReportWindow {
+        int x = 0;
+        int y = 0;
+        int width = 800;
+        int height = 600;
+        bool maximized = false;
+        bool operator==(const ReportWindow &) const = default;
+    } reportWindow;
     // "KOLEKCJA"
     QString collectionValues;  // "wartości"
     int collectionSortOrder = 0; // "sortowanie"

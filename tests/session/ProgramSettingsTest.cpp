@@ -62,7 +62,7 @@ TEST(ProgramSettings, ReadsEveryKey)
         "[GLOBAL]\nDANE=/srv/katalog/\n"
         "[OKNO]\nwysokosc=700\nszerokosc=900\ngora=10\nlewo=-20\nstan=1\n"
         "[ŚCIEŻKI]\nbmp=%DANE%obrazki\n"
-        "[ZESTAWIENIA]\nwartości=a|1|\nrtf_reports=r1\nzapis=N\nfont=Arial,10\n"
+        "[ZESTAWIENIA]\nwartości=a|1|\nrtf_reports=r1\nzapis=N\nfont=Arial,10\nx=40\ny=30\nwidth=900\nmaximized=1\n"
         "[KOLEKCJA]\nwartości=k|2|\nsortowanie=3\nścieżka=%DANE%robocze\n"
         "[MULTIMEDIA]\npath=%DANE%media\n"
         "[NAKLEJKI]\nplik=etykiety.dat\nprogram=%DANE%etykiety\n"
@@ -85,6 +85,7 @@ TEST(ProgramSettings, ReadsEveryKey)
     EXPECT_EQ(s.rtfReports, QStringLiteral("r1"));
     EXPECT_TRUE(s.savingSwitchedOff);
     EXPECT_EQ(s.reportFont, QStringLiteral("Arial,10"));
+    EXPECT_EQ(s.reportWindow, (ProgramSettings::ReportWindow{40, 30, 900, 600, true})); // height: the default
     EXPECT_EQ(s.collectionValues, QStringLiteral("k|2|"));
     EXPECT_EQ(s.collectionSortOrder, 3);
     EXPECT_EQ(s.workingFolder, QStringLiteral("/srv/katalog/robocze/"));

@@ -1,0 +1,81 @@
+#include "reports/table/ReportFiles.h"
+
+#include "net/VeskTextFile.h"
+
+#include <QFile>
+
+namespace ReportFiles {
+
+namespace {
+
+bool readEscapedLines(const QString &fileName, QStringList *lines, QString *error)
+{
+    if (!QFile::exists(fileName)) {
+        if (error)
+            *error = QStringLiteral("Brak pliku: ") + fileName;
+        return false;
+    }
+    VeskTextFile file(fileName, VeskTextFile::Mode::Read);
+    if (!file.isOpen()) {
+        if (error)
+            *error = QStringLiteral("Brak pliku: ") + fileName;
+        return false;
+    }
+    while (!file.atEnd())
+        *lines << file.ReadLineDecoded();
+    // The line after the last line end is no line.
+    while (!lines->isEmpty() && lines->last().isEmpty())
+        lines->removeLast();
+    return true;
+}
+
+} // namespace
+
+bool readDescription(const QString &fileName, QStringList *lines, QString *error)
+{
+    lines->clear();
+    return readEscapedLines(fileName, lines, error);
+}
+
+void splitSrp(const QStringList &lines, QStringList *description, QStringList *rows)
+{
+    const qsizetype end = lines.indexOf(QStringLiteral("[END]"));
+    if (end < 0) {
+        *description = lines;
+        rows->clear();
+        return;
+    }
+    *description = lines.mid(0, end + 1);
+    *rows = lines.mid(end + 1);
+    rows->removeAll(QString());
+}
+
+bool readSrp(const QString &fileName, QStringList *description, QStringList *rows, QString *error)
+{
+    QStringList lines;
+    if (!readEscapedLines(fileName, &lines, error))
+        return false;
+    splitSrp(lines, description, rows);
+    return true;
+}
+
+bool readUtf8Rows(const QString &fileName, QStringList *rows, QString *error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Brak pliku: ") + fileName;
+        return false;
+    }
+    rows->clear();
+    const QString text = QString::fromUtf8(file.readAll());
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (!line.isEmpty())
+            *rows << line;
+    }
+    return true;
+}
+
+} // namespace ReportFiles

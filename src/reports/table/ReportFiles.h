@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Reading the files a table report comes from.
+namespace ReportFiles {
+
+// A description file: an escaped text file, one description line a line. False with
+// "Brak pliku: " + the name when it cannot be read.
+bool readDescription(const QString &fileName, QStringList *lines, QString *error);
+
+// An SRP file: description lines up to and including the first line "[END]", data rows after it.
+// A file without "[END]" is all description (and the report built from it says so).
+bool readSrp(const QString &fileName, QStringList *description, QStringList *rows, QString *error);
+void splitSrp(const QStringList &lines, QStringList *description, QStringList *rows);
+
+// A rows file of katalog-tool: UTF-8 text, one row a line, empty lines skipped.
+bool readUtf8Rows(const QString &fileName, QStringList *rows, QString *error);
+
+} // namespace ReportFiles

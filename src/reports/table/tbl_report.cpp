@@ -1,0 +1,376 @@
+#include "reports/table/tbl_report.h"
+
+#include "reports/barcode/Interleaved25Painter.h"
+#include "reports/barcode/TBarcode.h"
+#include "reports/table/ReportMacros.h"
+#include "reports/table/ReportRow.h"
+
+#include <QDir>
+
+#include <utility>
+
+namespace {
+
+// An element's words: a missing word reads as empty and is reported once.
+class ElementWords
+{
+public:
+    ElementWords(const QString &line, std::function<void(const QString &)> report)
+        : m_line(line), m_words(reportWords(line)), m_report(std::move(report))
+    {
+    }
+
+    int size() const { return int(m_words.size()); }
+    const QStringList &all() const { return m_words; }
+    QString at(int i) const
+    {
+        if (i < m_words.size())
+            return m_words[i];
+        m_report(QStringLiteral("Brak oczekiwanego parametru w \"%1\"").arg(m_line));
+        return {};
+    }
+    // The word after an option keyword ("SIZE=" 12), or the part glued to it ("SIZE=12").
+    bool option(const QString &keyword, QString *value = nullptr) const
+    {
+        for (int i = 0; i < m_words.size(); ++i) {
+            const QString &word = m_words[i];
+            if (word.compare(keyword, Qt::CaseInsensitive) == 0) {
+                if (value)
+                    *value = at(i + 1);
+                return true;
+            }
+            if (keyword.endsWith(QLatin1Char('=')) && word.startsWith(keyword, Qt::CaseInsensitive)) {
+                if (value)
+                    *value = word.mid(keyword.size());
+                return true;
+            }
+        }
+        return false;
+    }
+    int indexOf(const QString &keyword) const
+    {
+        for (int i = 0; i < m_words.size(); ++i)
+            if (m_words[i].compare(keyword, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+
+private:
+    QString m_line;
+    QStringList m_words;
+    std::function<void(const QString &)> m_report;
+};
+
+// "…" that LIMIT and JUST append to what they shorten.
+const QString kEllipsis = QStringLiteral("...");
+
+QString shortenToWidth(ReportCanvas &canvas, QString text, double width)
+{
+    if (canvas.textWidth(text) <= width)
+        return text;
+    while (!text.isEmpty() && canvas.textWidth(text + kEllipsis) > width)
+        text.chop(1);
+    return text + kEllipsis;
+}
+
+// Drops whole words from the end, and the blanks before them, until the text and "..." fit.
+QString shortenByWords(ReportCanvas &canvas, QString text, double width)
+{
+    if (canvas.textWidth(text) <= width)
+        return text;
+    while (!text.isEmpty() && canvas.textWidth(text + kEllipsis) > width) {
+        const qsizetype blank = text.lastIndexOf(QLatin1Char(' '));
+        text = blank < 0 ? QString() : text.left(blank).trimmed();
+    }
+    return text + kEllipsis;
+}
+
+// The longest run of whole words at the start of `text` that fits the width (at least one word).
+qsizetype fittingWords(ReportCanvas &canvas, const QString &text, double width)
+{
+    qsizetype end = text.indexOf(QLatin1Char(' '));
+    if (end < 0)
+        return text.size();
+    while (true) {
+        qsizetype next = text.indexOf(QLatin1Char(' '), end + 1);
+        while (next == end + 1) { // runs of blanks
+            end = next;
+            next = text.indexOf(QLatin1Char(' '), end + 1);
+        }
+        const qsizetype candidate = next < 0 ? text.size() : next;
+        if (canvas.textWidth(text.left(candidate)) > width)
+            return end;
+        if (next < 0)
+            return text.size();
+        end = next;
+    }
+}
+
+} // namespace
+
+bool reportConditionHolds(const QString &line, bool firstPage, bool lastPage)
+{
+    if (line.contains(QLatin1String(" FIRST")))
+        return firstPage;
+    if (line.contains(QLatin1String(" LAST")))
+        return lastPage;
+    if (line.contains(QLatin1String(" NOFIRST")))
+        return !firstPage;
+    if (line.contains(QLatin1String(" NOLAST")))
+        return !lastPage;
+    if (line.contains(QLatin1String(" OTHER")))
+        return !firstPage && !lastPage;
+    return true;
+}
+
+tbl_report::tbl_report(ReportDescription description, QStringList rows)
+    : m_description(std::move(description)), m_rows(std::move(rows))
+{
+}
+
+double tbl_report::page_height() const
+{
+    const int rows = m_description.align == ReportAlign::Const ? m_description.constRows() : int(qMin<qsizetype>(m_rows.size(), 100));
+    return m_description.header.height + m_description.footer.height + rows * m_description.line.height;
+}
+
+bool tbl_report::ends_group(int row) const
+{
+    return row >= 1 && row <= m_rows.size() && ReportRow::endsGroup(m_rows[row - 1]);
+}
+
+void tbl_report::useGeometry(const ReportGeometry &geometry)
+{
+    scale = geometry.scale;
+    left = geometry.left;
+    top = geometry.top;
+    if (geometry.rowsPerPage != m_rowsPerPage)
+        m_pagesValid = false;
+    m_rowsPerPage = geometry.rowsPerPage;
+}
+
+const QList<ReportPage> &tbl_report::pages()
+{
+    if (!m_pagesValid) {
+        m_pages = paginateReport(m_rows, m_rowsPerPage);
+        m_pagesValid = true;
+    }
+    return m_pages;
+}
+
+void tbl_report::drawPage(const ReportPage &page)
+{
+    penY = top;
+    m_currentRow = page.firstRow;
+    print_header(page.group, page.number);
+    for (int row = page.firstRow; row <= page.lastRow; ++row)
+        print_line(row);
+    print_footer(page.group, page.number, page.last);
+}
+
+void tbl_report::print_header(int group, int page)
+{
+    Q_UNUSED(group);
+    m_pageNumber = page;
+    drawSection(m_description.header, m_currentRow, page, page == 1, false);
+}
+
+void tbl_report::print_line(int row)
+{
+    m_currentRow = row;
+    drawSection(m_description.line, row, m_pageNumber, false, false);
+}
+
+void tbl_report::print_footer(int group, int page, bool lastPage)
+{
+    Q_UNUSED(group);
+    drawSection(m_description.footer, m_currentRow, page, false, lastPage);
+}
+
+void tbl_report::drawSection(const ReportSection &section, int row, int page, bool first, bool last)
+{
+    const QStringView data = row >= 1 && row <= m_rows.size() ? QStringView(m_rows[row - 1]) : QStringView();
+    if (canvas) {
+        for (const QString &line : section.lines) {
+            if (line.trimmed().isEmpty() || !reportConditionHolds(line, first, last))
+                continue;
+            const ElementWords words(line, [this](const QString &text) { message(text); });
+            auto macro = [&](const QString &keyword) {
+                const int at = words.indexOf(keyword);
+                if (at < 0)
+                    return std::optional<bool>();
+                QString problem;
+                ReportMacroContext context{data, page, m_now};
+                const bool empty = expandReportMacro(words.at(at + 1), context, &problem).isEmpty();
+                if (!problem.isEmpty())
+                    message(problem);
+                return std::optional<bool>(empty);
+            };
+            if (const auto empty = macro(QStringLiteral("WHEN")); empty && *empty)
+                continue;
+            if (const auto empty = macro(QStringLiteral("EXCEPT")); empty && !*empty)
+                continue;
+            drawElement(line, data, page);
+        }
+    }
+    penY += section.height * scale;
+}
+
+void tbl_report::message(const QString &text)
+{
+    if (m_messagesGiven.contains(text))
+        return;
+    m_messagesGiven.insert(text);
+    if (onMessage)
+        onMessage(text);
+}
+
+void tbl_report::drawElement(const QString &line, QStringView row, int page)
+{
+    const ElementWords words(line, [this](const QString &text) { message(text); });
+    const QString keyword = words.all().value(0).toUpper();
+    const QPointF origin(left, penY);
+
+    auto number = [&](const QString &word) {
+        if (word.startsWith(QLatin1Char('&')))
+            return ReportRow::number(row, QStringView(word).mid(1));
+        return reportNumber(word);
+    };
+    auto x = [&](int i) {
+        const QString word = words.at(i);
+        return word == QLatin1String("+") ? continuation.x() : origin.x() + number(word) * scale;
+    };
+    auto y = [&](int i) {
+        const QString word = words.at(i);
+        return word == QLatin1String("+") ? continuation.y() : origin.y() + number(word) * scale;
+    };
+    auto length = [&](int i) { return number(words.at(i)) * scale; };
+    const double pen = qMax(1.0, (words.indexOf(QStringLiteral("BOLD")) > 0 ? 2 : 1) * scale);
+    auto expand = [&](const QString &expression) {
+        QString problem;
+        const QString text = expandReportMacro(expression, ReportMacroContext{row, page, m_now}, &problem);
+        if (!problem.isEmpty())
+            message(problem);
+        return text;
+    };
+
+    if (keyword == QLatin1String("TEXT")) {
+        drawText(line, row, page, origin);
+    } else if (keyword == QLatin1String("BOX")) {
+        canvas->drawRect(QRectF(x(1), y(2), length(3), length(4)), pen);
+    } else if (keyword == QLatin1String("V")) {
+        const QPointF from(x(1), y(2));
+        canvas->drawLine(from, from + QPointF(0, length(3)), pen);
+    } else if (keyword == QLatin1String("H")) {
+        const QPointF from(x(1), y(2));
+        canvas->drawLine(from, from + QPointF(length(3), 0), pen);
+    } else if (keyword == QLatin1String("L")) {
+        canvas->drawLine(QPointF(x(1), y(2)), QPointF(x(3), y(4)), pen);
+    } else if (keyword == QLatin1String("IMG")) {
+        const QString name = expand(words.at(1));
+        const QRectF rect(QPointF(x(2), y(3)), QPointF(x(4), y(5)));
+        const QString type = words.at(6).toUpper();
+        if (!name.isEmpty())
+            canvas->drawPicture(QDir(m_folder).filePath(name), rect.normalized(), type);
+    } else if (keyword == QLatin1String("BAR")) {
+        const QString text = expand(words.at(1));
+        const QRectF box(x(2), y(3), length(4), length(5));
+        QString mode;
+        QList<QRectF> bars;
+        QString error;
+        bool drawn = true;
+        if (words.option(QStringLiteral("MODE="), &mode)) {
+            TBarcode barcode;
+            barcode.setText(text);
+            barcode.setType(int(reportNumber(mode)) - 1);
+            barcode.setLeft(box.left());
+            barcode.setTop(box.top());
+            barcode.setWidth(box.width());
+            barcode.setHeight(box.height());
+            drawn = barcode.bars(bars);
+            error = barcode.errorString();
+        } else {
+            drawn = Interleaved25Painter::bars(text, box.left(), box.top(), box.width(), box.height(), bars, &error);
+        }
+        if (drawn)
+            canvas->fillBars(bars);
+        else
+            message(error);
+    }
+}
+
+void tbl_report::drawText(const QString &line, QStringView row, int page, QPointF origin)
+{
+    const ElementWords words(line, [this](const QString &text) { message(text); });
+    auto number = [&](const QString &word) {
+        if (word.startsWith(QLatin1Char('&')))
+            return ReportRow::number(row, QStringView(word).mid(1));
+        return reportNumber(word);
+    };
+    QString problem;
+    QString text = expandReportMacro(words.at(1), ReportMacroContext{row, page, m_now}, &problem);
+    if (!problem.isEmpty())
+        message(problem);
+    const QString xWord = words.at(2);
+    const QString yWord = words.at(3);
+    const double x = xWord == QLatin1String("+") ? continuation.x() : origin.x() + number(xWord) * scale;
+    const double y = yWord == QLatin1String("+") ? continuation.y() : origin.y() + number(yWord) * scale;
+
+    ReportFont font;
+    font.family = m_baseFamily;
+    QString value;
+    if (words.option(QStringLiteral("FONT="), &value) && !value.isEmpty())
+        font.family = QString(value).replace(QLatin1Char('_'), QLatin1Char(' '));
+    font.bold = words.indexOf(QStringLiteral("BOLD")) > 3;
+    double size = 16;
+    if (words.option(QStringLiteral("SIZE="), &value)) {
+        bool ok = false;
+        const double given = value.startsWith(QLatin1Char('&')) ? number(value) : reportNumber(value, &ok);
+        if (given > 0)
+            size = given;
+    }
+    font.pixelHeight = qMax(1.0, size * scale);
+    canvas->setFont(font);
+
+    const int just = words.indexOf(QStringLiteral("JUST"));
+    if (just > 3) {
+        const double width = number(words.at(just + 1)) * scale;
+        const double height = number(words.at(just + 2)) * scale;
+        const double lineHeight = font.pixelHeight;
+        QString rest = text.trimmed();
+        double lineY = y;
+        double lastWidth = 0;
+        for (int n = 0; !rest.isEmpty(); ++n) {
+            const bool lastByBudget = (n + 2) * lineHeight > height;
+            const bool fits = canvas->textWidth(rest) <= width;
+            QString shown;
+            if (lastByBudget || fits) {
+                shown = shortenByWords(*canvas, rest, width);
+                rest.clear();
+            } else {
+                const qsizetype cut = fittingWords(*canvas, rest, width);
+                shown = rest.left(cut).trimmed();
+                rest = rest.mid(cut).trimmed();
+            }
+            canvas->drawText(QPointF(x, lineY), shown);
+            lastWidth = canvas->textWidth(shown);
+            continuation = QPointF(x + lastWidth, lineY);
+            lineY += lineHeight;
+        }
+        return;
+    }
+    const int limit = words.indexOf(QStringLiteral("LIMIT"));
+    if (limit > 3)
+        text = shortenToWidth(*canvas, text, number(words.at(limit + 1)) * scale);
+    const double width = canvas->textWidth(text);
+    if (words.indexOf(QStringLiteral("RIGHT")) > 3) {
+        canvas->drawText(QPointF(x - width, y), text);
+        continuation = QPointF(x, y);
+    } else if (words.indexOf(QStringLiteral("CENTER")) > 3) {
+        canvas->drawText(QPointF(x - width / 2, y), text);
+        continuation = QPointF(x + width, y);
+    } else {
+        canvas->drawText(QPointF(x, y), text);
+        continuation = QPointF(x + width, y);
+    }
+}
