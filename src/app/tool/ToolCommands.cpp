@@ -1,6 +1,8 @@
 #include "app/tool/ToolCommands.h"
 #include "app/tool/ImportCommand.h"
+#include "app/tool/BarcodeCommand.h"
 #include "app/tool/MarcDump.h"
+#include "app/tool/ReportCommand.h"
 
 #include "browse/query/QueryTexts.h"
 #include "session/catalogue/CatalogueDescription.h"
@@ -40,7 +42,9 @@ const QStringList kValueOptions{QStringLiteral("user"),     QStringLiteral("inde
                                 QStringLiteral("sort"),     QStringLiteral("format"), QStringLiteral("layout"),
                                 QStringLiteral("charset"), QStringLiteral("script"), QStringLiteral("replace-script"),
                                 QStringLiteral("duplicates"), QStringLiteral("errors"), QStringLiteral("skip"),
-                                QStringLiteral("rejects")};
+                                QStringLiteral("rejects"), QStringLiteral("png"), QStringLiteral("width"),
+                                QStringLiteral("height"), QStringLiteral("pdf"), QStringLiteral("csv"), QStringLiteral("tsv"),
+                                QStringLiteral("srp"), QStringLiteral("bmp"), QStringLiteral("page"), QStringLiteral("title")};
 const QStringList kFlagOptions{QStringLiteral("log"), QStringLiteral("listing"), QStringLiteral("plain"),
                                QStringLiteral("keep-control-subfields")};
 const QString kIdentification = QStringLiteral("version=K") + QStringLiteral(KATALOG_VERSION);
@@ -510,6 +514,10 @@ QString katalogToolUsage()
         "               [--kind RODZAJ] [--script PLIK.apr] [--replace-script PLIK.apr]\n"
         "               [--duplicates skip|replace|holdings|renumber|stop] [--errors skip|stop]\n"
         "               [--skip N] [--log PLIK] [--rejects PLIK]\n"
+        "  katalog-tool barcode --mode N TEKST --png PLIK [--width PX] [--height PX]\n"
+        "      (tryb 0: przeplatany 2 z 5 zestawień, 1-15: symbolika jak MODE= w opisie zestawienia)\n"
+        "  katalog-tool report OPIS WIERSZE (--pdf PLIK | --csv PLIK | --tsv PLIK | --srp PLIK | --bmp PLIK [--page N])\n"
+        "               [--title TEKST]\n"
         "      (zestawy: utf8, cp1250, escaped, mazovia, bohemia, cp852, ala, bn, tilde;\n"
         "       marc-dump i import czytają też marc8, a bez --charset zestaw z etykiety rekordu)\n"
         "\n"
@@ -536,13 +544,18 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
     const QStringList known{QStringLiteral("ping"), QStringLiteral("describe"), QStringLiteral("browse"),
                             QStringLiteral("record"), QStringLiteral("save"), QStringLiteral("form-check"),
                             QStringLiteral("convert"), QStringLiteral("act"), QStringLiteral("query"),
-                            QStringLiteral("marc-dump"), QStringLiteral("import")};
+                            QStringLiteral("marc-dump"), QStringLiteral("import"), QStringLiteral("barcode"),
+                            QStringLiteral("report")};
     if (!known.contains(command))
         return usageError(io, command.isEmpty() ? QStringLiteral("Brak polecenia") : QStringLiteral("Nieznane polecenie ") + command);
     if (command == QStringLiteral("convert"))
         return convert(options, io);
     if (command == QStringLiteral("marc-dump"))
         return marcDump(options, io);
+    if (command == QStringLiteral("barcode"))
+        return barcodeCommand(options, io);
+    if (command == QStringLiteral("report"))
+        return reportCommand(options, io);
     if (command == QStringLiteral("form-check")) {
         if (options.positional.size() != 1)
             return usageError(io, QStringLiteral("form-check: podaj jeden plik opisu formularza"));

@@ -3,6 +3,9 @@
 #include "app/tool/ToolCommands.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <memory>
 
 #include <cstdio>
 #include <string>
@@ -40,9 +43,24 @@ QString askPassword()
 
 } // namespace
 
+// Commands that draw (bar codes, report pages and PDF files) need fonts and pictures: a
+// graphical application on the off-screen platform, so that they run without a display.
+static bool drawingCommand(int argc, char **argv)
+{
+    return argc > 1 && (qstrcmp(argv[1], "report") == 0 || qstrcmp(argv[1], "barcode") == 0);
+}
+
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> application;
+    if (drawingCommand(argc, argv)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication &app = *application;
     QTextStream out(stdout);
     QTextStream err(stderr);
     QTextStream in(stdin);

@@ -3,6 +3,7 @@
 #include "net/VeskTextFile.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 namespace ReportFiles {
 
@@ -14,6 +15,29 @@ bool readEscapedLines(const QString &fileName, QStringList *lines, QString *erro
         if (error)
             *error = QStringLiteral("Brak pliku: ") + fileName;
         return false;
+    }
+    {
+        // A description written in a UTF-8 editor reads as UTF-8: Windows-1250 letters never form
+        // valid UTF-8 sequences, and the escaped form is plain ASCII.
+        QFile raw(fileName);
+        if (raw.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = raw.readAll();
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString text = utf8(bytes);
+            bool ascii = true;
+            for (const char c : bytes)
+                ascii = ascii && uchar(c) < 0x80;
+            if (!ascii && !utf8.hasError()) {
+                for (QString line : text.split(QLatin1Char('\n'))) {
+                    if (line.endsWith(QLatin1Char('\r')))
+                        line.chop(1);
+                    *lines << line;
+                }
+                while (!lines->isEmpty() && lines->last().isEmpty())
+                    lines->removeLast();
+                return true;
+            }
+        }
     }
     VeskTextFile file(fileName, VeskTextFile::Mode::Read);
     if (!file.isOpen()) {
