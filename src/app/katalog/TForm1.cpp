@@ -315,7 +315,7 @@ void TForm1::buildStaticMenus()
     });
     QMenu *font = settings->addMenu(text(MainWindowText::fontMenu));
     font->addAction(text(MainWindowText::screenFont), this, &TForm1::chooseListFont);
-    unavailable(font, text(MainWindowText::reportFont));
+    font->addAction(text(MainWindowText::reportFont), this, &TForm1::chooseReportFont);
     unavailable(settings, text(MainWindowText::fileAssociations));
     QMenu *slips = settings->addMenu(text(MainWindowText::reservationSlips));
     m_menus[text(MainWindowText::reservationSlips)] = slips;
@@ -608,8 +608,14 @@ void TForm1::rebuildReportMenu()
             return;
         }
         QMenu *scopes = into->addMenu(report.caption);
-        for (const ReportScope scope : report.scopes)
-            unavailable(scopes, ReportScopeCaption(scope));
+        for (const ReportScope scope : report.scopes) {
+            if (runsAsTableReport(report.report, scope)) {
+                const int index = report.report;
+                scopes->addAction(ReportScopeCaption(scope), this, [this, index] { runTableReportForRemoteCollection(index); });
+            } else {
+                unavailable(scopes, ReportScopeCaption(scope));
+            }
+        }
     };
     for (const ReportMenu::Entry &entry : built.entries()) {
         if (!entry.isGroup) {
@@ -634,7 +640,21 @@ void TForm1::rebuildReportMenu()
         if (!icon.isNull())
             b->setIcon(QPixmap::fromImage(icon));
         const QString hint = button.hint;
-        connect(b, &QToolButton::clicked, this, [this, hint] { showUnavailable(hint); });
+        if (button.runsDirectly) {
+            connect(b, &QToolButton::clicked, this, [this, hint] { showUnavailable(hint); });
+        } else {
+            // A report without a window of its own pops up its scopes.
+            auto *scopes = new QMenu(b);
+            for (const ReportScope scope : button.scopes) {
+                if (runsAsTableReport(button.report, scope)) {
+                    const int index = button.report;
+                    scopes->addAction(ReportScopeCaption(scope), this, [this, index] { runTableReportForRemoteCollection(index); });
+                } else {
+                    unavailable(scopes, ReportScopeCaption(scope));
+                }
+            }
+            connect(b, &QToolButton::clicked, b, [b, scopes] { scopes->popup(b->mapToGlobal(QPoint(b->width(), 0))); });
+        }
         m_reportsLayout->insertWidget(position++, b);
     }
     m_reportsPanel->setVisible(!built.buttons().isEmpty());

@@ -12,6 +12,7 @@
 #include "session/mainwindow/GoToHistory.h"
 #include "session/mainwindow/InterfaceMode.h"
 #include "session/mainwindow/MainWindowState.h"
+#include "session/mainwindow/ReportMenu.h"
 #include "session/mainwindow/TabSheets.h"
 #include "session/mainwindow/ViewMenu.h"
 
@@ -172,6 +173,14 @@ private:
     int remoteCollectionTab() const;
     void showRemoteCollection(int number);
     void releaseQueryHistory();
+    // --- table reports (TForm1Reports.cpp) ----------------------------------------------------------
+    // Whether the scope of a report runs here: table reports over the remote collection.
+    bool runsAsTableReport(int report, ReportScope scope);
+    // Asks the report's parameters, has the server write the report over the remote collection
+    // into the working file and shows it in the preview.
+    void runTableReportForRemoteCollection(int report);
+    // "Czcionka" / "Zestawienia": the family (and size) reports use unless an element names one.
+    void chooseReportFont();
     void askCriterion(int criterion);
     // A criterion's parameters in its parameter window: the pairs, values trimmed on the right.
     // The parameter window over a form description and its form programs: the values text as
