@@ -3,6 +3,7 @@
 #include "app/tool/ToolCommands.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 
 #include <memory>
@@ -10,6 +11,9 @@
 #include <cstdio>
 #include <string>
 
+#include <cerrno>
+
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -56,6 +60,13 @@ int main(int argc, char **argv)
     if (drawingCommand(argc, argv)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Without a session (cron, ssh) the platform asks for a runtime folder and warns on the
+        // error output when there is none; give it a private one as it would make itself.
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            const QByteArray runtime = QDir::tempPath().toLocal8Bit() + "/katalog-runtime-" + QByteArray::number(getuid());
+            if (mkdir(runtime.constData(), 0700) == 0 || errno == EEXIST)
+                qputenv("XDG_RUNTIME_DIR", runtime);
+        }
         application = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         application = std::make_unique<QCoreApplication>(argc, argv);
