@@ -9,14 +9,14 @@ namespace ReportFiles {
 
 namespace {
 
-bool readEscapedLines(const QString &fileName, QStringList *lines, QString *error)
+bool readEscapedLines(const QString &fileName, QStringList *lines, QString *error, bool maybeUtf8)
 {
     if (!QFile::exists(fileName)) {
         if (error)
             *error = QStringLiteral("Brak pliku: ") + fileName;
         return false;
     }
-    {
+    if (maybeUtf8) {
         // A description written in a UTF-8 editor reads as UTF-8: Windows-1250 letters never form
         // valid UTF-8 sequences, and the escaped form is plain ASCII.
         QFile raw(fileName);
@@ -58,12 +58,17 @@ bool readEscapedLines(const QString &fileName, QStringList *lines, QString *erro
 bool readDescription(const QString &fileName, QStringList *lines, QString *error)
 {
     lines->clear();
-    return readEscapedLines(fileName, lines, error);
+    return readEscapedLines(fileName, lines, error, true);
 }
 
 void splitSrp(const QStringList &lines, QStringList *description, QStringList *rows)
 {
-    const qsizetype end = lines.indexOf(QStringLiteral("[END]"));
+    // "[END]" as the description reads it, blanks around it allowed, so that what is saved again
+    // is the same description followed by the same rows.
+    qsizetype end = -1;
+    for (qsizetype i = 0; i < lines.size() && end < 0; ++i)
+        if (lines[i].trimmed() == QLatin1String("[END]"))
+            end = i;
     if (end < 0) {
         *description = lines;
         rows->clear();
@@ -77,7 +82,8 @@ void splitSrp(const QStringList &lines, QStringList *description, QStringList *r
 bool readSrp(const QString &fileName, QStringList *description, QStringList *rows, QString *error)
 {
     QStringList lines;
-    if (!readEscapedLines(fileName, &lines, error))
+    // Report files come from the server in the escaped form only.
+    if (!readEscapedLines(fileName, &lines, error, false))
         return false;
     splitSrp(lines, description, rows);
     return true;

@@ -399,6 +399,12 @@ TEST(TableReportSaversTest, SrpFilesReadBackAndWriteFailuresAreReported)
     EXPECT_EQ(description, report.description().lines);
     EXPECT_EQ(rows, report.rows());
 
+    // An end line with blanks ends the description as the description reads it.
+    ReportFiles::splitSrp({QStringLiteral("[LINE 10]"), QStringLiteral("TEXT &a 0 0"), QStringLiteral("[END] "), QStringLiteral("&a=1")},
+                          &description, &rows);
+    EXPECT_EQ(description.size(), 3);
+    EXPECT_EQ(rows, QStringList{QStringLiteral("&a=1")});
+
     save_as_csv csv;
     EXPECT_FALSE(csv.save(report, dir.filePath(QStringLiteral("brak/r.csv")), &error));
     EXPECT_EQ(error, QStringLiteral("Błąd zapisywania pliku"));
