@@ -83,6 +83,10 @@ def build_parser() -> argparse.ArgumentParser:
     p.add_argument("--pictures", default=str(DEFAULT_PICTURES), metavar="DIR",
                    help="folder of the picture files served (covers and the pictures of "
                         "the display texts; default devserver/pictures)")
+    p.add_argument("--services", action=argparse.BooleanOptionalAction, default=False,
+                   help="also serve the record kind P, whose form calls every form program "
+                        "service, and its two demo records (added when the catalogue has "
+                        "never held one)")
     p.add_argument("--no-transfer-key", action="store_true",
                    help="logins hand out no transfer key; strings stay untransformed")
     p.add_argument("--transfer-key", default="", metavar="KEY",
@@ -246,7 +250,7 @@ def main(argv: list[str] | None = None) -> int:
                         format="%(asctime)s %(message)s")
     try:
         config.catalogue = Catalogue(args.db, Path(args.data), reset=args.reset,
-                                     pictures=Path(args.pictures))
+                                     pictures=Path(args.pictures), services=args.services)
     except (CatalogueError, OSError, ValueError) as exc:
         print(f"cannot open the catalogue {args.db}: {exc}", file=sys.stderr)
         return 1

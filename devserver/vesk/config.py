@@ -51,7 +51,8 @@ class ServerConfig:
         tail: list[tuple[str, str]] = []
         if self.catalogue_params:
             from .catalogue.structure import parameters
-            described = parameters(self.db_type)
+            described = parameters(self.db_type,
+                                   services=bool(getattr(self.catalogue, "services", False)))
             pairs += [p for p in described if p[0] != "struktura"]
             tail = [p for p in described if p[0] == "struktura"]
         return params.build(self.db_type, pairs + list(self.extra_params) + tail)

@@ -17,12 +17,12 @@ from typing import TYPE_CHECKING
 from ..auth import User
 from ..polish import fold
 from ..numbering import VESK3, display_form
-from . import marcxml
+from . import attachments, marcxml, services as services_kind
 from .duplicates import MSG_DUPLICATE, find_duplicate
 from .indexes import INDEX_BY_ID, IndexSet
 from .pictures import PictureFolder
-from .records import (KIND_BY_LETTER, MSG_HAS_ERRORS, Record, apply_changes,
-                      bibliographic_kind, name_of, new_record_variables, parse_key, stamp,
+from .records import (KINDS, MSG_HAS_ERRORS, SERVICES, Kind, Record,
+                      apply_changes, bibliographic_kind, name_of, new_record_variables, parse_key, stamp,
                       validate)
 from .store import Store
 
@@ -110,9 +110,13 @@ def load_demo(data_dir: Path) -> list[tuple[Record, str]]:
 
 class Catalogue:
     def __init__(self, db_path: str, data_dir: Path | None = None,
-                 reset: bool = False, pictures: Path | str | None = None) -> None:
+                 reset: bool = False, pictures: Path | str | None = None,
+                 services: bool = False) -> None:
         self.lock = threading.RLock()
         self.db_path = db_path
+        # The record kinds served: the services kind only when asked for.
+        self.kinds: tuple[Kind, ...] = KINDS + ((SERVICES,) if services else ())
+        self.services = services
         self.pictures = PictureFolder(pictures)      # the picture files (default folder)
         if reset and Store.exists(db_path):
             Path(db_path).unlink()
@@ -125,6 +129,8 @@ class Catalogue:
                     raise CatalogueError("the database does not exist and no data folder "
                                          "is given")
                 self.store.create(load_demo(Path(data_dir)))
+                for name, data in attachments.demo_files():
+                    self.store.put_blob(attachments.DEMO_RECORD, name, data)
             except BaseException:
                 self.store.close()
                 if not existed and db_path != ":memory:":
@@ -132,6 +138,8 @@ class Catalogue:
                 raise
             self.built = True
         self.records: dict[int, Record] = {r.number: r for r in self.store.load_records()}
+        if services:
+            self._add_services_records()
         self._indexes: IndexSet | None = None
         self._headings: dict[tuple[str, ...], dict[int, list[str]]] = {}
         self.locks: dict[int, tuple[int, str]] = {}     # record -> (session, user)
@@ -140,6 +148,27 @@ class Catalogue:
 
     def close(self) -> None:
         self.store.close()
+
+    def kind(self, letter: str) -> Kind | None:
+        """A kind the catalogue serves, by its letter (either case, blanks around it
+        ignored)."""
+        wanted = letter.strip().upper()
+        return next((k for k in self.kinds if k.letter == wanted), None)
+
+    def _add_services_records(self) -> None:
+        """The demo records of the services kind, unless the catalogue has ever held a
+        record of it (a deleted one counts: the demo is not brought back)."""
+        if any(r.kind == SERVICES.letter for r in self.records.values()):
+            return
+        first = max(self.records, default=0) + 1
+        target = f"{SERVICES.letter}{first + 1}"
+        for number, variables in enumerate(services_kind.demo_variables(target), first):
+            r = Record(number, SERVICES.letter, list(variables))
+            stamp(r)
+            self.store.save_record(r)
+            self.records[number] = r
+        for name, data in attachments.demo_files():
+            self.store.put_blob(f"{SERVICES.letter}{first}", name, data)
 
     # --- records and indexes -----------------------------------------------------------
 
@@ -272,7 +301,7 @@ class Catalogue:
 
     def new_record_text(self, kind_text: str) -> tuple[str, str]:
         """(transfer text, "") of a new record of a kind, or ("", message)."""
-        kind = KIND_BY_LETTER.get(kind_text.strip().upper())
+        kind = self.kind(kind_text)
         if kind is None:
             return "", MSG_UNKNOWN_KIND.format(kind=kind_text)
         return Record(0, kind.letter, new_record_variables(kind)).transfer_text(), ""
@@ -282,7 +311,7 @@ class Catalogue:
         """The record as it would be after the changes, without storing it (a new one,
         number 0, when ``ident`` is a kind letter)."""
         text = ident.strip()
-        kind = KIND_BY_LETTER.get(text.upper()) if len(text) == 1 else None
+        kind = self.kind(text) if len(text) == 1 else None
         if kind is not None:
             r = Record(0, kind.letter, new_record_variables(kind))
         else:

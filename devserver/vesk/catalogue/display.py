@@ -38,7 +38,7 @@ from __future__ import annotations
 import base64
 
 from . import pictures as pics
-from .records import KIND_BY_LETTER, Field, Record
+from .records import ANY_KIND, Field, Record
 
 ESC = "\x1b"
 SUB = "\x1a"
@@ -56,7 +56,7 @@ FORMATS = ((BRIEF, "Opis skrócony", "prezentacja"), (FULL, "Opis pełny", "prez
            (DEMO, "Opis demonstracyjny", "prezentacja"))
 
 # the kind's colour in the footer of a description
-KIND_COLOURS = {"U": "G", "N": "B", "S": "$0080C0", "A": "R", "C": "$800080"}
+KIND_COLOURS = {"U": "G", "N": "B", "S": "$0080C0", "A": "R", "C": "$800080", "P": "$808000"}
 
 _TRAIL = " /:;,.="
 
@@ -162,7 +162,7 @@ def copies(r: Record) -> list[Field]:
 
 
 def kind_caption(r: Record) -> str:
-    kind = KIND_BY_LETTER.get(r.kind)
+    kind = ANY_KIND.get(r.kind)
     return kind.caption if kind else r.kind
 
 

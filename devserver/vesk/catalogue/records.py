@@ -56,6 +56,14 @@ KINDS = (
 KIND_BY_LETTER = {k.letter: k for k in KINDS}
 KIND_LETTERS = "".join(k.letter for k in KINDS)
 
+# The demonstration kind of the form program services, served only when asked for
+# (``--services``): its form's buttons call every service through EXTERNAL.  It is kept
+# out of KINDS so that the catalogue declares the same kinds, and numbers new records
+# the same way, without it.
+SERVICES = Kind("P", "Usługi programów formularza", False, "00000nam a2200000 i 4500")
+# Every kind a record may have, for showing it (captions, colours).
+ANY_KIND = {k.letter: k for k in KINDS + (SERVICES,)}
+
 
 def bibliographic_kind(leader: str) -> str:
     """The kind of a bibliographic record by its leader: type of record (position 6)

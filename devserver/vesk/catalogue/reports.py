@@ -32,7 +32,7 @@ from ..numbering import VESK3, Numbering
 from ..textforms import encode_escaped_ansi
 from . import display as d
 from .forms import values
-from .records import KINDS, Record
+from .records import KINDS, SERVICES, Record
 from .structure import ICON_REPORT, REPORT_BY_ID
 from .table_reports import TABLE_REPORTS, copies as _copies, table_text
 
@@ -103,6 +103,8 @@ def statistics(records: list[Record], with_copies: bool) -> str:
              f"Stan na {datetime.now():%Y-%m-%d %H:%M}: {len(records)} rekordów."]
     for kind in KINDS:
         lines += ["[PARAGRAF 20 0 0", f"{kind.caption}: {kinds.get(kind.letter, 0)}"]
+    if kinds.get(SERVICES.letter):
+        lines += ["[PARAGRAF 20 0 0", f"{SERVICES.caption}: {kinds[SERVICES.letter]}"]
     if with_copies:
         count = sum(len(d.copies(r)) for r in records)
         lines += ["[PARAGRAF 20 0 0", f"Egzemplarze: {count}"]

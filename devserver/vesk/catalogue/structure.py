@@ -49,7 +49,7 @@ from dataclasses import dataclass
 
 from . import display, forms
 from .indexes import INDEXES
-from .records import KINDS, KIND_LETTERS
+from .records import KINDS, SERVICES, Kind
 
 
 @dataclass(frozen=True)
@@ -152,7 +152,7 @@ FILTERS = (("Pomiń rekordy wzorcowe", "N"), ("Tylko rekordy z egzemplarzami", "
 DEFAULT_FILTERS = "".join(state for _, state in FILTERS)
 
 BLOB_NAMES = {"U": ("okładka", "spis treści"), "N": ("okładka", "nagranie"),
-              "S": ("okładka",), "A": ("zdjęcie",), "C": ()}
+              "S": ("okładka",), "A": ("zdjęcie",), "C": (), "P": ("skan", "dokument")}
 MULTIMEDIA = ("Pobierz fragment pliku", forms.ATTACHED_FILE)
 
 AUTHORITY_FILES = (("A", "Kartoteka haseł osobowych", "Hasło osobowe"),
@@ -227,7 +227,10 @@ def program_element(p: Program) -> str:
                + _opt("aft", p.after) + _opt("app", p.application) + _opt("fat", p.formats))
 
 
-def structure_text() -> str:
+def structure_text(kinds: tuple[Kind, ...] = KINDS) -> str:
+    """The structure text; ``kinds`` are the kinds served (their file names are
+    declared)."""
+    letters = {k.letter for k in kinds}
     parts = [index_tab(label, code, mode, restriction, khw)
              for _, label, code, mode, restriction, khw in browse_indexes()]
     form, program = INDEX_CRITERION_FORM
@@ -242,7 +245,7 @@ def structure_text() -> str:
     parts += [_el("c", _el("nam", name) + _el("id", str(n)))
               for n, (name, _) in enumerate(FILTERS, 1)]
     for letter, names in BLOB_NAMES.items():
-        if names:
+        if names and letter in letters:
             parts.append(_el("blob", _el("id", letter) + "".join(_el("nam", n) for n in names)))
     caption, form = MULTIMEDIA
     parts.append(_el("multimedia", _el("nam", caption) + _el("par", form)))
@@ -260,10 +263,12 @@ def structure_text() -> str:
     return text
 
 
-def parameters(db_type: str = "VESK3") -> list[tuple[str, str]]:
+def parameters(db_type: str = "VESK3", services: bool = False) -> list[tuple[str, str]]:
     """The catalogue's server parameters, "struktura" last; "VESK1" catalogues have no
     structure text, and their records have no kind letters in their keys, so every
-    kind is the one kind "" there."""
+    kind is the one kind "" there.  ``services``: the services kind is served too (its
+    letter after the others, its form before the form-less kind)."""
+    kinds = KINDS + ((SERVICES,) if services else ())
     if db_type == "VESK1":
         return [
             ("rekordy", "U"),
@@ -274,15 +279,15 @@ def parameters(db_type: str = "VESK3") -> list[tuple[str, str]]:
             ("CFG_HELP_W", "W"),
         ]
     return [
-        ("rekordy", KIND_LETTERS),
+        ("rekordy", "".join(k.letter for k in kinds)),
         # The last kind has no form: clients leave it out of their new-record menus.
-        ("formularze", "|".join(f"{k.letter}|{k.caption}" for k in KINDS) + "|K|" + NO_FORM_CAPTION),
+        ("formularze", "|".join(f"{k.letter}|{k.caption}" for k in kinds) + "|K|" + NO_FORM_CAPTION),
         ("blob", "T"),
         ("CFG_EGZ_ID", COPY_ID_PATTERN),
         ("CFG_HELP_N", "A"),
         ("CFG_HELP_W", "W"),
         ("zamawianie", "T"),             # readers may order copies: the client shows "Kon&to"
-        ("struktura", structure_text()),
+        ("struktura", structure_text(kinds)),
     ]
 
 

@@ -46,6 +46,7 @@ OWN_CODES = (1, 2, 3, 6, 7, 18)
 FIRST_GENERATION_OWN = (13,)
 LIST_CODES = (20, 97, 98, 11)
 FAMILIES_CODE, DICTIONARY_CODE, HEADINGS_CODE = 4, 8, 9
+COPIES_CODE, READERS_CODE = 6, 18
 HEADING_LIST_LABELS = {"A": "Hasła osobowe", "C": "Hasła przedmiotowe (kartoteka)",
                        "W": "Wydawcy", "H": "Hasła przedmiotowe"}
 LABEL_WIDTH = 40        # first-generation labels come padded with blanks
@@ -109,6 +110,27 @@ def _dictionary_entries(restriction: str) -> list[Entry]:
     return _fixed("L8", rows)
 
 
+# Value lists of index 8 on every catalogue (the form program service "S" lists them):
+# the list's key, then (code, label) pairs.  Line 2 is the code, line 3 the label padded
+# with blanks as the first generation's lists are.
+VALUE_LISTS = {
+    "JEZ": (("pol", "polski"), ("eng", "angielski"), ("ger", "niemiecki"), ("fre", "francuski"),
+            ("rus", "rosyjski")),
+    "LOK": (("W", "Wypożyczalnia"), ("C", "Czytelnia"), ("M", "Magazyn")),
+}
+
+
+def _value_lists(restriction: str, all_when_empty: bool = True) -> list[Entry]:
+    """The entries of the value list a restriction names (every list when it is empty
+    and ``all_when_empty``)."""
+    text = restriction.strip().upper()
+    rows = [[name + code, code, ("  " + label).ljust(LABEL_WIDTH)]
+            for name, values in VALUE_LISTS.items()
+            if name == text or (not text and all_when_empty)
+            for code, label in values]
+    return _fixed("L8", rows)
+
+
 def resolve(cat, code: int, mode: int, restriction: str,
             numbering: Numbering = VESK3) -> View:
     """The entries an index request walks."""
@@ -116,11 +138,18 @@ def resolve(cat, code: int, mode: int, restriction: str,
     if code in _own_codes(numbering):
         idef = index_for_code(code, mode)
         entries = ix.entries[idef.id]
+        if code == READERS_CODE and mode == 1 and restriction.strip():
+            reader = _of_record(ix.entries["CZN"], restriction, numbering)
+            if reader:
+                return View(reader)
         if mode == 1 or idef.id == "NUM":
             entries = (_of_record(entries, restriction, numbering) if restriction.strip()
                        else entries)
         else:
             entries = _prefix(entries, restriction)
+        if code == COPIES_CODE and mode != 1 and restriction.strip():
+            # a start text goes on from the restriction: "0008" under "2000" is "20000008"
+            return View(entries, start=lambda t: start_sort(idef.id, restriction.strip() + t))
         return View(entries, start=lambda t: start_sort(idef.id, t))
     if code == 21:
         return _resolve21(cat, mode, restriction, numbering)
@@ -131,11 +160,14 @@ def resolve(cat, code: int, mode: int, restriction: str,
         return collection_view(cat, mode, restriction, numbering)
     if code in LIST_CODES:
         return View(_list_entries(code), sorted_by_key=False)
+    if code == DICTIONARY_CODE and not numbering.first_generation:
+        return View(_value_lists(restriction), sorted_by_key=False)
     if numbering.first_generation:
         if code == FAMILIES_CODE:
             return _families(cat, mode, restriction, numbering)
         if code == DICTIONARY_CODE:
-            return View(_dictionary_entries(restriction), sorted_by_key=False)
+            return View(_dictionary_entries(restriction) + _value_lists(restriction, False),
+                        sorted_by_key=False)
         if code == HEADINGS_CODE:
             index_id, prefix = heading_list(restriction, HEADING_LIST_LETTERS)
             return _headings(cat, index_id, prefix)
@@ -276,8 +308,9 @@ def find(cat, code: int, mode: int, key: str, numbering: Numbering = VESK3) -> E
     if code == 22 or (code == HEADINGS_CODE and numbering.first_generation):
         index_id = split_key(key)[0]
         return _headings(cat, index_id, "").find(key) if index_id in INDEX_BY_ID else None
-    if code == DICTIONARY_CODE and numbering.first_generation:
-        return View(_dictionary_entries(""), sorted_by_key=False).find(key)
+    if code == DICTIONARY_CODE:
+        rows = _value_lists("") + (_dictionary_entries("") if numbering.first_generation else [])
+        return View(rows, sorted_by_key=False).find(key)
     entry = cat.indexes.by_key.get(key)
     if entry is None:
         return None

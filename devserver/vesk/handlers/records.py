@@ -23,7 +23,7 @@ from __future__ import annotations
 from .. import faults
 from ..catalogue.catalogue import MSG_NO_RECORD, MSG_UNKNOWN_KIND, kind_of_variables
 from ..catalogue.formfiles import form_description, form_programs
-from ..catalogue.records import KIND_BY_LETTER, MSG_HAS_ERRORS, parse_changes
+from ..catalogue.records import MSG_HAS_ERRORS, parse_changes
 from ..registry import command
 from ..session import Session, short
 from .common import catalogue, may_administer, may_modify, refusal, sub_code
@@ -71,7 +71,7 @@ def record_operation(session: Session) -> None:
 
     if sub in "FA":
         kind = session.read_string()
-        lines = _form_lines(_kind(session, kind), sub == "F")
+        lines = _form_lines(cat, _kind(session, kind), sub == "F")
         session.log(f"{'form' if sub == 'F' else 'form programs'} of kind {short(kind)}: "
                     + (lines[0] or f"{len(lines[1])} characters"))
         session.send_standard(lines)
@@ -131,13 +131,13 @@ def _as_sent(message: str, internal: str, sent: str) -> str:
     return message
 
 
-def _form_lines(kind: str, description: bool) -> list[str]:
+def _form_lines(cat, kind: str, description: bool) -> list[str]:
     """The answer to F (the form description of a kind) or A (its form programs):
     an empty line and the text, lines separated by CR; for a kind the catalogue does
     not have, the one line "Nieznany rodzaj rekordu: X".  A kind without programs
     gets an empty text."""
     letter = kind.strip().upper()
-    if letter not in KIND_BY_LETTER:
+    if len(kind.strip()) != 1 or cat.kind(letter) is None:
         return [MSG_UNKNOWN_KIND.format(kind=kind)]
     if description:
         text = form_description(letter)
