@@ -1,0 +1,146 @@
+#include "records/files/AttachedFiles.h"
+
+#include "net/TVeskClient.h"
+#include "records/files/FileTypes.h"
+#include "records/files/OpenRule.h"
+#include "records/files/TBlobChange.h"
+#include "session/messages/Messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <mutex>
+
+bool AttachedFilesHost::openDocument(const QString &file)
+{
+    return FileTypes::open(file);
+}
+
+bool AttachedFilesHost::confirm(const QString &question)
+{
+    return Messages::question(question, Messages::kNo) == Messages::kYes;
+}
+
+namespace AttachedFiles {
+
+namespace {
+
+// A message of the server, shown as an error; then the record is shown anew.
+void finish(AttachedFilesHost &host, const QString &recordKey, const QString &message)
+{
+    if (!message.isEmpty())
+        Messages::showError(message);
+    host.refreshRecord(recordKey);
+}
+
+} // namespace
+
+QString deleteQuestion(const QString &name)
+{
+    return QStringLiteral("Plik ") + name + QStringLiteral(" zostanie usunięty. Czy jesteś pewien?");
+}
+
+bool isPicture(const QString &fileName)
+{
+    const QString extension = QFileInfo(fileName).suffix().toLower();
+    return extension == QLatin1String("jpg") || extension == QLatin1String("jpeg") || extension == QLatin1String("png");
+}
+
+QString privateFolder(const QString &workingFolder)
+{
+    // One folder per run of the program and working folder, removed when the program ends: nobody
+    // else can put a file where the program will open one.
+    static std::mutex lock;
+    static QHash<QString, std::shared_ptr<QTemporaryDir>> folders;
+    const std::lock_guard guard(lock);
+    const QString key = QDir(workingFolder).absolutePath();
+    auto &folder = folders[key];
+    if (!folder || !folder->isValid()) {
+        folder = std::make_shared<QTemporaryDir>(QDir(key).filePath(QStringLiteral("pliki-XXXXXX")));
+        if (!folder->isValid())
+            return {};
+        QFile::setPermissions(folder->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    return folder->path();
+}
+
+QString scanFile(const QString &workingFolder)
+{
+    return QDir(workingFolder).filePath(QStringLiteral("skan_tmp.jpg"));
+}
+
+bool show(TVeskClient &client, AttachedFilesHost &host, const QString &recordKey, const QString &name)
+{
+    const QString folder = privateFolder(host.workingFolder());
+    if (folder.isEmpty()) {
+        Messages::showError(QStringLiteral("Brak dostępu do folderu roboczego"));
+        return false;
+    }
+    QString target = QDir(folder).filePath(OpenRule::temporaryName(name));
+    QFile::remove(target);
+    if (!TBlobChange::instance().fetch(client, recordKey, name, target)) {
+        QFile::remove(target);
+        if (!client.IsBroken())
+            Messages::showError(QStringLiteral("Brak pliku ") + name);
+        return false;
+    }
+    const OpenRule::Verdict verdict = OpenRule::inspect(target, name);
+    if (!verdict.allowed) {
+        QFile::remove(target);
+        Messages::showError(verdict.message);
+        return false;
+    }
+    // A name without an extension takes the one of its content.
+    const QString typed = QDir(folder).filePath(QStringLiteral("tmp.") + verdict.suffix);
+    if (typed != target) {
+        QFile::remove(typed);
+        if (!QFile::rename(target, typed)) {
+            Messages::showError(QStringLiteral("Brak dostępu do folderu roboczego"));
+            return false;
+        }
+        target = typed;
+    }
+    if (isPicture(target)) {
+        host.showPicture(target);
+        return true;
+    }
+    return host.openDocument(target);
+}
+
+void add(TVeskClient &client, AttachedFilesHost &host, const QString &recordKey)
+{
+    const QString file = host.chooseFile();
+    if (file.isEmpty())
+        return;
+    finish(host, recordKey, TBlobChange::instance().add(client, recordKey, file));
+}
+
+void replace(TVeskClient &client, AttachedFilesHost &host, const QString &recordKey, const QString &name)
+{
+    const QString file = host.chooseFile();
+    if (file.isEmpty())
+        return;
+    finish(host, recordKey, TBlobChange::instance().replace(client, recordKey, name, file));
+}
+
+void scan(TVeskClient &client, AttachedFilesHost &host, const QString &recordKey)
+{
+    const QString file = scanFile(host.workingFolder());
+    QFile::remove(file);
+    if (host.scanPage(file) && QFileInfo::exists(file))
+        finish(host, recordKey, TBlobChange::instance().add(client, recordKey, file));
+    QFile::remove(file);
+}
+
+void remove(TVeskClient &client, AttachedFilesHost &host, const QString &recordKey, const QString &name)
+{
+    if (!host.confirm(deleteQuestion(name)))
+        return;
+    finish(host, recordKey, client.BlobDelete(recordKey, name));
+}
+
+} // namespace AttachedFiles
