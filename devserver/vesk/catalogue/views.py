@@ -7,7 +7,9 @@ restriction, and the lines of an entry.
 | 2, 3, 7, 18 | 1 | a record key, or empty | the index's entries of that record (all when empty) |
 | 2, 3, 7, 18 | other | a heading prefix, or empty | the index's entries |
 | 18 | 3 / 4 | a heading prefix, or empty | readers by name / by card number |
-| 6 | 3 / 4 | as above (mode 1: copies) | copy identifiers / call numbers |
+| 18 | 1 | a reader's record key | the reader's own entry (by name) |
+| 8 | any | "JEZ", "LOK" | value lists (first generation: after the lists below) |
+| 6 | 3 / 4 | as above (mode 1: copies) | copy identifiers / call numbers (a start text goes on from the restriction) |
 | 21 | 1 | a record key | the record's own entry (its description) |
 | 21 | 2 | record key "|" variable name | the record's entry, line 6 = the variable's value |
 | 21 | 3 | "R", a record key, a blank after the second character | the entries that refer to that authority record |
