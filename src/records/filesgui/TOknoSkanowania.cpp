@@ -52,7 +52,7 @@ public:
     }
     void setSelection(const QRect &rect)
     {
-        m_selection = rect.normalized().intersected(m_image.rect());
+        m_selection = rect.intersected(m_image.rect());
         update();
         if (selectionChanged)
             selectionChanged();
@@ -84,7 +84,7 @@ protected:
     {
         if (!(event->buttons() & Qt::LeftButton) || m_image.isNull())
             return;
-        setSelection(QRect(m_anchor, toImage(event->position().toPoint())));
+        setSelection(TOknoSkanowania::spanning(m_anchor, toImage(event->position().toPoint())));
     }
 
 private:
@@ -144,18 +144,24 @@ TOknoSkanowania::TOknoSkanowania(ScannerAccess &scanner, ScanSettings &settings,
     setSizeGripEnabled(true);
 
     auto *layout = new QVBoxLayout(this);
+    // The source on a row of its own: its name may be long.
     auto *top = new QHBoxLayout;
     m_sources = new QComboBox(this);
-    m_sources->setMinimumWidth(160);
+    m_sources->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_sources->setMinimumContentsLength(20);
     m_modes = new QComboBox(this);
     m_resolutions = new QComboBox(this);
     top->addWidget(new QLabel(QStringLiteral("Źródło:"), this));
     top->addWidget(m_sources, 1);
-    top->addWidget(new QLabel(QStringLiteral("Tryb:"), this));
-    top->addWidget(m_modes);
-    top->addWidget(new QLabel(QStringLiteral("Rozdzielczość:"), this));
-    top->addWidget(m_resolutions);
     layout->addLayout(top);
+    auto *choices = new QHBoxLayout;
+    choices->addWidget(new QLabel(QStringLiteral("Tryb:"), this));
+    choices->addWidget(m_modes);
+    choices->addSpacing(12);
+    choices->addWidget(new QLabel(QStringLiteral("Rozdzielczość:"), this));
+    choices->addWidget(m_resolutions);
+    choices->addStretch(1);
+    layout->addLayout(choices);
 
     auto *middle = new QHBoxLayout;
     m_preview = new ScanPreview(this);
@@ -181,17 +187,24 @@ TOknoSkanowania::TOknoSkanowania(ScannerAccess &scanner, ScanSettings &settings,
     middle->addLayout(side);
     layout->addLayout(middle, 1);
 
-    auto *info = new QHBoxLayout;
+    // The page's sizes on one row; the selection's and what the window has to say on the next.
+    auto *sizes = new QHBoxLayout;
     m_width = new QLabel(this);
     m_height = new QLabel(this);
     m_jpegSize = new QLabel(this);
+    for (QLabel *label : {m_width, m_height, m_jpegSize}) {
+        sizes->addWidget(label);
+        sizes->addSpacing(12);
+    }
+    sizes->addStretch(1);
+    layout->addLayout(sizes);
+    auto *notes = new QHBoxLayout;
     m_selectionSize = new QLabel(this);
-    for (QLabel *label : {m_width, m_height, m_jpegSize, m_selectionSize})
-        info->addWidget(label);
-    info->addStretch(1);
-    layout->addLayout(info);
     m_status = new QLabel(this);
-    layout->addWidget(m_status);
+    notes->addWidget(m_selectionSize);
+    notes->addSpacing(12);
+    notes->addWidget(m_status, 1);
+    layout->addLayout(notes);
 
     m_preview->selectionChanged = [this] { updateTexts(); };
     connect(m_sources, &QComboBox::activated, this, [this](int index) { chooseSource(index); });
@@ -364,6 +377,17 @@ void TOknoSkanowania::showPicture(const QImage &image)
     m_jpegLength = image.isNull() ? 0 : jpegBytes(image).size();
     m_preview->setImage(image);
     updateTexts();
+}
+
+QWidget *TOknoSkanowania::preview() const
+{
+    return m_preview;
+}
+
+QRect TOknoSkanowania::spanning(const QPoint &from, const QPoint &to)
+{
+    return QRect(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                 QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())));
 }
 
 void TOknoSkanowania::setSelection(const QRect &rect)

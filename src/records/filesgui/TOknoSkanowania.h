@@ -46,6 +46,8 @@ public:
     // "Dołącz do rekordu": the picture written to the target file and the window closed.
     bool attach();
     void showOptions();
+    // The rectangle a drag from one pixel to another covers, both pixels included.
+    static QRect spanning(const QPoint &from, const QPoint &to);
     // The selection in the picture's pixels (empty: none).
     void setSelection(const QRect &rect);
     QRect selection() const;
@@ -57,6 +59,7 @@ public:
     QComboBox *resolutionBox() const { return m_resolutions; }
     QPushButton *button(const QString &caption) const;
     QLabel *statusLabel() const { return m_status; }
+    QWidget *preview() const;
     QString widthText() const;
     QString heightText() const;
     QString jpegSizeText() const;
