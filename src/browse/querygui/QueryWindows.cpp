@@ -395,6 +395,9 @@ TOknoKryteriow::TOknoKryteriow(const std::vector<CriterionChoice> &criteria, con
             for (const auto &[variable, value] : ParameterValues::read(state))
                 item->record->set_value(variable, value);
             item->host = std::make_unique<ParameterProgramsHost>(criterion.programs);
+            item->host->external = [this](const QString &request) {
+                return m_formServices ? m_formServices(request) : QString();
+            };
             item->editors = EditorBuilder::buildRoot(*criterion.form, page, *item->record, *item->host);
             item->host->setRoot(item->editors.get());
             const QRect used = page->childrenRect();

@@ -160,6 +160,8 @@ public:
     // user chose nothing. Without it the index items' authority buttons say there is no file.
     using HeadingLookUp = std::function<std::optional<QString>(const QString &authorityFile, const QString &text)>;
     void setHeadingLookUp(HeadingLookUp lookUp) { m_lookUpHeading = std::move(lookUp); }
+    // The form program services the criteria's programs reach through EXTERNAL.
+    void setFormServices(std::function<QString(const QString &)> services) { m_formServices = std::move(services); }
 
 private:
     struct Item;
@@ -167,6 +169,7 @@ private:
     QHash<QString, QString> &m_states;
     std::function<std::optional<QString>(const QString &)> m_askParameters;
     HeadingLookUp m_lookUpHeading;
+    std::function<QString(const QString &)> m_formServices;
     bool m_hasSortKeys;
     QStringList m_sortKeys;
     QComboBox *m_sort = nullptr;

@@ -22,7 +22,7 @@ QStringList FormProgramsHost::run(Event event, my_record &record, const QString 
         if (onMessage)
             onMessage(message);
     };
-    const QStringList lines = Act::runEventSections(m_sections, int(event), text, m_recordKey, record, m_catalogue, {}, tell);
+    const QStringList lines = Act::runEventSections(m_sections, int(event), text, m_recordKey, record, m_catalogue, external, tell);
     if (event == Event::Built)
         return lines;
     for (const QString &line : lines) {

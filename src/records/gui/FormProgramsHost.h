@@ -29,6 +29,8 @@ public:
     std::function<void(const QString &)> onMessage;
     // After CHANGE and EXIT: the record's errors may have changed (the edit window's error pane).
     std::function<void(const my_record &)> onErrors;
+    // What the programs' EXTERNAL asks: the form program services (none: empty replies).
+    std::function<QString(const QString &)> external;
     // The variable whose editor last got the focus.
     const QString &focusedVariable() const { return m_focused; }
 

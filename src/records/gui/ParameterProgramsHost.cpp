@@ -13,7 +13,7 @@ QStringList ParameterProgramsHost::editorEvent(Event event, my_record &record, c
 {
     if (event == Event::Entered)
         return {};
-    const QStringList lines = Act::runEventSections(m_sections, int(event), text, m_recordKey, record, m_catalogue, {},
+    const QStringList lines = Act::runEventSections(m_sections, int(event), text, m_recordKey, record, m_catalogue, external,
                                                     [this](const QString &message) {
                                                         if (onMessage)
                                                             onMessage(message);

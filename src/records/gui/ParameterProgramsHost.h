@@ -21,6 +21,8 @@ public:
     void setRoot(my_editor *root) { m_root = root; }
     // Presses the parameter window's execute button.
     std::function<void()> pressExecute;
+    // What the programs' EXTERNAL asks: the form program services (none: empty replies).
+    std::function<QString(const QString &)> external;
     // Complaints of the interpreter.
     std::function<void(const QString &)> onMessage;
 

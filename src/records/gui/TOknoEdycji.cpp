@@ -367,6 +367,22 @@ void TOknoEdycji::newRecord(const QString &kind, const my_record *templateRecord
     addSheet(std::make_unique<edit_sheet>(*found, std::move(*made.record), kind, QString(), m_look));
 }
 
+void TOknoEdycji::addNewRecord(const QString &kind, my_record record)
+{
+    if (const EditKind *found = m_kinds.find(kind))
+        addSheet(std::make_unique<edit_sheet>(*found, std::move(record), kind, QString(), m_look));
+}
+
+void TOknoEdycji::recordStoredByProgram(const QString &number, bool saved)
+{
+    if (saved) {
+        rememberNumber(m_saved, number);
+        if (m_changed)
+            m_changed(QString(), number);
+    }
+    broadcast(EditRules::savedEvent(number));
+}
+
 void TOknoEdycji::newRecordFromImport(const QString &importName, const QString &identifier, const my_record &templateRecord)
 {
     const EditKind *found = m_kinds.find(identifier.left(1));

@@ -65,6 +65,17 @@ public:
     QString changeRecordLink(const QString &recordNumber, const QString &linkedNumber);
     RememberedFolders &folders() { return m_folders; }
 
+    // --- for the form program services ---------------------------------------------------------------
+    // The record operations; none before a login.
+    TEdycja *records() const { return m_editing.get(); }
+    // A new record the server has made, in a tab of its own; nothing is saved.
+    void addNewRecord(const QString &kind, my_record record);
+    // A form program stored a record: every tab hears of it; a save by number also joins the saved
+    // numbers and goes to the change notification.
+    void recordStoredByProgram(const QString &number, bool saved);
+    // Where the form programs' EXTERNAL goes.
+    void setExternalHook(std::function<QString(const QString &)> hook) { m_look.external = std::move(hook); }
+
     // The window's commands on the active tab.
     bool saveActive(bool quietly = false);
     void verifyActive();

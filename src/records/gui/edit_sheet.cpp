@@ -23,6 +23,8 @@ public:
     Host(const EditKind &kind, const QString &recordKey, const EditLook &look)
         : FormProgramsHost(kind.programs ? *kind.programs : Act::Sections(), recordKey, look.catalogue), m_look(look)
     {
+        // The window's services as they are when a program asks, not when the tab was made.
+        external = [&look](const QString &request) { return look.external ? look.external(request) : QString(); };
     }
     bool closing = false;
     double formScale() const override { return m_look.scale; }

@@ -23,6 +23,8 @@ struct EditLook {
     EditSettings settings;
     int clientHeight = 400; // of a tab, in pixels
     ActCatalogue *catalogue = nullptr;
+    // The form program services the tabs' programs reach through EXTERNAL.
+    std::function<QString(const QString &)> external;
 };
 
 // One tab of the edit window: one open record in its kind's form, the yellow pane of its errors

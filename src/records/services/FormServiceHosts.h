@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/authority/AuthorityLookup.h"
+#include "records/model/my_record.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,8 +9,6 @@
 #include <optional>
 
 class TEdycja;
-class my_record;
-struct vesk_KHW;
 
 // What the form program services need of the windows around them. The dispatcher itself shows no
 // window: the edit window, the parameter window and the criterion form each give it a host made of
@@ -59,7 +58,7 @@ public:
     // Opens a record for editing in a tab of its own.
     virtual void openRecord(const QString &number) = 0;
     // A record the server made for a kind, opened in a new tab as a new record, unsaved.
-    virtual void openNewRecord(const QString &kind, const my_record &record) = 0;
+    virtual void openNewRecord(const QString &kind, my_record record) = 0;
     // Deletes a record after asking the user; false when it was not deleted.
     virtual bool deleteRecord(const QString &number) = 0;
     // A record was stored under a number by a form program: every tab is told ("MESSAGE", "#",

@@ -414,7 +414,7 @@ QString FormServices::addRecord(const QString &arguments)
         return message;
     }
     made.record->apply_text(text);
-    editing->openNewRecord(kind, *made.record);
+    editing->openNewRecord(kind, std::move(*made.record));
     return QStringLiteral("");
 }
 

@@ -91,7 +91,7 @@ struct FakeEditing : FormServiceEditing {
     QString caret() override { return QStringLiteral("245Z.1.1.1.1|4"); }
     bool kindAvailable(const QString &kind) override { return kind == u'B'; }
     void openRecord(const QString &number) override { calls << QStringLiteral("open ") + number; }
-    void openNewRecord(const QString &kind, const my_record &record) override
+    void openNewRecord(const QString &kind, my_record record) override
     {
         calls << QStringLiteral("new %1 %2").arg(kind, record.full_text().replace(u'\r', u';'));
     }
