@@ -1394,6 +1394,7 @@ void TForm1::prepareEditWindow()
     m_editWindow->initialize(login, [this](const QString &oldName, const QString &newNumber) {
         recordChanged(oldName, newNumber);
     });
+    installFormServices();
 }
 
 void TForm1::openRecordOfGoTo()

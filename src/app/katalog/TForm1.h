@@ -34,6 +34,7 @@ class QTabWidget;
 class QToolBar;
 class QVBoxLayout;
 class SheetPage;
+class my_editor;
 class TOknoDiakrytyczne;
 class TOknoEdycji;
 class TOknoImportu;
@@ -324,4 +325,19 @@ private:
     std::map<QString, QAction *> m_toolButtons;
     std::map<QString, QMenu *> m_menus;
     std::map<QString, QAction *> m_items;
+
+    // --- form program services (TForm1Services.cpp) ------------------------------------------------
+public:
+    // What the form programs of the edit window, the parameter window and the criterion form reach
+    // through EXTERNAL; empty replies before a catalogue is open. A text menu finds its variable
+    // in `editors` when given (a parameter window's), else in the edit window's active tab.
+    QString formServices(const QString &request, my_editor *editors = nullptr);
+    // Requests the services do not know; none: empty replies.
+    std::function<QString(const QString &)> extraServices;
+
+private:
+    // Made once; the edit window's programs use them from the first login on.
+    void installFormServices();
+    struct FormServicesState;
+    std::shared_ptr<FormServicesState> m_formServices;
 };

@@ -238,6 +238,7 @@ QString TForm1::askInParameterWindow(const QString &caption, const QString &desc
     TOknoParametrow window(this);
     host.pressExecute = [&window] { window.executeButton()->click(); };
     host.onMessage = [](const QString &message) { Messages::showInformation(message); };
+    host.external = [this, &window](const QString &request) { return formServices(request, window.editors()); };
     const QStringList keys = sortKeys();
     const bool sorting = withSortChoice && !keys.isEmpty();
     if (sorting)
@@ -327,6 +328,7 @@ void TForm1::showCriteria()
         };
     }
     TOknoKryteriow window(choices, sortKeys(), m_sortChoice, m_criteriaStates, askParameters, filters, filterSummary, this);
+    window.setFormServices([this](const QString &request) { return formServices(request); });
     window.setHeadingLookUp([this](const QString &file, const QString &text) { return lookUpHeading(file, text, HeadingResult::Key); });
     if (window.exec() != QDialog::Accepted || window.query().isEmpty())
         return;
