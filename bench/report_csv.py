@@ -53,7 +53,7 @@ def values(row):
 def main():
     if len(sys.argv) != 4:
         sys.exit("usage: report_csv.py DESCRIPTION ROWS OUTPUT")
-    with open(sys.argv[1], encoding="utf-8") as f:
+    with open(sys.argv[1], encoding="cp1250") as f:
         names = columns(f.read().splitlines())
     with open(sys.argv[2], encoding="utf-8", newline="") as rows, \
             open(sys.argv[3], "w", encoding="cp1250", errors="replace", newline="") as out:

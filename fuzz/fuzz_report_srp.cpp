@@ -55,7 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QStringList rows;
     QString error;
     require(ReportFiles::readSrp(fileName, &description, &rows, &error));
-    const qsizetype end = description.indexOf(kEnd);
+    // The description ends at its first "[END]" line, blanks around it allowed.
+    qsizetype end = -1;
+    for (qsizetype i = 0; i < description.size() && end < 0; ++i)
+        if (description[i].trimmed() == kEnd)
+            end = i;
     require(end < 0 || end == description.size() - 1);
     require(end >= 0 || rows.isEmpty());
     require(!rows.contains(QString()));

@@ -47,7 +47,7 @@ const Symbology kSymbologies[TypeCount] = {
     {"Code128B", BARCODE_CODE128B, 0},
     {"Code128C", 0, 0},
     {"Code93", BARCODE_CODE93, 0}, // C and K are always added
-    {"Code93Extended", BARCODE_CODE93, 0},
+    {"Code93", BARCODE_CODE93, 0}, // full ASCII; refusals read "Code93" as for the plain form
     {"MSI", BARCODE_MSI_PLESSEY, 1}, // option 2: 1 = one modulo 10 check digit
     {"POSTNET", BARCODE_POSTNET, 0},  // the check digit is always added
     {"Codabar", BARCODE_CODABAR, 0},  // option 2: 0 = no check character

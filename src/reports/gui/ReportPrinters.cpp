@@ -12,6 +12,18 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+namespace {
+
+void applyOrientation(QPrinter &printer, ReportOrientation orientation)
+{
+    if (orientation == ReportOrientation::Landscape)
+        printer.setPageOrientation(QPageLayout::Landscape);
+    else if (orientation == ReportOrientation::Portrait)
+        printer.setPageOrientation(QPageLayout::Portrait);
+}
+
+} // namespace
+
 struct ReportPrinters::Private {
     QPrinter printer{QPrinter::HighResolution};
     QtPrinterSystem system{&printer};
@@ -71,18 +83,12 @@ bool ReportPrinters::printWithDialog(tbl_report &report, QWidget *parent, const 
     QPrinter &printer = d->printer;
     if (QPrinterInfo::availablePrinterNames().isEmpty())
         Messages::showWarning(QStringLiteral("UWAGA: brak zainstalowanych drukarek"));
-    else if (!preselected.isEmpty())
-        d->settings.selectByName(preselected, settingsFile);
-    switch (report.description().orientation) {
-    case ReportOrientation::Landscape:
-        printer.setPageOrientation(QPageLayout::Landscape);
-        break;
-    case ReportOrientation::Portrait:
-        printer.setPageOrientation(QPageLayout::Portrait);
-        break;
-    case ReportOrientation::Unset:
-        break;
+    else if (!preselected.isEmpty()) {
+        const PrinterSelection selection = d->settings.selectByName(preselected, settingsFile);
+        if (selection.result == PrinterSelection::Result::Refused)
+            Messages::showWarning(selection.message);
     }
+    applyOrientation(printer, report.description().orientation);
     printer.setFullPage(true);
     const QSizeF page = printer.pageLayout().fullRectPixels(printer.resolution()).size();
     const int pages = qBound(1, countTableReportPages(report, page, printer.resolution()), 1000);
@@ -119,15 +125,11 @@ bool ReportPrinters::printOn(tbl_report &report, const QString &printerName, con
     }
     if (selection.result == PrinterSelection::Result::Refused)
         Messages::showWarning(selection.message);
-    switch (report.description().orientation) {
-    case ReportOrientation::Landscape:
-        d->printer.setPageOrientation(QPageLayout::Landscape);
-        break;
-    case ReportOrientation::Portrait:
-        d->printer.setPageOrientation(QPageLayout::Portrait);
-        break;
-    case ReportOrientation::Unset:
-        break;
-    }
+    // Settings remembered or loaded for the printer keep their orientation; otherwise the
+    // description's holds, as it would before a print dialog.
+    const bool ownSettings = selection.result == PrinterSelection::Result::Remembered
+                             || selection.result == PrinterSelection::Result::Loaded;
+    if (!ownSettings)
+        applyOrientation(d->printer, report.description().orientation);
     return print(report);
 }

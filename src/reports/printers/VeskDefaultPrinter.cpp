@@ -116,19 +116,21 @@ bool VeskDefaultPrinter::apply(const DevModeEnv &env)
 bool VeskDefaultPrinter::saveToFile(const QString &printer, const QString &fileName)
 {
     m_error.clear();
+    if (const DevModeEnv *env = settingsOf(printer); env && env->valid)
+        return writeSettingsFile(printer, env->driver, env->settings, fileName);
+    if (const std::optional<PrinterSettings> current = m_system.currentSettings(printer))
+        return writeSettingsFile(printer, m_system.driverSignature(printer), *current, fileName);
+    m_error = noPrinterMessage(printer);
+    return false;
+}
+
+bool VeskDefaultPrinter::writeSettingsFile(const QString &printer, const QString &driver, const PrinterSettings &settings,
+                                           const QString &fileName)
+{
     SavedPrinterSettings saved;
     saved.printer = printer;
-    if (const DevModeEnv *env = settingsOf(printer); env && env->valid) {
-        saved.driver = env->driver;
-        saved.settings = env->settings;
-    } else if (const std::optional<PrinterSettings> current = m_system.currentSettings(printer)) {
-        saved.driver = m_system.driverSignature(printer);
-        saved.settings = *current;
-    } else {
-        m_error = noPrinterMessage(printer);
-        return false;
-    }
-
+    saved.driver = driver;
+    saved.settings = settings;
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(PrinterSettingsFile::format(saved)) < 0 || !file.commit()) {
         m_error = QStringLiteral("Błąd zapisywania pliku: %1").arg(fileName);
@@ -167,7 +169,9 @@ bool VeskDefaultPrinter::loadFromFile(const QString &printer, const QString &fil
         m_error = printerMissingMessage();
         return false;
     }
-    if (contents->version != PrinterSettingsFile::kVersion || contents->driver != m_system.driverSignature(stored)) {
+    // The settings go to `printer`: its driver must be the one they were written for.
+    if (contents->version != PrinterSettingsFile::kVersion || contents->driver != m_system.driverSignature(stored)
+        || contents->driver != m_system.driverSignature(printer)) {
         m_error = driverChangedMessage();
         return false;
     }
@@ -228,7 +232,9 @@ PrintDialogOutcome VeskDefaultPrinter::afterPrintDialog(const QString &preselect
         remember(chosen, chosenSettings);
     m_current = chosen;
     if (!settingsFile.isEmpty()) {
-        outcome.saved = saveToFile(chosen, settingsFile);
+        // What the dialog was left with is what prints now, remembered or not.
+        m_error.clear();
+        outcome.saved = writeSettingsFile(chosen, m_system.driverSignature(chosen), chosenSettings, settingsFile);
         outcome.message = m_error;
     }
     return outcome;

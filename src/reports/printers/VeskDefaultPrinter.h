@@ -89,6 +89,8 @@ public:
     static QString driverChangedMessage();  // "Wielkość zapisanego i aktualnego bufora jest różna. …"
 
 private:
+    bool writeSettingsFile(const QString &printer, const QString &driver, const PrinterSettings &settings,
+                           const QString &fileName);
     DevModeEnv *entry(const QString &printer);
     DevModeEnv capture(const QString &printer, const PrinterSettings &settings) const;
 

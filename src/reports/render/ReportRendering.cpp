@@ -8,6 +8,8 @@
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
 
+#include <cmath>
+
 PagedReportDevice::PagedReportDevice(QPagedPaintDevice &device, QPainter &painter, const QString &defaultFamily)
     : m_device(device), m_canvas(new QPainterReportCanvas(painter, defaultFamily))
 {
@@ -40,8 +42,11 @@ namespace ReportRendering {
 QSize screenPageSize(tbl_report &report)
 {
     report.useGeometry(ReportGeometry::forScreen(report.description()));
-    const int width = qMax(1, qCeil(report.report_width() + report.left));
-    const int height = qMax(1, qCeil(report.page_height()));
+    // A picture of a page is bounded as pictures are; a description asking for more is cut there
+    // rather than exhausting the memory.
+    constexpr double kLargest = 16000;
+    const int width = int(std::ceil(qBound(1.0, report.report_width() + report.left, kLargest)));
+    const int height = int(std::ceil(qBound(1.0, report.page_height(), kLargest)));
     return {width, height};
 }
 

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 QStringList reportWords(const QString &line)
 {
     QString text = line;
@@ -9,12 +11,21 @@ QStringList reportWords(const QString &line)
     return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
+QStringList elementWords(const QString &line)
+{
+    return line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
 double reportNumber(const QString &word, bool *ok)
 {
     QString text = word;
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     bool read = false;
-    const double value = text.toDouble(&read);
+    double value = text.toDouble(&read);
+    // "inf", "nan" and numbers beyond any page are no layout; a million units is far beyond one.
+    read = read && std::isfinite(value);
+    if (read)
+        value = qBound(-kReportNumberLimit, value, kReportNumberLimit);
     if (ok)
         *ok = read;
     return read ? value : 0;

@@ -42,10 +42,15 @@ struct ReportDescription {
     int constRows() const { return align == ReportAlign::Const ? qMax(1, int(alignNumber)) : 0; }
 };
 
-// Blank-separated words of a description line, every "]" removed first (a heading's "]" and the
-// words of element lines alike).
+// Blank-separated words of the report line or a section heading, every "]" removed first.
 QStringList reportWords(const QString &line);
+// Blank-separated words of an element line, as written ("]" is text there).
+QStringList elementWords(const QString &line);
+
+// The largest number a description may give; larger ones are taken as this.
+inline constexpr double kReportNumberLimit = 1e6;
 
 // The number a description word holds, 0 when it holds none: "12", "-3", "2.5" (a comma is read
-// as a decimal point too).
+// as a decimal point too); "inf" and "nan" are no numbers, and numbers are kept within
+// ±kReportNumberLimit so that no page arithmetic overflows.
 double reportNumber(const QString &word, bool *ok = nullptr);

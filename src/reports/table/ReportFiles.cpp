@@ -3,7 +3,6 @@
 #include "net/VeskTextFile.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 namespace ReportFiles {
 
@@ -17,26 +16,21 @@ bool readEscapedLines(const QString &fileName, QStringList *lines, QString *erro
         return false;
     }
     if (maybeUtf8) {
-        // A description written in a UTF-8 editor reads as UTF-8: Windows-1250 letters never form
-        // valid UTF-8 sequences, and the escaped form is plain ASCII.
+        // A description saved by a UTF-8 editor with its byte-order mark reads as UTF-8; without
+        // one a description is the program's escaped Windows-1250, whose letters can look like
+        // UTF-8 by chance.
         QFile raw(fileName);
-        if (raw.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = raw.readAll();
-            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            const QString text = utf8(bytes);
-            bool ascii = true;
-            for (const char c : bytes)
-                ascii = ascii && uchar(c) < 0x80;
-            if (!ascii && !utf8.hasError()) {
-                for (QString line : text.split(QLatin1Char('\n'))) {
-                    if (line.endsWith(QLatin1Char('\r')))
-                        line.chop(1);
-                    *lines << line;
-                }
-                while (!lines->isEmpty() && lines->last().isEmpty())
-                    lines->removeLast();
-                return true;
+        if (raw.open(QIODevice::ReadOnly) && raw.peek(3) == QByteArray("\xEF\xBB\xBF")) {
+            raw.read(3);
+            const QString text = QString::fromUtf8(raw.readAll());
+            for (QString line : text.split(QLatin1Char('\n'))) {
+                if (line.endsWith(QLatin1Char('\r')))
+                    line.chop(1);
+                *lines << line;
             }
+            while (!lines->isEmpty() && lines->last().isEmpty())
+                lines->removeLast();
+            return true;
         }
     }
     VeskTextFile file(fileName, VeskTextFile::Mode::Read);

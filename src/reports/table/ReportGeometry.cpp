@@ -14,7 +14,7 @@ int rowsThatFit(const ReportDescription &d, double printableHeight, double scale
     if (d.line.height <= 0 || scale <= 0)
         return 1;
     const double free = printableHeight - (d.header.height + d.footer.height) * scale;
-    return qMax(1, int(std::floor(free / (d.line.height * scale))));
+    return int(qBound(1.0, std::floor(free / (d.line.height * scale)), kReportNumberLimit));
 }
 
 // The scale reduced, when needed, so that the header, `rows` lines and the footer fit the height.

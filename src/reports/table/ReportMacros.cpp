@@ -52,7 +52,7 @@ QString expandReportMacro(QStringView expression, const ReportMacroContext &cont
                 value = context.now.time().toString(QStringLiteral("HH:mm:ss"));
             if (!value.isNull()) {
                 out += value;
-                at = itemEnd(expression, at + 2);
+                at += 2; // text after the two characters is read as an item of its own
                 continue;
             }
         }

@@ -69,8 +69,8 @@ QStringList columns(const tbl_report &report)
 {
     QStringList names;
     for (const QString &line : report.description().line.lines) {
-        const QStringList words = reportWords(line);
-        if (words.value(0) == QLatin1String("TEXT"))
+        const QStringList words = elementWords(line);
+        if (words.value(0).compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0)
             names += reportMacroNames(words.value(1));
     }
     return names;

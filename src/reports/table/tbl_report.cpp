@@ -16,7 +16,7 @@ class ElementWords
 {
 public:
     ElementWords(const QString &line, std::function<void(const QString &)> report)
-        : m_line(line), m_words(reportWords(line)), m_report(std::move(report))
+        : m_line(line), m_words(elementWords(line)), m_report(std::move(report))
     {
     }
 
@@ -68,42 +68,64 @@ QString shortenToWidth(ReportCanvas &canvas, QString text, double width)
 {
     if (canvas.textWidth(text) <= width)
         return text;
-    while (!text.isEmpty() && canvas.textWidth(text + kEllipsis) > width)
-        text.chop(1);
-    return text + kEllipsis;
+    // The longest start that fits with "..." after it, found by halving (texts may be long).
+    qsizetype fits = 0;
+    qsizetype tooLong = text.size();
+    while (tooLong - fits > 1) {
+        const qsizetype middle = (fits + tooLong) / 2;
+        if (canvas.textWidth(text.left(middle) + kEllipsis) <= width)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    return text.left(fits) + kEllipsis;
+}
+
+// The ends of the whole-word starts of a text: after each word, the blanks before the next dropped.
+QList<qsizetype> wordEnds(const QString &text)
+{
+    QList<qsizetype> ends;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] != QLatin1Char(' ') && (i + 1 == text.size() || text[i + 1] == QLatin1Char(' ')))
+            ends << i + 1;
+    return ends;
+}
+
+// The last word end whose start of the text (with `tail` after it) fits the width; -1 when none.
+qsizetype lastFittingEnd(ReportCanvas &canvas, const QString &text, const QList<qsizetype> &ends, double width,
+                         const QString &tail)
+{
+    qsizetype low = -1;
+    qsizetype high = ends.size();
+    while (high - low > 1) {
+        const qsizetype middle = (low + high) / 2;
+        if (canvas.textWidth(text.left(ends[middle]) + tail) <= width)
+            low = middle;
+        else
+            high = middle;
+    }
+    return low;
 }
 
 // Drops whole words from the end, and the blanks before them, until the text and "..." fit.
-QString shortenByWords(ReportCanvas &canvas, QString text, double width)
+QString shortenByWords(ReportCanvas &canvas, const QString &text, double width)
 {
     if (canvas.textWidth(text) <= width)
         return text;
-    while (!text.isEmpty() && canvas.textWidth(text + kEllipsis) > width) {
-        const qsizetype blank = text.lastIndexOf(QLatin1Char(' '));
-        text = blank < 0 ? QString() : text.left(blank).trimmed();
-    }
-    return text + kEllipsis;
+    const QList<qsizetype> ends = wordEnds(text);
+    const qsizetype fit = lastFittingEnd(canvas, text, ends, width, kEllipsis);
+    return (fit < 0 ? QString() : text.left(ends[fit])) + kEllipsis;
 }
 
-// The longest run of whole words at the start of `text` that fits the width (at least one word).
+// The length of the longest run of whole words at the start of `text` that fits the width (at
+// least one word).
 qsizetype fittingWords(ReportCanvas &canvas, const QString &text, double width)
 {
-    qsizetype end = text.indexOf(QLatin1Char(' '));
-    if (end < 0)
+    const QList<qsizetype> ends = wordEnds(text);
+    if (ends.isEmpty())
         return text.size();
-    while (true) {
-        qsizetype next = text.indexOf(QLatin1Char(' '), end + 1);
-        while (next == end + 1) { // runs of blanks
-            end = next;
-            next = text.indexOf(QLatin1Char(' '), end + 1);
-        }
-        const qsizetype candidate = next < 0 ? text.size() : next;
-        if (canvas.textWidth(text.left(candidate)) > width)
-            return end;
-        if (next < 0)
-            return text.size();
-        end = next;
-    }
+    const qsizetype fit = lastFittingEnd(canvas, text, ends, width, QString());
+    return ends[qMax<qsizetype>(0, fit)];
 }
 
 } // namespace
@@ -270,8 +292,10 @@ void tbl_report::drawElement(const QString &line, QStringView row, int page)
         const QString name = expand(words.at(1));
         const QRectF rect(QPointF(x(2), y(3)), QPointF(x(4), y(5)));
         const QString type = words.at(6).toUpper();
+        // The folder of the description and the text, as written: a name cannot leave the folder
+        // by being absolute.
         if (!name.isEmpty())
-            canvas->drawPicture(QDir(m_folder).filePath(name), rect.normalized(), type);
+            canvas->drawPicture(QDir::cleanPath(m_folder + QLatin1Char('/') + name), rect.normalized(), type);
     } else if (keyword == QLatin1String("BAR")) {
         const QString text = expand(words.at(1));
         const QRectF box(x(2), y(3), length(4), length(5));
@@ -282,7 +306,7 @@ void tbl_report::drawElement(const QString &line, QStringView row, int page)
         if (words.option(QStringLiteral("MODE="), &mode)) {
             TBarcode barcode;
             barcode.setText(text);
-            barcode.setType(int(reportNumber(mode)) - 1);
+            barcode.setType(int(number(mode)) - 1);
             barcode.setLeft(box.left());
             barcode.setTop(box.top());
             barcode.setWidth(box.width());
@@ -329,7 +353,8 @@ void tbl_report::drawText(const QString &line, QStringView row, int page, QPoint
         if (given > 0)
             size = given;
     }
-    font.pixelHeight = qMax(1.0, size * scale);
+    // Beyond a page's height a font means nothing; capped so that its pixel size stays a number.
+    font.pixelHeight = qBound(1.0, size * scale, 20000.0);
     canvas->setFont(font);
 
     const int just = words.indexOf(QStringLiteral("JUST"));
@@ -340,6 +365,7 @@ void tbl_report::drawText(const QString &line, QStringView row, int page, QPoint
         QString rest = text.trimmed();
         double lineY = y;
         double lastWidth = 0;
+        continuation = QPointF(x, y);
         for (int n = 0; !rest.isEmpty(); ++n) {
             const bool lastByBudget = (n + 2) * lineHeight > height;
             const bool fits = canvas->textWidth(rest) <= width;

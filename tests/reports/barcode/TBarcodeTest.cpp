@@ -63,7 +63,7 @@ TEST(TBarcode, ErrorTexts)
         {12, u"1234", u"Invalid Text len (POSTNET)"},
         {9, u"abc", u"Barcode:Code93 bad Data <abc>"},
         {9, u"A*B", u"Barcode:Code93 bad Data <A*B>"},
-        {10, u"zażółć", u"Barcode:Code93Extended bad Data <zażółć>"},
+        {10, u"zażółć", u"Barcode:Code93 bad Data <zażółć>"},
         {4, u"Abc", u"Barcode:Code39 bad Data <Abc>"},
         {5, u"Łódź", u"Barcode:Code39Extended bad Data <Łódź>"},
         {6, u"abc", u"Barcode:Code128A bad Data <abc>"},

@@ -295,6 +295,25 @@ TEST_F(VeskDefaultPrinterTest, AfterThePrintDialogAKeptPrinterKeepsWhatWasRememb
     EXPECT_TRUE(system.applied.isEmpty());
 }
 
+TEST_F(VeskDefaultPrinterTest, AKeptPrintersFileGetsWhatTheDialogWasLeftWith)
+{
+    ASSERT_TRUE(printer.remember(kLaser, settings(QStringLiteral("A4"), 5)));
+    const PrinterSettings chosen = settings(QStringLiteral("A5"), 1);
+    ASSERT_TRUE(printer.afterPrintDialog(kLaser, kLaser, chosen, path(QStringLiteral("laser.ust"))).saved);
+    QFile saved(path(QStringLiteral("laser.ust")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), fileFor(kLaser, QStringLiteral("HP LaserJet 4050"), chosen));
+}
+
+TEST_F(VeskDefaultPrinterTest, SettingsOfAnotherPrintersDriverAreNotLoadedIntoThisOne)
+{
+    // The file names the label printer; loading it for the laser would give the laser a Zebra's settings.
+    ASSERT_TRUE(printer.saveToFile(kLabels, path(QStringLiteral("etykiety.ust"))));
+    EXPECT_FALSE(printer.loadFromFile(kLaser, path(QStringLiteral("etykiety.ust"))));
+    EXPECT_TRUE(printer.errorString().startsWith(QStringLiteral("Wielkość zapisanego i aktualnego bufora jest różna.")));
+    EXPECT_EQ(system.find(kLaser)->settings, settings(QStringLiteral("A4"), 1));
+}
+
 TEST_F(VeskDefaultPrinterTest, AfterThePrintDialogAnotherPrinterReplacesThePreselectedOne)
 {
     ASSERT_TRUE(printer.remember(kLabels, settings(QStringLiteral("A5"), 1)));

@@ -128,6 +128,7 @@ TEST(ReportMacroTest, ExpandsEachKindOfItem)
         {"#a%Xb#c", "a", "Błędne makrowyrażenie: %Xb#c"},
         {"abc&a", "", "Błędne makrowyrażenie: abc&a"},
         {"#koniec%", "koniec", "Błędne makrowyrażenie: %"},
+        {"%Pabc", "3", "Błędne makrowyrażenie: abc"},           // as after "%%": plain text is no item
     };
     for (const Case &c : cases) {
         QString problem;
@@ -323,6 +324,37 @@ TEST(TableReportDrawingTest, TheHeaderTakesValuesFromThePagesFirstRowAndTheFoote
     EXPECT_EQ(r.drawAllPages(), (QStringList{
         QStringLiteral("text 0 0 16 \"od 1\""), QStringLiteral("text 0 30 16 \"razem 30\""),
         QStringLiteral("text 0 0 16 \"od 3\""), QStringLiteral("text 0 20 16 \"razem 60\""),
+    }));
+}
+
+TEST(TableReportDrawingTest, OddDescriptionsDrawWithoutSurprises)
+{
+    DrawnReport r(QStringLiteral("[REPORT inf]\n[LINE 10]\n"
+                                 "TEXT #Cena_[PLN] 0 0\n"            // "]" is text in an element
+                                 "TEXT #a 0 0 SIZE= 1e12\n"         // kept within a page's size
+                                 "TEXT &pusty 40 20 JUST 100 50\n"  // nothing to wrap: the point is (x, y)
+                                 "TEXT #. + +\n"
+                                 "BAR &kod 0 0 100 20 MODE= &tryb\n[END]"),
+                  {QStringLiteral("&kod=1234567&tryb=14")});
+    EXPECT_EQ(r.report->description().width, 0); // "inf" is no number
+    const QStringList calls = r.drawAllPages();
+    ASSERT_EQ(calls.size(), 4);
+    EXPECT_EQ(calls[0], QStringLiteral("text 0 0 16 \"Cena [PLN]\""));
+    EXPECT_EQ(calls[1], QStringLiteral("text 0 0 20000 \"a\""));
+    EXPECT_EQ(calls[2], QStringLiteral("text 40 20 16 \".\""));
+    EXPECT_TRUE(calls[3].startsWith(QStringLiteral("bars "))); // MODE= takes a row's value too
+    EXPECT_TRUE(r.messages.isEmpty()) << r.messages.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(TableReportDrawingTest, LongTextsAreCutAtTheRightPlace)
+{
+    const QString words = QStringLiteral("słowo ").repeated(3000).trimmed();
+    DrawnReport r(QStringLiteral("[REPORT 400]\n[LINE 100]\nTEXT &t 0 0 LIMIT 100\nTEXT &t 0 20 JUST 100 32\n[END]"),
+                  {QStringLiteral("&t=") + words});
+    EXPECT_EQ(r.drawAllPages(), (QStringList{
+        QStringLiteral("text 0 0 16 \"słowo sło...\""),     // 12 characters: 96 pixels
+        QStringLiteral("text 0 20 16 \"słowo słowo\""),
+        QStringLiteral("text 0 36 16 \"słowo...\""),
     }));
 }
 
