@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace {
 
@@ -48,9 +49,17 @@ QString afterBar(const QString &arguments)
     return arguments.startsWith(u'|') ? arguments.mid(1) : arguments;
 }
 
+// Report texts come as the report files are written, Windows-1250 with escapes, unless a server
+// that speaks UTF-8 sends them so.
 QString decodeReportText(const TVeskClient &client, const QByteArray &bytes)
 {
-    return client.IsUtf8() ? WireUtf8::decode(bytes) : EscapedAnsi::decode(bytes);
+    if (client.IsUtf8()) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(bytes);
+        if (!utf8.hasError())
+            return text;
+    }
+    return EscapedAnsi::decode(bytes);
 }
 
 // A walk of one index never goes on for ever, even when the server keeps answering.

@@ -239,6 +239,11 @@ struct RecipeCase {
     QStringList calls;
 };
 
+void PrintTo(const RecipeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class Recipes : public Services, public testing::WithParamInterface<RecipeCase>
 {
 };
@@ -657,13 +662,16 @@ TEST_F(Services, ProcedureAndReportTexts)
     client->texts.insert(QStringLiteral("report procedure 4 a|b"), "wynik");
     EXPECT_EQ(ask(QStringLiteral("GPolicz|a|b")), QStringLiteral("wynik"));
     EXPECT_EQ(ask(QStringLiteral("Gbrak|a")), QString());
+    // Written as report files are: Windows-1250 with escapes.
+    client->texts.insert(QStringLiteral("report procedure 4 c"), "Has\xb3o " + kEsc.toLatin1() + "U03A9\x1a");
+    EXPECT_EQ(ask(QStringLiteral("GPolicz|c")), QStringLiteral("Hasło Ω"));
     client->texts.insert(QStringLiteral("report collection 12/0"), QStringLiteral("żółw").toUtf8());
     EXPECT_EQ(ask(QStringLiteral("QR12")), QStringLiteral("żółw"));
     client->collection = {"12", "3"};
     EXPECT_EQ(ask(QStringLiteral("QLautor=Kowalski")), QStringLiteral("żółw"));
     client->collection = {"13", "0"};
     EXPECT_EQ(ask(QStringLiteral("QLautor=Nikt")), QString());
-    EXPECT_EQ(client->calls, QStringList({"report procedure 4 a|b", "report collection 12/0", "collection autor=Kowalski",
+    EXPECT_EQ(client->calls, QStringList({"report procedure 4 a|b", "report procedure 4 c", "report collection 12/0", "collection autor=Kowalski",
                                           "report collection 12/0", "collection autor=Nikt"}));
 }
 
