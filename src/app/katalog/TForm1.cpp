@@ -316,7 +316,7 @@ void TForm1::buildStaticMenus()
     QMenu *font = settings->addMenu(text(MainWindowText::fontMenu));
     font->addAction(text(MainWindowText::screenFont), this, &TForm1::chooseListFont);
     font->addAction(text(MainWindowText::reportFont), this, &TForm1::chooseReportFont);
-    unavailable(settings, text(MainWindowText::fileAssociations));
+    settings->addAction(text(MainWindowText::fileAssociations), this, &TForm1::editFileTypes);
     QMenu *slips = settings->addMenu(text(MainWindowText::reservationSlips));
     m_menus[text(MainWindowText::reservationSlips)] = slips;
     QAction *printSlips = slips->addAction(text(MainWindowText::printSlips));
@@ -390,6 +390,7 @@ void TForm1::startUp(const QStringList &arguments)
         m_catalogueMenu = CatalogueMenu::build(configuration);
         m_paletteSettings = DiacriticsPalette::read(configuration);
         readEditWindowSettings(configuration);
+        loadFileTypes(configuration);
     }
     m_askForLastCatalogue = m_settings.askForLastCatalogue;
 
@@ -739,13 +740,15 @@ void TForm1::fillFilesPopup(QMenu *popup)
     const auto added = FilesPopup::addItems(client->serverParameters(), key, client->serverParameter(QStringLiteral("wersja")),
                                             [client](const QString &k) { return client->BlobStructure(k); });
     for (const FilesPopup::AddItem &item : added)
-        unavailable(add, item.caption);
+        fileItem(add, item.caption, item.action == FilesPopup::AddItem::Action::AnyFile ? FileCommand::Add
+                                    : item.action == FilesPopup::AddItem::Action::Scan  ? FileCommand::Scan
+                                                                                        : FileCommand::Replace, key, item.fileName);
     const QStringList carried = FilesPopup::carriedFiles(key, [client](const QString &k) { return client->BlobList(k); });
     QMenu *remove = popup->addMenu(text(MainWindowText::deleteFile));
     QMenu *fetch = popup->addMenu(text(MainWindowText::fetchFile));
     for (const QString &name : carried) {
-        unavailable(remove, name);
-        unavailable(fetch, name);
+        fileItem(remove, name, FileCommand::Delete, key, name);
+        fileItem(fetch, name, FileCommand::Show, key, name);
     }
 }
 

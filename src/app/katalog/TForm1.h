@@ -152,6 +152,13 @@ private:
     void refreshTabs();
     void rebuildBrowserPopup();
     void fillFilesPopup(QMenu *popup);
+    // --- attached files (TForm1Files.cpp) -----------------------------------------------------------
+    enum class FileCommand { Show, Add, Replace, Scan, Delete };
+    // An item of the files popup running a command on the attached file `name` of the record.
+    QAction *fileItem(QMenu *menu, const QString &caption, FileCommand command, const QString &key, const QString &name);
+    // "Skojarzenia plików": the file-type table edited and saved; and read at start-up.
+    void editFileTypes();
+    void loadFileTypes(const TMultiIniFile &configuration);
     void applyState();
     void updateCaption();
     void afterLogin();
