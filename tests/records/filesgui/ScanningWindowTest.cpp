@@ -31,8 +31,19 @@ struct FakeScanner : ScannerAccess {
     void close() override { opened.clear(); }
     QStringList modes() override { return {QStringLiteral("Lineart"), QStringLiteral("Gray"), QStringLiteral("Color")}; }
     QList<int> resolutions() override { return {75, 150, 300, 600}; }
-    QList<Option> options() override { return {}; }
-    bool setOption(const QString &, const QString &) override { return true; }
+    QList<Option> options() override
+    {
+        Option source{QStringLiteral("source"), QStringLiteral("Źródło papieru"), Option::Type::Choice,
+                      {QStringLiteral("Flatbed"), QStringLiteral("ADF")}, 0, 0, QStringLiteral("Flatbed")};
+        Option brightness{QStringLiteral("brightness"), QStringLiteral("Jasność"), Option::Type::Number, {}, -100, 100,
+                          QStringLiteral("0")};
+        return {source, brightness};
+    }
+    bool setOption(const QString &name, const QString &value) override
+    {
+        set << name + u'=' + value;
+        return true;
+    }
     QImage acquire(const QString &mode, int resolution) override
     {
         asked << mode + u'/' + QString::number(resolution);
@@ -48,6 +59,7 @@ struct FakeScanner : ScannerAccess {
     QList<Source> present = {{QStringLiteral("test:0"), QStringLiteral("Skaner próbny")}};
     QString opened;
     QStringList asked;
+    QStringList set;
 };
 
 class ScanningWindow : public testing::Test
@@ -140,6 +152,26 @@ TEST_F(ScanningWindow, ARectangleDraggedOnThePreviewIsTheSelection)
     EXPECT_GT(red, int(2 * 90 * scale));
     window.button(QStringLiteral("Przytnij"))->click();
     EXPECT_EQ(window.picture().size(), QSize(91, 61));
+}
+
+TEST_F(ScanningWindow, ThroughTheDriversSettingsTheSourceDecidesModeAndResolution)
+{
+    settings.method = ScanSettings::Method::DriverProgram;
+    TOknoSkanowania window(scanner, settings);
+    QString caption;
+    QTimer::singleShot(0, [&caption] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible()
+                                                           && dialog->windowTitle() == QStringLiteral("VESK - Ustawienia skanera")) {
+                caption = dialog->windowTitle();
+                dialog->findChild<QComboBox *>()->setCurrentText(QStringLiteral("ADF"));
+                dialog->accept();
+            }
+    });
+    ASSERT_TRUE(window.scan());
+    EXPECT_EQ(caption, QStringLiteral("VESK - Ustawienia skanera"));
+    EXPECT_EQ(scanner.set, QStringList{QStringLiteral("source=ADF")}); // only what changed
+    EXPECT_EQ(scanner.asked, QStringList{QStringLiteral("/0")});
 }
 
 TEST_F(ScanningWindow, OnlyTheLastTenStatesAreKept)
