@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -16,7 +17,27 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <sane/sane.h>
+
+// SANE's test backend hands its pages over from a reader thread of its own; when sane_cancel stops
+// that thread before it has freed its buffer, the buffer is lost. The leak is the backend's, not
+// ours: it is not reported, and the backend stays loaded after sane_exit so that its name is known.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libsane-test.so\n";
+}
+
 namespace {
+
+const bool kTestBackendKeptLoaded = [] {
+    Dl_info info;
+    if (!dladdr(reinterpret_cast<void *>(&sane_init), &info) || !info.dli_fname)
+        return false;
+    const QByteArray backend = QFile::encodeName(QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath())
+                               + "/sane/libsane-test.so.1";
+    return dlopen(backend.constData(), RTLD_NOW | RTLD_NODELETE) != nullptr;
+}();
 
 // With KATALOG_SHOTS_DIR set, the window as it looks now goes there, to be looked at.
 void saveShot(QWidget &window, const QString &name)
@@ -65,6 +86,7 @@ protected:
 TEST_F(SaneTest, TheTestDeviceOffersItsModesAndResolutionsAndScansAPage)
 {
     ASSERT_NO_FATAL_FAILURE(useBackends("test\n"));
+    EXPECT_TRUE(kTestBackendKeptLoaded);
     SaneScanner scanner;
     ASSERT_TRUE(scanner.started()) << scanner.errorText().toStdString();
     QStringList names;
@@ -93,8 +115,9 @@ TEST_F(SaneTest, TheTestDeviceOffersItsModesAndResolutionsAndScansAPage)
         SCOPED_TRACE(std::string(c.mode) + " " + c.depth + (c.threePass ? " three-pass" : ""));
         ASSERT_TRUE(scanner.setOption(QStringLiteral("mode"), QString::fromLatin1(c.mode)));
         ASSERT_TRUE(scanner.setOption(QStringLiteral("depth"), QString::fromLatin1(c.depth)));
-        if (QLatin1String(c.mode) == QLatin1String("Color"))
+        if (QLatin1String(c.mode) == QLatin1String("Color")) {
             ASSERT_TRUE(scanner.setOption(QStringLiteral("three-pass"), c.threePass ? QStringLiteral("1") : QStringLiteral("0")));
+        }
         const QImage page = scanner.acquire(QString::fromLatin1(c.mode), c.dpi);
         ASSERT_FALSE(page.isNull()) << scanner.errorText().toStdString();
         // The device's default area is 80 mm by 100 mm.
