@@ -31,7 +31,7 @@ EOT
 # working folder beside it. The server writes it once; later changes by the program stay.
 demo="$build/katalog-demo"
 server=(python3 "$root/devserver/server.py" --port "$port" --https-port "$https_port" --legacy-port "$legacy_port"
-        --cert-dir "$build/devserver-cert" --client-config "$demo/katalog.ini" "$@")
+        --cert-dir "$build/devserver-cert" --client-config "$demo/katalog.ini" --services "$@")
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "No display: the client stays closed. With one: $build/src/app/katalog/katalog $demo/katalog.ini -login=katalog/katalog"
