@@ -55,6 +55,11 @@ void TForm1::installFormServices()
     if (!m_formServices) {
         m_formServices = std::make_shared<FormServicesState>(*this, *m_editWindow);
         FormServicesState &state = *m_formServices;
+        state.dialogs.listFont = [this]() -> std::optional<QFont> {
+            if (m_settings.listFontName.isEmpty())
+                return std::nullopt;
+            return m_listFont;
+        };
         state.dialogs.editors = [this]() -> my_editor * {
             const edit_sheet *sheet = m_editWindow->activeSheet();
             return sheet ? sheet->editors() : nullptr;

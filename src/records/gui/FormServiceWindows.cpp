@@ -23,7 +23,8 @@ QWidget *FormServiceWindows::owner() const
 
 QString FormServiceWindows::chooseFromList(const QString &description, const QString &defaultValue)
 {
-    return TOknoListy::chooseSingle(description, defaultValue, owner());
+    const std::optional<QFont> font = listFont ? listFont() : std::nullopt;
+    return TOknoListy::chooseSingle(description, defaultValue, owner(), font ? &*font : nullptr);
 }
 
 QString FormServiceWindows::chooseFromTree(const QString &description, const QString &defaultValue)
@@ -70,10 +71,28 @@ namespace {
 QString filterFor(const QString &fileName, const QString &filter)
 {
     if (!filter.isEmpty())
-        return filter;
+        return FormServiceWindows::dialogFilter(filter);
     const QString suffix = QFileInfo(fileName).suffix();
     return suffix.isEmpty() ? QString() : QStringLiteral("*.") + suffix;
 }
+
+} // namespace
+
+QString FormServiceWindows::dialogFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    if (parts.size() < 2)
+        return filter;
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ').replace(u',', u' ');
+        filters << parts[i].trimmed() + QStringLiteral(" (") + patterns.simplified() + u')';
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+namespace {
 
 QString inFolder(const QString &folder, const QString &fileName)
 {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class TOknoEdycji;
 class my_editor;
@@ -20,6 +21,12 @@ public:
 
     // The editors a text menu finds its variable in: the active tab's, or the parameter window's.
     std::function<my_editor *()> editors;
+    // The main window's list font, for the rows of "Wybór z listy"; none: the window's own.
+    std::function<std::optional<QFont>()> listFont;
+
+    // A program's filter ("Caption|*.txt;*.csv|Caption 2|*.*", or bare patterns) as the file
+    // dialogs take it ("Caption (*.txt *.csv);;Caption 2 (*.*)").
+    static QString dialogFilter(const QString &filter);
 
     QString chooseFromList(const QString &description, const QString &defaultValue) override;
     QString chooseFromTree(const QString &description, const QString &defaultValue) override;

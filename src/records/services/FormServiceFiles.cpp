@@ -47,9 +47,28 @@ std::optional<QString> FormServiceFiles::permitted(const QString &fileName) cons
         absolute = m_workingFolder + u'/' + absolute;
     }
     const QString path = cleaned(absolute);
-    if (m_allowed.contains(path) || inside(path, m_workingFolder))
+    if (m_allowed.contains(path))
+        return path;
+    if (inside(path, m_workingFolder) && !guarded(path))
         return path;
     return std::nullopt;
+}
+
+bool FormServiceFiles::guarded(const QString &path)
+{
+    // The working folder may be the program's own folder: its configuration (which names the
+    // programs that open documents), the program and anything that runs are the workstation's,
+    // not a form program's, unless the user chose the file in a dialog.
+    static const QStringList kGuardedSuffixes{
+        QStringLiteral("ini"), QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"), QStringLiteral("cmd"),
+        QStringLiteral("ps1"), QStringLiteral("vbs"), QStringLiteral("js"), QStringLiteral("sh"), QStringLiteral("bash"),
+        QStringLiteral("py"), QStringLiteral("pl"), QStringLiteral("rb"), QStringLiteral("desktop"), QStringLiteral("so"),
+        QStringLiteral("dll"), QStringLiteral("jar"), QStringLiteral("appimage"), QStringLiteral("run"), QStringLiteral("msi"),
+        QStringLiteral("lnk"), QStringLiteral("service")};
+    const QFileInfo info(path);
+    if (kGuardedSuffixes.contains(info.suffix().toLower()))
+        return true;
+    return info.exists() && info.isFile() && info.isExecutable();
 }
 
 QString FormServiceFiles::refusal(const QString &fileName)

@@ -27,6 +27,9 @@ public:
     std::optional<QString> permitted(const QString &fileName) const;
     // "Program formularza nie ma dostępu do pliku "…"".
     static QString refusal(const QString &fileName);
+    // Files of the working folder a program may not touch: configuration files, programs and
+    // scripts (by name, or by being executable).
+    static bool guarded(const QString &path);
 
     // A text file's lines as one text: every "\" is written "\\", every "|" "\|", and each line
     // is followed by "|". The file is read as UTF-8 when it is valid UTF-8, else as Windows-1250.

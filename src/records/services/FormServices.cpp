@@ -328,6 +328,12 @@ std::optional<QString> FormServices::fileFamily(QChar second, const QString &req
             Messages::showError(QStringLiteral("HEXFILE: ") + file.errorString());
             return QStringLiteral("");
         }
+        // Twice the bytes travel as text inside the program: a file past 16 MB is no reply.
+        constexpr qint64 kLargestFile = 16 * 1024 * 1024;
+        if (file.size() > kLargestFile) {
+            Messages::showError(QStringLiteral("HEXFILE: plik jest większy niż 16 MB"));
+            return QStringLiteral("");
+        }
         return FormServiceFiles::hex(file.readAll());
     }
     case u'S':

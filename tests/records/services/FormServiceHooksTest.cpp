@@ -72,3 +72,18 @@ TEST(FormServiceHooks, FontsInTheProgramsForm)
     const QFont plain = FormServiceWindows::fontOf(QStringLiteral("Courier New/0/-14/"));
     EXPECT_EQ(FormServiceWindows::textOf(plain, QStringLiteral("0")), QStringLiteral("Courier New/0/14/"));
 }
+
+TEST(FormServiceHooks, ProgramsFiltersInTheFileDialogsForm)
+{
+    const struct {
+        const char *given;
+        const char *dialog;
+    } cases[] = {
+        {"*.txt", "*.txt"},
+        {"Pliki tekstowe|*.txt", "Pliki tekstowe (*.txt)"},
+        {"Obrazy|*.jpg;*.png|Wszystkie pliki|*.*", "Obrazy (*.jpg *.png);;Wszystkie pliki (*.*)"},
+        {"Pliki JPEG|*.jpg,*.jpeg,*.jpe", "Pliki JPEG (*.jpg *.jpeg *.jpe)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormServiceWindows::dialogFilter(QString::fromUtf8(c.given)), QString::fromUtf8(c.dialog)) << c.given;
+}

@@ -546,6 +546,23 @@ TEST_F(Services, FilesOutsideTheWorkingFolderAreRefused)
     EXPECT_TRUE(dialogs.calls.isEmpty());
 }
 
+TEST_F(Services, TheWorkstationsOwnFilesInTheWorkingFolderAreRefused)
+{
+    // The working folder may be the program's own: its configuration names the programs that open
+    // documents, so a program writing it could have any program started.
+    open(QStringLiteral("VESK3&rekordy=AB"));
+    write(inFolder(QStringLiteral("katalog.ini")), "[PLIKI]\n");
+    write(inFolder(QStringLiteral("narzedzie")), "#!/bin/sh\n");
+    QFile::setPermissions(inFolder(QStringLiteral("narzedzie")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const QString &name : {QStringLiteral("katalog.ini"), QStringLiteral("KATALOG.INI"), QStringLiteral("skrypt.sh"),
+                                QStringLiteral("program.exe"), QStringLiteral("narzedzie")}) {
+        messages.clear();
+        EXPECT_EQ(ask(QStringLiteral("FS|") + name + QStringLiteral("|*.pdf=/bin/sh")), FormServiceFiles::refusal(name)) << name.toStdString();
+        EXPECT_EQ(ask(QStringLiteral("FO|") + name), QString()) << name.toStdString();
+    }
+    EXPECT_EQ(readAll(inFolder(QStringLiteral("katalog.ini"))), QByteArray("[PLIKI]\n"));
+}
+
 TEST_F(Services, OpenADocumentOfTheWorkingFolder)
 {
     open(QStringLiteral("VESK3&rekordy=AB"));
