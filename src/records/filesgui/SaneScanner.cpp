@@ -284,6 +284,13 @@ QImage SaneScanner::readPage()
             m_error = status != SANE_STATUS_GOOD ? statusText(status) : QStringLiteral("Nieobsługiwany format obrazu skanera");
             return {};
         }
+        // A line must hold the samples the frame says it has, or reading them would run past it.
+        const qint64 samples = qint64(p.pixels_per_line) * (p.format == SANE_FRAME_RGB ? 3 : 1);
+        if (qint64(p.bytes_per_line) * 8 < samples * p.depth || p.pixels_per_line > 100000) {
+            sane_cancel(handle);
+            m_error = QStringLiteral("Nieobsługiwany format obrazu skanera");
+            return {};
+        }
         // The frame's bytes; a hand scanner does not know its height (lines -1) in advance.
         QByteArray data;
         if (p.lines > 0)
