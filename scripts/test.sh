@@ -14,7 +14,11 @@ cmake -S "$root" -B "$build" -G Ninja \
     -DKATALOG_BUILD_BENCH=ON
 cmake --build "$build" -j 2
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}"
+# intercept_tls_get_addr=0: the leak checker's own record of the thread-local blocks of libraries
+# loaded at run time can hold an address that was never a block (seen with Debian 12's GCC 12 and
+# glibc 2.36 once the program links the printing and scanning libraries); reading it at exit
+# crashes the checker after the test has passed. Static thread-local storage is still searched.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
