@@ -5,7 +5,7 @@
 #include <QString>
 
 // The general bar code painter of reports, slips and labels: fifteen symbologies, each as its
-// published specification has it. It works out the black rectangles; the caller fills them on its
+// published standard has it. It works out the black rectangles; the caller fills them on its
 // canvas.
 //
 // Types (a report element's "MODE=" value minus 1), check characters and accepted text:
