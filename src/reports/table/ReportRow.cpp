@@ -25,7 +25,8 @@ QString rawValue(QStringView row, QStringView name)
 
 QString unescape(QString text)
 {
-    return text.replace(kEscapedAmpersand.toString(), QStringLiteral("&"));
+    static const QString escaped = kEscapedAmpersand.toString();
+    return text.replace(escaped, QStringLiteral("&"));
 }
 
 QString value(QStringView row, QStringView name)

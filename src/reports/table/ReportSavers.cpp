@@ -1,7 +1,7 @@
 #include "reports/table/ReportSavers.h"
 
 #include "net/WireText.h"
-#include "net/Windows1250.h"
+#include "import/charset/converter.h"
 #include "reports/table/ReportDescription.h"
 #include "reports/table/ReportMacros.h"
 #include "reports/table/ReportRow.h"
@@ -12,16 +12,6 @@
 namespace {
 
 const QByteArray kLineEnd("\r\n");
-
-// Windows-1250 bytes; a character the code page lacks becomes "?".
-QByteArray windows1250(const QString &text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (const QChar c : text)
-        out += char(Windows1250::fromUnicode(c.unicode()).value_or('?'));
-    return out;
-}
 
 bool writeFile(const QString &fileName, const QByteArray &bytes, QString *error)
 {
@@ -79,12 +69,12 @@ QStringList columns(const tbl_report &report)
 QByteArray csv(const tbl_report &report)
 {
     const QStringList names = columns(report);
-    QByteArray out = windows1250(names.join(QLatin1Char(';'))) + kLineEnd;
+    QByteArray out = Windows1250Text::narrowPlainly(names.join(QLatin1Char(';'))) + kLineEnd;
     for (const QString &row : report.rows()) {
         QStringList quoted;
         for (QString value : rowValues(row, names))
             quoted << QLatin1Char('"') + value.replace(QLatin1Char('"'), QLatin1Char('\'')) + QLatin1Char('"');
-        out += windows1250(quoted.join(QLatin1Char(';'))) + kLineEnd;
+        out += Windows1250Text::narrowPlainly(quoted.join(QLatin1Char(';'))) + kLineEnd;
     }
     return out;
 }
@@ -97,7 +87,7 @@ QByteArray tab(const tbl_report &report)
         QStringList values = rowValues(row, names);
         for (QString &value : values)
             value.replace(QLatin1Char('\t'), QLatin1Char(' ')); // a TAB inside a value would split its column
-        out += windows1250(values.join(QLatin1Char('\t'))) + kLineEnd;
+        out += Windows1250Text::narrowPlainly(values.join(QLatin1Char('\t'))) + kLineEnd;
     }
     return out;
 }

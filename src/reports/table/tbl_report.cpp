@@ -9,10 +9,9 @@
 
 #include <utility>
 
-namespace {
-
-// An element's words: a missing word reads as empty and is reported once.
-class ElementWords
+// An element's words, split once per line drawn: a missing word reads as empty and is reported
+// once.
+class tbl_report::ElementWords
 {
 public:
     ElementWords(const QString &line, std::function<void(const QString &)> report)
@@ -60,6 +59,8 @@ private:
     QStringList m_words;
     std::function<void(const QString &)> m_report;
 };
+
+namespace {
 
 // "…" that LIMIT and JUST append to what they shorten.
 const QString kEllipsis = QStringLiteral("...");
@@ -221,18 +222,13 @@ void tbl_report::drawSection(const ReportSection &section, int row, int page, bo
                 const int at = words.indexOf(keyword);
                 if (at < 0)
                     return std::optional<bool>();
-                QString problem;
-                ReportMacroContext context{data, page, m_now};
-                const bool empty = expandReportMacro(words.at(at + 1), context, &problem).isEmpty();
-                if (!problem.isEmpty())
-                    message(problem);
-                return std::optional<bool>(empty);
+                return std::optional<bool>(expand(words.at(at + 1), data, page).isEmpty());
             };
             if (const auto empty = macro(QStringLiteral("WHEN")); empty && *empty)
                 continue;
             if (const auto empty = macro(QStringLiteral("EXCEPT")); empty && !*empty)
                 continue;
-            drawElement(line, data, page);
+            drawElement(words, data, page);
         }
     }
     penY += section.height * scale;
@@ -247,17 +243,28 @@ void tbl_report::message(const QString &text)
         onMessage(text);
 }
 
-void tbl_report::drawElement(const QString &line, QStringView row, int page)
+double tbl_report::elementNumber(const QString &word, QStringView row)
 {
-    const ElementWords words(line, [this](const QString &text) { message(text); });
+    if (word.startsWith(QLatin1Char('&')))
+        return ReportRow::number(row, QStringView(word).mid(1));
+    return reportNumber(word);
+}
+
+QString tbl_report::expand(const QString &expression, QStringView row, int page)
+{
+    QString problem;
+    const QString text = expandReportMacro(expression, ReportMacroContext{row, page, m_now}, &problem);
+    if (!problem.isEmpty())
+        message(problem);
+    return text;
+}
+
+void tbl_report::drawElement(const ElementWords &words, QStringView row, int page)
+{
     const QString keyword = words.all().value(0).toUpper();
     const QPointF origin(left, penY);
 
-    auto number = [&](const QString &word) {
-        if (word.startsWith(QLatin1Char('&')))
-            return ReportRow::number(row, QStringView(word).mid(1));
-        return reportNumber(word);
-    };
+    auto number = [&](const QString &word) { return elementNumber(word, row); };
     auto x = [&](int i) {
         const QString word = words.at(i);
         return word == QLatin1String("+") ? continuation.x() : origin.x() + number(word) * scale;
@@ -268,16 +275,9 @@ void tbl_report::drawElement(const QString &line, QStringView row, int page)
     };
     auto length = [&](int i) { return number(words.at(i)) * scale; };
     const double pen = qMax(1.0, (words.indexOf(QStringLiteral("BOLD")) > 0 ? 2 : 1) * scale);
-    auto expand = [&](const QString &expression) {
-        QString problem;
-        const QString text = expandReportMacro(expression, ReportMacroContext{row, page, m_now}, &problem);
-        if (!problem.isEmpty())
-            message(problem);
-        return text;
-    };
 
     if (keyword == QLatin1String("TEXT")) {
-        drawText(line, row, page, origin);
+        drawText(words, row, page, origin);
     } else if (keyword == QLatin1String("BOX")) {
         canvas->drawRect(QRectF(x(1), y(2), length(3), length(4)), pen);
     } else if (keyword == QLatin1String("V")) {
@@ -289,7 +289,7 @@ void tbl_report::drawElement(const QString &line, QStringView row, int page)
     } else if (keyword == QLatin1String("L")) {
         canvas->drawLine(QPointF(x(1), y(2)), QPointF(x(3), y(4)), pen);
     } else if (keyword == QLatin1String("IMG")) {
-        const QString name = expand(words.at(1));
+        const QString name = expand(words.at(1), row, page);
         const QRectF rect(QPointF(x(2), y(3)), QPointF(x(4), y(5)));
         const QString type = words.at(6).toUpper();
         // The folder of the description and the text, as written: a name cannot leave the folder
@@ -297,7 +297,7 @@ void tbl_report::drawElement(const QString &line, QStringView row, int page)
         if (!name.isEmpty())
             canvas->drawPicture(QDir::cleanPath(m_folder + QLatin1Char('/') + name), rect.normalized(), type);
     } else if (keyword == QLatin1String("BAR")) {
-        const QString text = expand(words.at(1));
+        const QString text = expand(words.at(1), row, page);
         const QRectF box(x(2), y(3), length(4), length(5));
         QString mode;
         QList<QRectF> bars;
@@ -323,18 +323,10 @@ void tbl_report::drawElement(const QString &line, QStringView row, int page)
     }
 }
 
-void tbl_report::drawText(const QString &line, QStringView row, int page, QPointF origin)
+void tbl_report::drawText(const ElementWords &words, QStringView row, int page, QPointF origin)
 {
-    const ElementWords words(line, [this](const QString &text) { message(text); });
-    auto number = [&](const QString &word) {
-        if (word.startsWith(QLatin1Char('&')))
-            return ReportRow::number(row, QStringView(word).mid(1));
-        return reportNumber(word);
-    };
-    QString problem;
-    QString text = expandReportMacro(words.at(1), ReportMacroContext{row, page, m_now}, &problem);
-    if (!problem.isEmpty())
-        message(problem);
+    auto number = [&](const QString &word) { return elementNumber(word, row); };
+    QString text = expand(words.at(1), row, page);
     const QString xWord = words.at(2);
     const QString yWord = words.at(3);
     const double x = xWord == QLatin1String("+") ? continuation.x() : origin.x() + number(xWord) * scale;
@@ -348,8 +340,7 @@ void tbl_report::drawText(const QString &line, QStringView row, int page, QPoint
     font.bold = words.indexOf(QStringLiteral("BOLD")) > 3;
     double size = 16;
     if (words.option(QStringLiteral("SIZE="), &value)) {
-        bool ok = false;
-        const double given = value.startsWith(QLatin1Char('&')) ? number(value) : reportNumber(value, &ok);
+        const double given = number(value);
         if (given > 0)
             size = given;
     }

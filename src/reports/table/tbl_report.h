@@ -55,8 +55,13 @@ public:
 
 private:
     void drawSection(const ReportSection &section, int row, int page, bool first, bool last);
-    void drawElement(const QString &line, QStringView row, int page);
-    void drawText(const QString &line, QStringView row, int page, QPointF origin);
+    class ElementWords;
+    void drawElement(const ElementWords &words, QStringView row, int page);
+    void drawText(const ElementWords &words, QStringView row, int page, QPointF origin);
+    // A number word of an element: literal, or "&" name for the row's value.
+    static double elementNumber(const QString &word, QStringView row);
+    // A macro expression expanded for the row and page; a problem is reported once.
+    QString expand(const QString &expression, QStringView row, int page);
     void message(const QString &text);
 
     ReportDescription m_description;
