@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the small pictures the browser needs in its picture folder: the glyphs of its seven
-buttons and the check mark of the local collection. Run it to make them anew; the BMP files beside
+buttons, the check mark of the local collection and the marks of the links window's tree (a full
+disc for a record in the local collection, a ring for one that is not). Run it to make them anew; the BMP files beside
 it are its output."""
 
 import struct
@@ -53,6 +54,17 @@ def tick():
     return points
 
 
+def disc(inner):
+    """The points of a disc of radius 5 around the middle, without those nearer than `inner`."""
+    points = set()
+    for x in range(SIZE):
+        for y in range(SIZE):
+            d = (x - 6) ** 2 + (y - 6) ** 2
+            if inner ** 2 <= d <= 5.5 ** 2:
+                points.add((x, y))
+    return points
+
+
 def bmp(points, ink, paper):
     """A 24-bit uncompressed Windows bitmap, rows bottom-up, each padded to four bytes."""
     row_size = (SIZE * 3 + 3) // 4 * 4
@@ -72,6 +84,8 @@ def main():
     for name, points in glyphs().items():
         (here / name).write_bytes(bmp(points, INK, PAPER))
     (here / "kolekcja.bmp").write_bytes(bmp(tick(), TICK, (0xFF, 0xFF, 0xFF)))
+    (here / "pow-kole.bmp").write_bytes(bmp(disc(0), TICK, (0xFF, 0xFF, 0xFF)))
+    (here / "pow-pust.bmp").write_bytes(bmp(disc(4), INK, (0xFF, 0xFF, 0xFF)))
 
 
 if __name__ == "__main__":
