@@ -60,8 +60,9 @@ class LoadingTest(unittest.TestCase):
         kinds = collections.Counter(r.kind for r in self.cat.live())
         # camel 10 + sample-marc 21 books (U), sample-marc 3 serials (S),
         # opera 26 books + 17 recordings (N), 20 name and 20 subject authorities
-        self.assertEqual(kinds, {"U": 57, "N": 17, "S": 3, "A": 20, "C": 20})
-        self.assertEqual(sorted(self.cat.records), list(range(1, 118)))
+        self.assertEqual(kinds, {"U": 65, "N": 17, "S": 3, "A": 20, "C": 20})
+        # the MARC files' records, then the demo structure's (``links``)
+        self.assertEqual(sorted(self.cat.records), list(range(1, 118)) + list(range(901, 909)))
 
     def test_numbering_follows_the_files(self):
         firsts = {k: min(r.number for r in self.cat.live() if r.kind == k) for k in "UNSAC"}
@@ -179,7 +180,7 @@ class PersistenceTest(unittest.TestCase):
 
             rebuilt = Catalogue(db, DEMO, reset=True)
             self.assertTrue(rebuilt.built)
-            self.assertEqual(rebuilt.count(), 117)
+            self.assertEqual(rebuilt.count(), 125)     # and the demo structure's 8
             rebuilt.close()
 
 

@@ -38,7 +38,7 @@ class IndexMovesTest(CatalogueTestCase):
         ((NEXT, 2, 1, "AUT:christiansen tom|U8", "U8"), ("AUT:orwant jon|U8", "U8", 6)),
         # record numbers (code 1): keys, numbers and right-aligned numbers
         ((FIRST, 1, 1, "", ""), ("NUM:00000001|U1", "U1", 7)),
-        ((LAST, 1, 1, "", ""), ("NUM:00000117|C117", "C117", 7)),
+        ((LAST, 1, 1, "", ""), ("NUM:00000908|U908", "U908", 7)),
         ((FIRST, 1, 1, "", "U50"), ("NUM:00000050|N50", "N50", 7)),
         ((FIRST, 1, 1, "        50", ""), ("NUM:00000050|N50", "N50", 7)),
         ((FIRST, 1, 2, "N50", ""), ("NUM:00000050|N50", "N50", 7)),
@@ -87,7 +87,7 @@ class IndexMovesTest(CatalogueTestCase):
     def test_walking_both_ways(self):
         c = self.client()
         for code, mode, restriction, count in ((22, 2, "C", 52), (2, 1, "U8", 3),
-                                                (21, 5, "ROK", 73)):
+                                                (21, 5, "ROK", 81)):
             with self.subTest(code=code, restriction=restriction):
                 keys = [c.entry(FIRST, code, mode, restriction)[0]]
                 while line := c.entry(NEXT, code, mode, keys[-1], restriction):

@@ -92,9 +92,11 @@ class FirstGenerationDescriptionTest(LegacyTestCase):
         criteria = walk(c, 98, 1)
         self.assertEqual([e[1] for e in criteria][:3], ["Autor", "Tytuł", "Temat"])
         self.assertEqual([e[2] for e in criteria][:3], ["A", "", "C"])
-        self.assertEqual([e[:3] for e in walk(c, 11, 1)][-2:], [
+        self.assertEqual([e[:3] for e in walk(c, 11, 1)][4:], [
             ["5", "referencja", "Opis do odsyłacza"],
-            ["6", "prezentacja", "Opis demonstracyjny"]])
+            ["6", "prezentacja", "Opis demonstracyjny"],
+            ["7", "struktura", "struktura rekordu"], ["8", "drzewo", "drzewo"],
+            ["9", "export", "export"], ["10", "egzemplarze", "Egzemplarze"]])
         reports = walk(c, 97, 1)
         self.assertEqual([e[:4] for e in reports], [
             ["1", "Lista tytułów", "TEXT", "lista.bmp"], ["2", "Karty katalogowe", "KARTA", ""],
@@ -243,7 +245,8 @@ class PlainParametersWalkTest(CatalogueTestCase):
                 self.assertEqual(len(c.request(COLLECTION, f'"{e[1]}"').lines()), 2)
         formats = walk(c, 11, 1)
         self.assertEqual([(e[0], e[1]) for e in formats][3:], [("4", "KHW"), ("5", "referencja"),
-                                                                 ("6", "prezentacja")])
+                                                                 ("6", "prezentacja"),
+                                                                 ("7", "struktura"), ("8", "drzewo"), ("9", "export"), ("10", "egzemplarze")])
         number = int(c.request(COLLECTION, 'REKORD "U8|"').lines()[0])
         for e in walk(c, 97, 1):
             with self.subTest(report=e[1]):

@@ -138,7 +138,8 @@ class DisplayTest(unittest.TestCase):
         cls.cat.close()
 
     def test_covers_of_every_third_bibliographic_record(self):
-        bibliographic = [r for r in self.cat.live() if not r.authority]
+        # the records of the MARC files (the demo structure's have no covers)
+        bibliographic = [r for r in self.cat.live() if not r.authority and r.number < 900]
         covered = [r.key for r in bibliographic if self.cat.pictures.cover(r.number)[0]]
         self.assertEqual(covered, [r.key for r in bibliographic[2::3]])
         self.assertEqual(covered[:4], ["U3", "U6", "U9", "U32"])

@@ -83,7 +83,7 @@ class ServicesKindTest(ServicesCatalogueTestCase):
         from vesk.catalogue.reports import statistics
         text = statistics(self.server.config.catalogue.live(), False)
         self.assertIn("Stan na ", text)
-        self.assertIn(": 119 rekordów.", text)
+        self.assertIn(": 127 rekordów.", text)
         self.assertIn("\r\n[PARAGRAF 20 0 0\r\nUsługi programów formularza: 2\r\n", text)
 
 
@@ -91,7 +91,7 @@ class ServicesOptionTest(unittest.TestCase):
     def test_without_the_option_nothing_changes(self):
         cat = Catalogue(":memory:", DATA)
         self.addCleanup(cat.close)
-        self.assertEqual(cat.count(), 117)
+        self.assertEqual(cat.count(), 125)     # the demo structure's 8 records too
         self.assertIsNone(cat.kind("P"))
         cfg = ServerConfig(catalogue=cat, catalogue_params=True)
         self.assertEqual(params.get(cfg.parameter_string(), "rekordy"), "UNSAC")
@@ -111,8 +111,8 @@ class ServicesOptionTest(unittest.TestCase):
             cat.close()
             cat = Catalogue(db, DATA, services=True)
             self.addCleanup(cat.close)
-            self.assertEqual(cat.count(), 118)
-            self.assertEqual(max(cat.records), 119)
+            self.assertEqual(cat.count(), 126)
+            self.assertEqual(max(n for n in cat.records if n < 900), 119)
 
 
 class ServicesFormTest(unittest.TestCase):

@@ -239,7 +239,8 @@ class TakeOutTest(unittest.TestCase):
         self.assertEqual(d["sorts"], ["Autor", "Tytuł", "Rok wydania", "Numer"])
         self.assertEqual([(f["id"], f["typ"]) for f in d["formats"]],
                          [("1", "prezentacja"), ("2", "prezentacja"), ("3", "prezentacja"),
-                          ("4", "KHW"), ("5", "referencja"), ("6", "prezentacja")])
+                          ("4", "KHW"), ("5", "referencja"), ("6", "prezentacja"),
+                          ("7", "struktura"), ("8", "drzewo"), ("9", "export"), ("10", "egzemplarze")])
         self.assertEqual([(r["id"], r["lan"], r["fat"], r["ico"], bool(r["par"]),
                            bool(r["win"])) for r in d["reports"]], [
             ("1", "TEXT", "", "lista.bmp", True, False),
@@ -288,7 +289,9 @@ class ServedTest(CatalogueTestCase):
         c = self.client()
         shown = {f["id"]: c.entry(55, 21, 1, "U8", selector=int(f["id"]))[6]
                  for f in self.d["formats"]}
-        self.assertEqual(len(set(shown.values())), len(shown))     # a different form each
+        # a different form each, but for the tree, which is the structure on this generation
+        self.assertEqual(shown.pop("8"), shown["7"])
+        self.assertEqual(len(set(shown.values())), len(shown))
         self.assertEqual(shown["5"], "Programming Perl / Wall, Larry, 2000")
 
     def test_criteria_and_sort_orders_run_as_queries(self):

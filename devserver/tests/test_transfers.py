@@ -29,7 +29,7 @@ class CollectionsAndReportsTest(CatalogueTestCase):
                     self.assertEqual(lines, ["Błąd w zapytaniu: brak nawiasu zamykającego"])
                     continue
                 self.assertEqual(lines[1], size)
-                self.assertEqual(c.progress, ["Przeszukano 117 rekordów", f"Znaleziono {size}"])
+                self.assertEqual(c.progress, ["Przeszukano 125 rekordów", f"Znaleziono {size}"])
         self.assertEqual(c.request(COLLECTION, "kot").lines()[1:],
                          ["0", "Nie znaleziono rekordów spełniających warunki zapytania"])
 
@@ -43,9 +43,9 @@ class CollectionsAndReportsTest(CatalogueTestCase):
             with self.subTest(switches=switches):
                 self.assertEqual(c.request(b"\xca", b(ord("S")), switches).lines(), expected)
         self.assertEqual(c.request(b"\xca", b(ord("G"))).lines(), ["", "TNt"])
-        self.assertEqual((everything, c.request(COLLECTION, "DOWOLNY").lines()[1]), ("117", "77"))
+        self.assertEqual((everything, c.request(COLLECTION, "DOWOLNY").lines()[1]), ("125", "85"))
         c.request(b"\xca", b(ord("S")), "TTt").lines()
-        self.assertEqual(c.request(COLLECTION, "DOWOLNY").lines()[1], "77")
+        self.assertEqual(c.request(COLLECTION, "DOWOLNY").lines()[1], "85")
         c.request(b"\xca", b(ord("S")), "NNt").lines()
         self.assertEqual(c.request(COLLECTION, "rodzaj=A").lines()[1], "20")
 
@@ -139,16 +139,16 @@ class StatusAndCirculationTest(CatalogueTestCase):
     def test_status_and_commands(self):
         c = self.client("admin")
         self.assertEqual(c.request(b"\x82").lines(), ["katalog-devserver", "Typ bazy: VESK3",
-                                                      "Wersja: 2024.01.15", "Rekordów: 117"])
+                                                      "Wersja: 2024.01.15", "Rekordów: 125"])
         self.assertEqual(len(c.request(b"\x83").lines()), 2)
         c.record_op("O", "U2")
         self.assertEqual(c.request(b"\x84").lines(),
                          ["Użytkownik: admin", "Uprawnienia: modyfikowanie,administrowanie",
                           "Otwarte rekordy: U2"])
-        self.assertEqual(c.request(b"\x85").lines()[:2], ["Serwer działa", "Rekordów: 117"])
+        self.assertEqual(c.request(b"\x85").lines()[:2], ["Serwer działa", "Rekordów: 125"])
         cases = (
             (b"\x87", "wersja", ["", "2024.01.15"]),
-            (b"\x87", "rekordy", ["", "117"]),
+            (b"\x87", "rekordy", ["", "125"]),
             (b"\x87", "przebuduj", [""]),
             (b"\x87", "skacz", ["Nieznane polecenie: skacz"]),
             (b"\x88", "cokolwiek", ["", "Przyjęto: cokolwiek"]),

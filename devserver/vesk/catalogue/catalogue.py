@@ -17,7 +17,7 @@ from typing import TYPE_CHECKING
 from ..auth import User
 from ..polish import fold
 from ..numbering import VESK3, display_form
-from . import attachments, marcxml, services as services_kind
+from . import attachments, links, marcxml, services as services_kind
 from .duplicates import MSG_DUPLICATE, find_duplicate
 from .indexes import INDEX_BY_ID, IndexSet
 from .pictures import PictureFolder
@@ -32,6 +32,7 @@ if TYPE_CHECKING:
 MSG_LOCKED = "Rekord jest zablokowany przez użytkownika {user}"
 MSG_NO_RECORD = "Rekord {key} nie istnieje"
 MSG_UNKNOWN_KIND = "Nieznany rodzaj rekordu: {kind}"
+ORDER_PREFIX = "order:"
 FIRST_COPY_ID = 20_000_000
 
 
@@ -138,8 +139,13 @@ class Catalogue:
                 raise
             self.built = True
         self.records: dict[int, Record] = {r.number: r for r in self.store.load_records()}
+        # the order of each parent's components (request 200 "S"), kept in the database
+        self.component_orders: dict[int, str] = {
+            int(name[len(ORDER_PREFIX):]): value
+            for name, value in self.store.meta_items(ORDER_PREFIX)}
         if services:
             self._add_services_records()
+        self._add_structure_records()
         self._indexes: IndexSet | None = None
         self._headings: dict[tuple[str, ...], dict[int, list[str]]] = {}
         self.locks: dict[int, tuple[int, str]] = {}     # record -> (session, user)
@@ -160,7 +166,7 @@ class Catalogue:
         record of it (a deleted one counts: the demo is not brought back)."""
         if any(r.kind == SERVICES.letter for r in self.records.values()):
             return
-        first = max(self.records, default=0) + 1
+        first = self.free_numbers(2)
         target = f"{SERVICES.letter}{first + 1}"
         for number, variables in enumerate(services_kind.demo_variables(target), first):
             r = Record(number, SERVICES.letter, list(variables))
@@ -169,6 +175,34 @@ class Catalogue:
             self.records[number] = r
         for name, data in attachments.demo_files():
             self.store.put_blob(f"{SERVICES.letter}{first}", name, data)
+
+    def free_numbers(self, count: int, above: int = 0) -> int:
+        """The first of ``count`` consecutive numbers above ``above`` that no record
+        (a deleted one included) has.  New records fill the numbers below the demo
+        structure's before they go on after it."""
+        n = above + 1
+        while any(n + i in self.records for i in range(count)):
+            n += 1
+        return n
+
+    def _add_structure_records(self) -> None:
+        """The demo structure (``links.demo_records``), unless the catalogue has ever
+        held one of its records."""
+        mark = links.DEMO_MARK
+        if any(r.control("001").startswith(mark) for r in self.records.values()):
+            return
+        count = len(links.demo_records(0))
+        first = self.free_numbers(count, links.DEMO_FIRST - 1)
+        for number, variables in links.demo_records(first):
+            r = Record(number, "U", list(variables))
+            stamp(r)
+            self.store.save_record(r)
+            self.records[number] = r
+
+    def set_component_order(self, number: int, order: str) -> None:
+        with self.lock:
+            self.component_orders[number] = order
+            self.store.set_meta(ORDER_PREFIX + str(number), order)
 
     # --- records and indexes -----------------------------------------------------------
 
@@ -322,7 +356,7 @@ class Catalogue:
             if refusal:
                 return None, refusal
             r = Record(existing.number, existing.kind, list(existing.variables))
-        apply_changes(r, changes, new=r.number == 0)
+        apply_changes(r, links.link_changes(r, changes), new=r.number == 0)
         return r, ""
 
     def duplicate_error(self, r: Record, numbering: "Numbering") -> tuple[str, str] | None:
@@ -368,7 +402,7 @@ class Catalogue:
             if refusal:
                 return refusal
             if r.number == 0:
-                r.number = max(self.records, default=0) + 1
+                r.number = self.free_numbers(1)
             stamp(r)
             if store:
                 self.store.save_record(r)

@@ -28,6 +28,7 @@ Display formats (the *selector* of index requests):
 | 4 | heading only ("KHW", for authority look-ups) |
 | 5 | a one-line reference ("Opis do odsyłacza", type "referencja") |
 | 6 | a demonstration of the markup ("Opis demonstracyjny"): every command in every entry |
+| 7-10 | "struktura rekordu", "drzewo", "export", "Egzemplarze": see ``links`` |
 
 The brief description shows the record's cover picture when it has one (a click shows
 the large one).
@@ -50,10 +51,14 @@ BLUE = ESC + "CB" + SUB
 BLACK = ESC + "C0" + SUB
 
 BRIEF, FULL, MARC, HEADING, REFERENCE, DEMO = 1, 2, 3, 4, 5, 6
+STRUCTURE, TREE, EXPORT, COPY_ROWS = 7, 8, 9, 10
 FORMATS = ((BRIEF, "Opis skrócony", "prezentacja"), (FULL, "Opis pełny", "prezentacja"),
            (MARC, "Format MARC", "prezentacja"), (HEADING, "KHW", "KHW"),
            (REFERENCE, "Opis do odsyłacza", "referencja"),
-           (DEMO, "Opis demonstracyjny", "prezentacja"))
+           (DEMO, "Opis demonstracyjny", "prezentacja"),
+           # not descriptions: shown by ``links`` (structures, transfer texts, copy rows)
+           (STRUCTURE, "struktura rekordu", "struktura"), (TREE, "drzewo", "drzewo"),
+           (EXPORT, "export", "export"), (COPY_ROWS, "Egzemplarze", "egzemplarze"))
 
 # the kind's colour in the footer of a description
 KIND_COLOURS = {"U": "G", "N": "B", "S": "$0080C0", "A": "R", "C": "$800080", "P": "$808000"}

@@ -99,6 +99,16 @@ class Store:
                   (record.number, record.kind, json.dumps(record.variables),
                    int(record.deleted)))
 
+    # --- named values ------------------------------------------------------------------
+
+    def meta_items(self, prefix: str) -> list[tuple[str, str]]:
+        return [(n, v) for n, v in self._run("SELECT name, value FROM meta ORDER BY name")
+                if n.startswith(prefix)]
+
+    def set_meta(self, name: str, value: str) -> None:
+        self._run("INSERT INTO meta VALUES (?, ?) ON CONFLICT(name) "
+                  "DO UPDATE SET value = excluded.value", (name, value))
+
     # --- users ------------------------------------------------------------------------
 
     def user(self, name: str) -> User | None:

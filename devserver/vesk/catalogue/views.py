@@ -28,6 +28,11 @@ First-generation ("VESK1") catalogues also have:
 | 8 | any | "051" / "TZK" + letter / empty | the families of code 4 / the heading lists / both |
 | 9 | any | a heading-list letter or index id, a blank, an optional prefix | distinct headings |
 | 13 | as 2 | as 2 | meetings ("impreza") |
+| 1 | 2 | a record key | the record's components (``links``), line 2 their numbers |
+
+Line 3 of their code 1 entries is the record's parent in index form ("         0": none).
+Every index shows the formats of ``links`` (selectors 7 to 10) in its display line; a
+record without a structure has no entry in codes 1 and 21 under selectors 7 and 8.
 
 Record numbers in the lines are in the index form of the server's database type
 (``vesk.numbering``): "U8" (VESK3), "U    8" (VESK2), "         8" (VESK1).
@@ -38,6 +43,7 @@ from __future__ import annotations
 from ..numbering import VESK3, Numbering, display_form, parse_internal
 from ..polish import sort_key
 from . import display as d
+from . import links
 from .indexes import (HEADING_LETTERS, INDEX_BY_ID, Entry, View, index_for_code,
                       split_key, start_sort)
 from .structure import (CRITERIA, FAMILIES, FAMILIES_LIST, FAMILY_BY_LETTER,
@@ -49,6 +55,7 @@ FIRST_GENERATION_OWN = (13,)
 LIST_CODES = (20, 97, 98, 11)
 FAMILIES_CODE, DICTIONARY_CODE, HEADINGS_CODE = 4, 8, 9
 COPIES_CODE, READERS_CODE = 6, 18
+NUMBER_CODE, COMPONENTS_MODE = 1, 2     # first generation: a record's components
 HEADING_LIST_LABELS = {"A": "Hasła osobowe", "C": "Hasła przedmiotowe (kartoteka)",
                        "W": "Wydawcy", "H": "Hasła przedmiotowe"}
 LABEL_WIDTH = 40        # first-generation labels come padded with blanks
@@ -140,6 +147,9 @@ def resolve(cat, code: int, mode: int, restriction: str,
     if code in _own_codes(numbering):
         idef = index_for_code(code, mode)
         entries = ix.entries[idef.id]
+        if (code == NUMBER_CODE and mode == COMPONENTS_MODE and numbering.first_generation
+                and restriction.strip()):
+            return _components(cat, restriction, numbering)
         if code == READERS_CODE and mode == 1 and restriction.strip():
             reader = _of_record(ix.entries["CZN"], restriction, numbering)
             if reader:
@@ -174,6 +184,16 @@ def resolve(cat, code: int, mode: int, restriction: str,
             index_id, prefix = heading_list(restriction, HEADING_LIST_LETTERS)
             return _headings(cat, index_id, prefix)
     return View([])
+
+
+def _components(cat, restriction: str, numbering: Numbering) -> View:
+    """The entries (index code 1) of a record's components, in their order."""
+    r = cat.record(restriction, numbering)
+    if r is None:
+        return View([])
+    own = {e.record.number: e for e in cat.indexes.entries["NUM"]}
+    return View([own[c.number] for c in links.Links(cat).components(r) if c.number in own],
+                sorted_by_key=False)
 
 
 def _headings(cat, index_id: str, prefix: str) -> View:
@@ -407,12 +427,24 @@ def lines(cat, code: int, entry: Entry, selector: int,
         number = numbering.index_form(*parsed) if parsed else ""
         return [key, number, entry.heading, _heading_display(entry, selector, numbering)]
     record_number = numbering.index_of(r)
+    if selector in links.SPECIAL:
+        # the same line in every index: a structure, a transfer text, copy rows
+        shown = links.special_text(cat, r, selector, numbering)
+        if shown is None:
+            if code in (1, 21):
+                return []          # no structure: no entry, the client reports it
+            shown = ""
+    elif code == 99:
+        shown = describe(cat, r, selector, numbering)
+    else:
+        shown = _entry_display(cat, entry, selector, numbering)
     if code == 99:
-        return [key, record_number, describe(cat, r, selector, numbering)]
-    shown = _entry_display(cat, entry, selector, numbering)
+        return [key, record_number, shown]
     title = d.title(r)
     if code == 1:
-        return [key, record_number, "", r.kind, record_number, title, shown]
+        # first generation: line 3 is the parent's number ("         0": none)
+        parent = links.parent_index_form(r, numbering) if numbering.first_generation else ""
+        return [key, record_number, parent, r.kind, record_number, title, shown]
     if code in (2, 3, 18):
         return [key, record_number, r.kind, entry.heading, entry.index, shown]
     if code == FAMILIES_CODE:

@@ -1,7 +1,8 @@
 """Record operations (200 and a letter): form description F, form programs A (both
 from the files in ``devserver/forms``, see ``vesk.catalogue.formfiles``), new
 record N, open O, leave X, save U, verify T, delete D, help H, save help I, and the
-collection and link helpers G, L, S.
+collection and link helpers G and L, and S, which sorts a record's components (by one of
+the catalogue's sort orders, see ``vesk.catalogue.links``).
 
 Every answer is a standard answer whose line 1 is a message (empty on success) and
 line 2 the data.  Opening locks the record for the connection; another connection that
@@ -22,6 +23,7 @@ from __future__ import annotations
 
 from .. import faults
 from ..catalogue.catalogue import MSG_NO_RECORD, MSG_UNKNOWN_KIND, kind_of_variables
+from ..catalogue import links
 from ..catalogue.formfiles import form_description, form_programs
 from ..catalogue.records import MSG_HAS_ERRORS, parse_changes
 from ..registry import command
@@ -118,7 +120,13 @@ def record_operation(session: Session) -> None:
         session.read_int32()
         session.read_string()
         session.send_standard([""])
-    else:  # L, S
+    elif sub == "S":
+        key, order = session.read_string(), session.read_string()
+        message = may_modify(session) or links.sort_components(cat, key, order,
+                                                               session.numbering)
+        session.log(f"sort components of {short(key)} by {short(order)}: {message or 'done'}")
+        session.send_standard([message])
+    else:  # L
         session.read_string()
         session.read_string()
         session.send_standard([""])
