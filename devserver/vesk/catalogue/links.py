@@ -186,23 +186,24 @@ def _first_author(r: Record) -> str:
     return sort_key(names[0]) if names else ""
 
 
+# by the folded names of the catalogue's sort orders
 ORDERS = {
     "autor": _first_author,
-    "tytuł": lambda r: sort_key(caption(r)),
+    "tytul": lambda r: sort_key(caption(r)),
     "rok wydania": lambda r: d.year(r),
     "numer": lambda r: "",
 }
 
 
 def order_name(text: str) -> str:
-    """The sort order a text names (folded), or "" when the catalogue has no such order."""
+    """The catalogue's sort order a text names (case and diacritics aside), or ""."""
     from .structure import SORT_ORDERS
     wanted = fold(text.strip())
-    return next((fold(o) for o in SORT_ORDERS if fold(o) == wanted), "")
+    return next((o for o in SORT_ORDERS if fold(o) == wanted), "")
 
 
 def order_key(order: str):
-    by = ORDERS.get(order, ORDERS["numer"])
+    by = ORDERS.get(fold(order), ORDERS["numer"])
     return lambda r: (by(r), r.number)
 
 
