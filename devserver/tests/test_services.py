@@ -119,7 +119,7 @@ class ServicesFormTest(unittest.TestCase):
     def test_form_parses(self):
         result = formfiles.check(file_text("EPR-P.txt"))
         self.assertEqual(result.errors, [])
-        self.assertEqual(result.elements["button"], len(SELECTORS) + 1)   # EL twice
+        self.assertEqual(result.elements["button"], len(SELECTORS) + 2)   # EL and CV twice
         for value in result.strings:
             self.assertNotRegex(value, r"[;{}]")
 
@@ -132,12 +132,14 @@ class ServicesFormTest(unittest.TestCase):
         """Each button is named "USLUGA." + a selector; the program builds a request for
         each (ELP: EL with a field text), and every selector of the services is there."""
         buttons = re.findall(r"BUTTON 'USLUGA\.([^']+)'", file_text("EPR-P.txt"))
-        self.assertEqual(sorted(buttons), sorted(SELECTORS + ["ELP"]))
+        # ELP: EL with a field; CVK: CV with the second server of the run script
+        twice = {"ELP": "EL", "CVK": "CV"}
+        self.assertEqual(sorted(buttons), sorted(SELECTORS + list(twice)))
         program = file_text("ACT-P.txt")
         for selector in buttons:
             with self.subTest(selector):
                 self.assertRegex(program, r"\n  IF S = '" + re.escape(selector) + r"'  Z = '"
-                                 + re.escape(selector[:2] if selector == "ELP" else selector))
+                                 + re.escape(twice.get(selector, selector)))
 
     def test_programs_are_event_sections_in_the_clients_code_page(self):
         text = file_text("ACT-P.txt")
