@@ -8,6 +8,7 @@ build="$root/build"
 port="${KATALOG_PORT:-7101}"
 https_port=$((port + 1))
 legacy_port=$((port + 2))
+second_port=$((port + 3))
 
 "$root/scripts/install-deps.sh"
 
@@ -19,7 +20,8 @@ tool="$build/src/app/tool/katalog-tool"
 cat <<EOT
 Starting the development server with its demo catalogue (Ctrl+C stops it):
   TCP on 127.0.0.1:$port, HTTPS on https://127.0.0.1:$https_port/ (certificate $build/devserver-cert/cert.pem),
-  and a legacy VESK1 catalogue on 127.0.0.1:$legacy_port.
+  and a legacy VESK1 catalogue on 127.0.0.1:$legacy_port; a second catalogue, fresh at every start, on
+  127.0.0.1:$second_port (the "other catalogue" the form service CV takes records from).
 Try it from another terminal (users and passwords: devserver/README.md):
   $tool ping 127.0.0.1:$port
   $tool describe 127.0.0.1:$port
@@ -32,14 +34,21 @@ EOT
 demo="$build/katalog-demo"
 server=(python3 "$root/devserver/server.py" --port "$port" --https-port "$https_port" --legacy-port "$legacy_port"
         --cert-dir "$build/devserver-cert" --client-config "$demo/katalog.ini" --services "$@")
+# The second catalogue keeps its own database beside the first one's and starts it afresh.
+second=(python3 "$root/devserver/server.py" --port "$second_port"
+        --db "$root/devserver/catalogue-2.sqlite" --reset --quiet)
+"${second[@]}" &
+second_pid=$!
+trap 'kill $second_pid 2>/dev/null || true' EXIT
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "No display: the client stays closed. With one: $build/src/app/katalog/katalog $demo/katalog.ini -login=katalog/katalog"
-    exec "${server[@]}"
+    "${server[@]}"
+    exit
 fi
 "${server[@]}" &
 server_pid=$!
-trap 'kill $server_pid 2>/dev/null || true' EXIT
+trap 'kill $server_pid $second_pid 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
     "$tool" ping "127.0.0.1:$port" >/dev/null 2>&1 && break
     sleep 0.2
