@@ -21,6 +21,8 @@ LinksKind kindOf(DatabaseType type, const QList<vesk_format> &formats, const QSt
         }
     kind.format = format ? format->id : 0;
     if (type == DatabaseType::Vesk1) {
+        // These servers draw no structure text: the client climbs the parents itself.
+        kind.format = 0;
         kind.caption = QStringLiteral("Schemat powiązań (rekord ") + displayNumber.trimmed() + u')';
         return kind;
     }

@@ -18,7 +18,8 @@ struct LinksKind {
 
 namespace LinksRules {
 
-// The link kind names a display format by its type. The caption is that format's name with its
+// The link kind names a display format by its type; first-generation catalogues draw no structure
+// text and are climbed (format 0) whatever the kind. The caption is that format's name with its
 // first letter upper-cased; on first-generation catalogues "Schemat powiązań (rekord " + the
 // number + ")". A catalogue of later generations without such a format cannot show the kind:
 // "Niedostępne dla tej wersji serwera".

@@ -22,7 +22,7 @@ TEST(LinksRules, CaptionAndFormatOfALinkKind)
         {DatabaseType::Vesk3, QStringLiteral("wiazanie"), 10, QStringLiteral("Ączenie"), true},
         {DatabaseType::Vesk3, QStringLiteral("nieznany"), 0, QStringLiteral("Niedostępne dla tej wersji serwera"), false},
         {DatabaseType::Vesk1, QStringLiteral("nieznany"), 0, QStringLiteral("Schemat powiązań (rekord 42)"), true},
-        {DatabaseType::Vesk1, QStringLiteral("struktura"), 8, QStringLiteral("Schemat powiązań (rekord 42)"), true},
+        {DatabaseType::Vesk1, QStringLiteral("struktura"), 0, QStringLiteral("Schemat powiązań (rekord 42)"), true},
     };
     for (const auto &c : cases) {
         const LinksKind kind = LinksRules::kindOf(c.type, formats, c.kind, QStringLiteral("        42"));
