@@ -637,6 +637,11 @@ bool TSmallBrowser::eventFilter(QObject *watched, QEvent *event)
                 goToRecord();
                 return true;
             }
+            // Enter on "OK", which has the focus when the window opens, presses it.
+            if (watched == m_ok) {
+                accept();
+                return true;
+            }
             break;
         case Qt::Key_Up: m_browser->line_up(); return true;
         case Qt::Key_Down: m_browser->line_down(); return true;

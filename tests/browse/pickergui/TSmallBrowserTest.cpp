@@ -176,6 +176,7 @@ TEST_F(Picker, OkWantsARecordAndSearchFindsByText)
             ASSERT_EQ(picker.tabs()->tabText(2), QStringLiteral("Tytuł"));
             picker.searchField()->setText(QStringLiteral("programming"));
             QTest::keyClick(picker.searchField(), Qt::Key_Return);
+            EXPECT_TRUE(picker.isVisible());
             ASSERT_TRUE(picker.browser()->selectedKey().has_value());
             EXPECT_TRUE(picker.browser()->selectedKey()->contains(QStringLiteral("programming"), Qt::CaseInsensitive));
             EXPECT_EQ(picker.chosen(), selectedRecord());
@@ -273,7 +274,7 @@ TEST_F(Picker, ARecordOfAnotherKindIsRefusedOnNumberedCatalogues)
     const QString anyKind = run(
         [&] {
             goTo(QStringLiteral("A26"));
-            picker.okButton()->click();
+            QTest::keyClick(picker.okButton(), Qt::Key_Return);
         },
         [&] { return picker.pickRecord(catalogue, QStringLiteral("U8"), QString(), true); });
     EXPECT_EQ(anyKind, QStringLiteral("A26"));
@@ -408,8 +409,11 @@ TEST_F(Picker, TheTreeModeGivesTheValueOfAChosenRow)
             saveShot(picker, QStringLiteral("tree"));
             picker.okButton()->click();
             EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Najpierw trzeba zaznaczyć wiersz")});
-            top->child(0)->setSelected(true);
-            picker.okButton()->click();
+            // A double-click on a row is OK with it.
+            const QPoint row = picker.tree()->visualItemRect(top->child(0)).center();
+            QTest::mouseClick(picker.tree()->viewport(), Qt::LeftButton, {}, row);
+            EXPECT_TRUE(top->child(0)->isSelected());
+            QTest::mouseDClick(picker.tree()->viewport(), Qt::LeftButton, {}, row);
         },
         [&] { return picker.pickInStructureTree(catalogue, QStringLiteral("U8"), QStringLiteral("egzemplarze")); });
     EXPECT_FALSE(value.isEmpty());
