@@ -2,6 +2,7 @@
 
 #include "app/katalog/BarcodeWindow.h"
 #include "app/katalog/SheetPage.h"
+#include "browse/linksgui/LinksWindows.h"
 #include "browse/collections/LMcollection.h"
 #include "browse/collections/coll_serwer.h"
 
@@ -148,13 +149,14 @@ TForm1::TForm1(QString programPath, QWidget *parent)
     m_router.plug(IndexAction::Kind::Query, [this](const IndexAction &action, const EntryRecord &) {
         runQuery(action.text, u'"' + action.text + u'"', true);
     });
+    plugLinksActions();
 
     m_editWindow = new TOknoEdycji(this);
     m_editWindow->onTabCount = [this](int) {
         applyState();
         importedRecordDone();
     };
-    m_editWindow->onOpenRequested = [this] { askAndOpenRecord(); };
+    m_editWindow->onOpenRequested = [this] { openRecordThroughPicker(); };
     m_editWindow->onDiacritics = [this] { TOknoDiakrytyczne::toggleOrStartKeyboard(m_palette, m_paletteSettings, m_editWindow); };
     m_session.setOpenRecordCount([this] { return m_editWindow->tabCount(); });
 
@@ -260,6 +262,8 @@ void TForm1::buildToolBar()
                 deleteRecordOfGoTo();
             else if (hint == MainWindowText::showOpenRecordsButton)
                 m_editWindow->showWindow();
+            else if (hint == MainWindowText::modifyLinksButton)
+                modifyLinks();
             else
                 showUnavailable(hint);
         });
@@ -390,6 +394,7 @@ void TForm1::startUp(const QStringList &arguments)
         m_catalogueMenu = CatalogueMenu::build(configuration);
         m_paletteSettings = DiacriticsPalette::read(configuration);
         readEditWindowSettings(configuration);
+        readPickerSettings(configuration);
         loadFileTypes(configuration);
     }
     m_askForLastCatalogue = m_settings.askForLastCatalogue;
@@ -550,6 +555,7 @@ void TForm1::rebuild(bool afterLoginChange)
         prepareEditWindow();
     rebuildRecordMenu();
     rebuildBrowserPopup();
+    rebuildPickerPopup();
     rebuildTabs(rememberedTab);
     applyState();
     updateCaption();
@@ -1280,6 +1286,8 @@ void TForm1::closeEvent(QCloseEvent *event)
     if (m_importWindow)
         m_importOptions = m_importWindow->options();
     saveConfiguration();
+    if (m_linksWindow)
+        m_linksWindow->close();
     closeCatalogue();
     event->accept();
 }
@@ -1298,7 +1306,10 @@ void TForm1::saveConfiguration()
     m_settings.window.maximised = isMaximized();
     m_settings.editScale = m_editWindow->scale();
     if (SaveConfiguration(m_configurationFile, m_settings,
-                          [this](TMultiIniFile &configuration) { writeEditWindowSettings(configuration); })
+                          [this](TMultiIniFile &configuration) {
+                              writeEditWindowSettings(configuration);
+                              writePickerSettings(configuration);
+                          })
         == SaveOutcome::Failed)
         Messages::showError(kConfigurationSaveError);
 }
@@ -1446,6 +1457,7 @@ void TForm1::recordChanged(const QString &oldName, const QString &newNumber)
     const QString shown = catalogue ? catalogue->numbers().displayForm(newNumber) : newNumber;
     m_goTo->setEditText(shown.trimmed().isEmpty() ? newNumber.trimmed() : shown.trimmed());
     goToRecord();
+    refreshLinks(m_goTo->currentText());
 }
 
 bool TForm1::closeOpenRecords()

@@ -2,6 +2,7 @@
 
 #include "browse/IndexActionRouter.h"
 #include "browse/authority/AuthorityLookup.h"
+#include "browse/pickergui/TSmallBrowser.h"
 #include "import/run/ImportOptions.h"
 #include "browse/query/QueryHistory.h"
 #include "import/palette/DiacriticsPalette.h"
@@ -17,6 +18,7 @@
 #include "session/mainwindow/ViewMenu.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QMainWindow>
 
 #include <functional>
@@ -38,6 +40,10 @@ class my_editor;
 class TOknoDiakrytyczne;
 class TOknoEdycji;
 class TOknoImportu;
+class TOknoKHW;
+class TSchematPowiazan;
+struct LinksServices;
+struct vesk_order;
 namespace ConnectionGate {
 class Hold;
 }
@@ -131,11 +137,37 @@ private:
     void buildCatalogueMenu();
     QAction *unavailable(QMenu *menu, const QString &caption);
     void showUnavailable(const QString &what);
-    std::optional<QString> showSimpleSearch(const QString &letter, const QString &text);
+    // The authority windows over a catalogue (the current one when none is given).
+    std::optional<QString> showSimpleSearch(const QString &letter, const QString &text, vesk_files *catalogue = nullptr);
     void importRunning(bool running);
     void showImportedRecord(my_record &record, const QString &name, std::function<void(bool)> done);
     void importedRecordDone();
-    std::optional<QString> showAuthorityFile(const vesk_KHW &file, HeadingResult mode, const QString &text);
+    std::optional<QString> showAuthorityFile(const vesk_KHW &file, HeadingResult mode, const QString &text,
+                                             vesk_files *catalogue = nullptr);
+    // "Wyszukaj w kartotece wzorcowej" for an index: its authority file, else the simple search
+    // with its authority letter; none when there is neither or the window was cancelled.
+    std::optional<QString> headingForCursor(vesk_files &catalogue, const vesk_order &cursor, const QString &text);
+
+    // The record picker (made once, set up anew by each call) and its users.
+    TSmallBrowser &recordPicker();
+    void rebuildPickerPopup();
+    void openRecordThroughPicker();
+    void showQueryInPicker(vesk_files &catalogue, const QString &query);
+    // "CV": a record picked in another catalogue, in its export format; none when the catalogue
+    // could not be reached, empty when nothing was picked.
+    std::optional<QString> recordFromOtherCatalogue(const QString &address, int port, const QString &indexName,
+                                                    const QString &startText);
+    QWidget *openStructureForPicker(const TSmallBrowser::StructureRequest &request);
+
+    // The links windows: "Schemat powiązań" for a record and link kind, its services, the entries'
+    // actions that open it, and its refresh after a save.
+    LinksServices linksServices();
+    void showLinks(const QString &record, const QString &linkKind);
+    void plugLinksActions();
+    void modifyLinks();
+    void refreshLinks(const QString &record);
+    void readPickerSettings(const TMultiIniFile &configuration);
+    void writePickerSettings(TMultiIniFile &configuration);
 
     // --- catalogue and login ---------------------------------------------------------------------
     bool openCatalogue(const CatalogueSession::Target &target);
@@ -295,6 +327,10 @@ private:
     QTabWidget *m_tabs = nullptr;
     BarcodeWindow *m_barcodeWindow = nullptr;
     TOknoEdycji *m_editWindow = nullptr;
+    TSmallBrowser *m_picker = nullptr;
+    TSchematPowiazan *m_linksWindow = nullptr;
+    // The authority-file window while it is shown (the picker's "Otwórz rekord" closes it).
+    QPointer<TOknoKHW> m_authorityWindow;
     // Queries since login, the sort choice all query windows share, the elementary window's
     // earlier expressions.
     QueryHistory m_queryHistory;

@@ -20,27 +20,28 @@ void TForm1::searchInAuthorityFile()
     vesk_files *catalogue = m_session.catalogue();
     if (!source || !catalogue || !catalogue->client())
         return;
-    const vesk_order &cursor = source->cursor();
-    if (cursor.indexCode == 99) // a remote collection has no headings of its own
-        return;
-    std::optional<QString> heading;
-    if (const vesk_KHW *file = AuthorityLookup::fileNamed(catalogue->description(), cursor.authorityFile)) {
-        heading = showAuthorityFile(*file, HeadingResult::Key, m_searchText->text());
-    } else {
-        TVeskClient *client = catalogue->client();
-        const QString letter = AuthorityLookup::letterOf(
-            cursor, client->serverParameter(QStringLiteral("CFG_HELP_N")), client->serverParameter(QStringLiteral("CFG_HELP_W")),
-            [client](const QString &candidate) { return AuthorityLookup::hasHeadingList(*client, candidate); });
-        if (letter.isEmpty()) {
-            Messages::showError(QStringLiteral("Brak kartoteki wzorcowej"));
-            return;
-        }
-        heading = showSimpleSearch(letter, m_searchText->text());
-    }
+    const std::optional<QString> heading = headingForCursor(*catalogue, source->cursor(), m_searchText->text());
     if (!heading)
         return;
     m_searchText->setText(*heading);
     search();
+}
+
+std::optional<QString> TForm1::headingForCursor(vesk_files &catalogue, const vesk_order &cursor, const QString &text)
+{
+    if (cursor.indexCode == 99) // a remote collection has no headings of its own
+        return std::nullopt;
+    if (const vesk_KHW *file = AuthorityLookup::fileNamed(catalogue.description(), cursor.authorityFile))
+        return showAuthorityFile(*file, HeadingResult::Key, text, &catalogue);
+    TVeskClient *client = catalogue.client();
+    const QString letter = AuthorityLookup::letterOf(
+        cursor, client->serverParameter(QStringLiteral("CFG_HELP_N")), client->serverParameter(QStringLiteral("CFG_HELP_W")),
+        [client](const QString &candidate) { return AuthorityLookup::hasHeadingList(*client, candidate); });
+    if (letter.isEmpty()) {
+        Messages::showError(QStringLiteral("Brak kartoteki wzorcowej"));
+        return std::nullopt;
+    }
+    return showSimpleSearch(letter, text, &catalogue);
 }
 
 std::optional<QString> TForm1::lookUpHeading(const QString &authorityFile, const QString &text, HeadingResult mode)
@@ -54,9 +55,9 @@ std::optional<QString> TForm1::lookUpHeading(const QString &authorityFile, const
     return showSimpleSearch(authorityFile, text);
 }
 
-std::optional<QString> TForm1::showSimpleSearch(const QString &letter, const QString &text)
+std::optional<QString> TForm1::showSimpleSearch(const QString &letter, const QString &text, vesk_files *in)
 {
-    vesk_files *catalogue = m_session.catalogue();
+    vesk_files *catalogue = in ? in : m_session.catalogue();
     TOknoSzukaj window(KHWserwer::simpleSearchCursor(catalogue->client(), catalogue->databaseType(), letter,
                                                      KHWserwer::headingFormat(*catalogue)),
                        text, this);
@@ -64,9 +65,10 @@ std::optional<QString> TForm1::showSimpleSearch(const QString &letter, const QSt
     return window.result();
 }
 
-std::optional<QString> TForm1::showAuthorityFile(const vesk_KHW &file, HeadingResult mode, const QString &text)
+std::optional<QString> TForm1::showAuthorityFile(const vesk_KHW &file, HeadingResult mode, const QString &text,
+                                                 vesk_files *in)
 {
-    vesk_files *catalogue = m_session.catalogue();
+    vesk_files *catalogue = in ? in : m_session.catalogue();
     AuthorityServices services;
     services.kindAvailable = [this](const QString &kind) { return m_editWindow->kindAvailable(kind); };
     services.openRecord = [this](const QString &kind, const QString &record) {
@@ -86,11 +88,10 @@ std::optional<QString> TForm1::showAuthorityFile(const vesk_KHW &file, HeadingRe
         return m_editWindow->tabCount() > before;
     };
     services.runReport = [this](const QString &, const QString &) { showUnavailable(QStringLiteral("Raporty")); };
-    services.runQuery = [this](const QString &query) {
-        if (const std::optional<int> number = runQuery(query.trimmed(), query.trimmed()))
-            showRemoteCollection(*number);
-    };
+    // The records a heading's query finds are offered in the record picker.
+    services.runQuery = [this, catalogue](const QString &query) { showQueryInPicker(*catalogue, query.trimmed()); };
     TOknoKHW window(catalogue->client(), KHWserwer::headingFormat(*catalogue), file, mode, text, std::move(services), this);
+    m_authorityWindow = &window;
     window.exec();
     return window.result();
 }

@@ -117,16 +117,18 @@ Action classify(const QString &action)
         const qsizetype blank = start < 0 ? -1 : rest.indexOf(u' ', start);
         a.recordNumber = (blank < 0 ? rest : rest.left(blank)).trimmed();
         a.indexName = blank < 0 ? QString() : rest.mid(blank + 1).trimmed();
+    } else if (startsWith("STRUKTURA")) {
+        // Before the index-and-text pair: "STRUKTURA" names its link kind after a "|", and would
+        // otherwise be taken for an index called "STRUKTURA…".
+        a.kind = K::Structure;
+        std::tie(a.recordKey, a.linkKind) = splitAtBar(leftTrimmed(action.mid(9)));
+        a.linkKind = orStructure(a.linkKind);
     } else if (action.contains(u'|')) {
         a.kind = K::IndexAndText;
         std::tie(a.indexName, a.text) = splitAtBar(action);
     } else if (startsWith("powiazania")) {
         a.kind = K::Relations;
         a.linkKind = orStructure(action.mid(10).trimmed());
-    } else if (startsWith("STRUKTURA")) {
-        a.kind = K::Structure;
-        std::tie(a.recordKey, a.linkKind) = splitAtBar(leftTrimmed(action.mid(9)));
-        a.linkKind = orStructure(a.linkKind);
     }
     return a;
 }

@@ -134,7 +134,8 @@ TEST(PickerRules, TheActionsOfTheCellsInTheirOrder)
         {"powiazania", K::Relations, "", "struktura"},
         {"powiazania  egzemplarze ", K::Relations, "", "egzemplarze"},
         {"STRUKTURA U8", K::Structure, "U8", "struktura"},
-        {"STRUKTURAU8|struktura", K::IndexAndText, "STRUKTURAU8", "struktura"},
+        {"STRUKTURAU8|struktura", K::Structure, "U8", "struktura"}, // before the "|" pair
+        {"STRUKTURA  U9|drzewo", K::Structure, "U9", "drzewo"},
         {"zapytanie\"Autor\" RÓWNY \"x\"", K::Nothing, "", ""},
         {"OPERACJAPrzebuduj", K::Nothing, "", ""},
         {"!", K::Nothing, "", ""},

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -47,7 +48,13 @@ class Picker : public testing::Test
 protected:
     void SetUp() override
     {
-        PictureCache::instance().setFolder(QStringLiteral(KATALOG_SOURCE_DIR "/data/pictures"));
+        // The program's own pictures in a folder of the test's: the picker fetches the server's
+        // pictures into the folder while it is open.
+        const QDir bundled(QStringLiteral(KATALOG_SOURCE_DIR "/data/pictures"));
+        for (const QString &name : bundled.entryList({QStringLiteral("*.bmp")}))
+            QFile::copy(bundled.filePath(name), QDir(pictures.path()).filePath(name));
+        PictureCache::instance().setFolder(pictures.path());
+        PictureCache::instance().clear();
         ASSERT_TRUE(server.start()) << server.log().toStdString();
         open(catalogue, server.port());
     }
@@ -107,6 +114,7 @@ protected:
         return answer.collection;
     }
 
+    QTemporaryDir pictures;
     DevServerProcess server{QStringLiteral(KATALOG_SOURCE_DIR), {QStringLiteral("--legacy-port"), QStringLiteral("0")}};
     vesk_files catalogue;
     MessageCapture messages;

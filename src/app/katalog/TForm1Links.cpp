@@ -1,0 +1,129 @@
+// The main window's links windows: the structure of a record from an entry's "STRUKTURA" or
+// "powiazania" action and from "Modyfikuj powiązania", refreshed after a record was saved, and the
+// structure pick window the record picker opens beside itself.
+#include "app/katalog/TForm1.h"
+
+#include "browse/IndexAction.h"
+#include "browse/collections/LMcollection.h"
+#include "browse/linksgui/LinksWindows.h"
+#include "browse/pickergui/TSmallBrowser.h"
+#include "records/editing/TEdycja.h"
+#include "records/gui/TOknoEdycji.h"
+#include "session/catalogue/vesk_files.h"
+#include "session/messages/Messages.h"
+
+#include <QComboBox>
+
+LinksServices TForm1::linksServices()
+{
+    LinksServices services;
+    services.kindAvailable = [this](const QString &kind) { return m_editWindow->kindAvailable(kind); };
+    services.openRecord = [this](const QString &kind, const QString &number) {
+        return m_editWindow->openRecord(kind.isEmpty() ? kindOfNumber(number) : kind, number);
+    };
+    services.showOpenRecords = [this] {
+        if (m_editWindow->tabCount() == 0)
+            return false;
+        m_editWindow->showWindow();
+        return true;
+    };
+    services.createLinkedRecord = [this](const QString &document) { return m_editWindow->createLinkedRecord(document); };
+    services.deleteRecord = [this](const QString &number) { return m_editWindow->deleteRecordByNumber(number); };
+    services.changeRecordLink = [this](const QString &record, const QString &linked) {
+        return m_editWindow->changeRecordLink(record, linked);
+    };
+    services.sortComponents = [this](const QString &record, const QString &order) -> QString {
+        TEdycja *records = m_editWindow->records();
+        if (!records)
+            return QStringLiteral("Operacja niedostępna bez zalogowania");
+        return records->sortComponents(record, order);
+    };
+    services.goTo = [this](const QString &number) {
+        // Into the history in any case: the current tab may not be able to show it.
+        EntryRecord record;
+        record.displayNumber = number;
+        recordSelected(record);
+        goToRecord();
+    };
+    services.currentRecordChanged = [this](const QString &number) { m_goTo->setEditText(number); };
+    services.inLocalCollection = [this](qint64 number) {
+        return m_localStore && number > 0 && number <= qint64(UINT32_MAX) && m_localStore->contains(std::uint32_t(number));
+    };
+    services.toggleInLocalCollection = [this](qint64 number) {
+        EntryRecord record;
+        record.number = number;
+        toggleInLocalCollection(record);
+    };
+    services.localCollectionNumbers = [this] {
+        QList<qint64> numbers;
+        if (!m_localStore)
+            return numbers;
+        for (std::uint32_t n = m_localStore->first(); n != 0; n = m_localStore->next(n))
+            numbers << qint64(n);
+        return numbers;
+    };
+    services.panelAction = [this](const QString &action, const QString &number) {
+        vesk_files *catalogue = m_session.catalogue();
+        if (!catalogue)
+            return;
+        EntryRecord record;
+        record.displayNumber = number;
+        record.key = catalogue->numbers().indexForm(number);
+        record.number = catalogue->numbers().keyToNumber(record.key);
+        m_router.perform(IndexAction::parse(action), record);
+    };
+    return services;
+}
+
+void TForm1::showLinks(const QString &record, const QString &linkKind)
+{
+    vesk_files *catalogue = m_session.catalogue();
+    if (!catalogue || !catalogue->client() || record.trimmed().isEmpty())
+        return;
+    if (!m_linksWindow)
+        m_linksWindow = new TSchematPowiazan(linksServices(), this);
+    m_linksWindow->showLinks(*catalogue, record, linkKind.isEmpty() ? QStringLiteral("struktura") : linkKind);
+}
+
+void TForm1::plugLinksActions()
+{
+    m_router.plug(IndexAction::Kind::Links, [this](const IndexAction &action, const EntryRecord &) {
+        vesk_files *catalogue = m_session.catalogue();
+        if (catalogue)
+            showLinks(catalogue->numbers().indexForm(action.recordKey), action.linkKind);
+    });
+    m_router.plug(IndexAction::Kind::Relations, [this](const IndexAction &action, const EntryRecord &record) {
+        showLinks(record.key.isEmpty() ? record.displayNumber : record.key, action.linkKind);
+    });
+}
+
+void TForm1::modifyLinks()
+{
+    const QString typed = m_goTo->currentText().trimmed();
+    if (typed.isEmpty()) {
+        Messages::showError(QStringLiteral("Brak wyróżnionego rekordu"));
+        return;
+    }
+    showLinks(typed, QStringLiteral("struktura"));
+}
+
+void TForm1::refreshLinks(const QString &record)
+{
+    if (m_linksWindow && !record.isEmpty())
+        m_linksWindow->refreshLinks(record);
+}
+
+QWidget *TForm1::openStructureForPicker(const TSmallBrowser::StructureRequest &request)
+{
+    if (!request.catalogue)
+        return nullptr;
+    // A window of its own for each request; it goes when it closes.
+    auto *window = new TPowiazaniaVesk(linksServices(), m_picker ? static_cast<QWidget *>(m_picker) : this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    StructurePickHooks hooks;
+    hooks.goTo = request.goTo;
+    hooks.choose = request.choose;
+    hooks.treeFormat = request.treeFormat;
+    window->openForPicker(*request.catalogue, request.record, std::move(hooks));
+    return window;
+}
