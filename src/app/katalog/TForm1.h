@@ -101,6 +101,14 @@ public:
     BarcodeWindow *barcodeWindow() const { return m_barcodeWindow; }
     // "Otwarte rekordy": the records open for editing.
     TOknoEdycji *editWindow() const { return m_editWindow; }
+    // The record picker: made once, set up anew by each call.
+    TSmallBrowser &recordPicker();
+    // "CV": a record picked in another catalogue, in its export format; none when the catalogue
+    // could not be reached, empty when nothing was picked.
+    std::optional<QString> recordFromOtherCatalogue(const QString &address, int port, const QString &indexName,
+                                                    const QString &startText);
+    // The links window, once it has been opened.
+    TSchematPowiazan *linksWindow() const { return m_linksWindow; }
     // Who asks for the files of queries and collections: a file dialog unless set (tests).
     using FileChooser = std::function<QString(bool save, const QString &caption, const QString &folder, const QString &filter)>;
     void setFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
@@ -148,15 +156,10 @@ private:
     // with its authority letter; none when there is neither or the window was cancelled.
     std::optional<QString> headingForCursor(vesk_files &catalogue, const vesk_order &cursor, const QString &text);
 
-    // The record picker (made once, set up anew by each call) and its users.
-    TSmallBrowser &recordPicker();
+    // Its users of the record picker.
     void rebuildPickerPopup();
     void openRecordThroughPicker();
     void showQueryInPicker(vesk_files &catalogue, const QString &query);
-    // "CV": a record picked in another catalogue, in its export format; none when the catalogue
-    // could not be reached, empty when nothing was picked.
-    std::optional<QString> recordFromOtherCatalogue(const QString &address, int port, const QString &indexName,
-                                                    const QString &startText);
     QWidget *openStructureForPicker(const TSmallBrowser::StructureRequest &request);
 
     // The links windows: "Schemat powiązań" for a record and link kind, its services, the entries'

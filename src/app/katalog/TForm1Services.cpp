@@ -11,12 +11,48 @@
 
 namespace {
 
-// The pickers the main window has today: the authority windows. The record pickers, the closed
-// orders and the labels answer as not available.
+// The pickers of the main window: the record picker over the open catalogue (or another one for
+// "CV") and the authority windows. The closed orders and the labels answer as not available.
 struct MainWindowPickers : FormServicePickers {
+    TForm1 *window = nullptr;
+    std::function<vesk_files *()> catalogue;
     std::function<std::optional<QString>(const vesk_KHW &, HeadingResult, const QString &)> authority;
     std::function<std::optional<QString>(const QString &, const QString &)> simpleSearch;
+    std::function<std::optional<QString>(const QString &, int, const QString &, const QString &)> otherCatalogue;
 
+    std::optional<QString> pickRecord(const QString &start, bool anyKind, const QString &indexFilter) override
+    {
+        vesk_files *open = catalogue();
+        if (!open)
+            return std::nullopt;
+        return window->recordPicker().pickRecord(*open, start, indexFilter, anyKind);
+    }
+    std::optional<QString> pickReader(const QString &start) override
+    {
+        vesk_files *open = catalogue();
+        if (!open)
+            return std::nullopt;
+        return window->recordPicker().pickReader(*open, start);
+    }
+    std::optional<QString> pickInTree(const QString &formatType, const QString &start) override
+    {
+        vesk_files *open = catalogue();
+        if (!open)
+            return std::nullopt;
+        return window->recordPicker().pickInStructureTree(*open, start, formatType);
+    }
+    std::optional<QString> pickFromCollection(int collection, const QString &caption, const QString &allowedKinds) override
+    {
+        vesk_files *open = catalogue();
+        if (!open)
+            return std::nullopt;
+        return window->recordPicker().pickFromCollection(caption, *open, allowedKinds, QString(), collection);
+    }
+    std::optional<QString> pickInOtherCatalogue(const QString &address, int port, const QString &indexName,
+                                                const QString &startKey, const QString &) override
+    {
+        return otherCatalogue ? otherCatalogue(address, port, indexName, startKey) : std::nullopt;
+    }
     std::optional<QString> authorityFile(const vesk_KHW &file, HeadingResult mode, const QString &start) override
     {
         return authority ? authority(file, mode, start) : std::nullopt;
@@ -63,6 +99,15 @@ void TForm1::installFormServices()
         state.dialogs.editors = [this]() -> my_editor * {
             const edit_sheet *sheet = m_editWindow->activeSheet();
             return sheet ? sheet->editors() : nullptr;
+        };
+        state.pickers.window = this;
+        state.pickers.catalogue = [this]() -> vesk_files * {
+            vesk_files *open = m_session.catalogue();
+            return open && open->client() ? open : nullptr;
+        };
+        state.pickers.otherCatalogue = [this](const QString &address, int port, const QString &indexName,
+                                              const QString &startText) {
+            return recordFromOtherCatalogue(address, port, indexName, startText);
         };
         state.pickers.authority = [this](const vesk_KHW &file, HeadingResult mode, const QString &start) {
             return showAuthorityFile(file, mode, start);
