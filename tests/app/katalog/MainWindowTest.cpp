@@ -2,6 +2,7 @@
 // start-up from a configuration file, the login, the tabs, browsing, logging out.
 #include "app/katalog/BarcodeWindow.h"
 #include "app/katalog/TForm1.h"
+#include "MainWindowSupport.h"
 #include "browse/authoritygui/AuthorityWindows.h"
 #include "import/gui/TOknoImportu.h"
 #include "records/gui/edit_sheet.h"
@@ -333,39 +334,6 @@ TEST_F(MainWindow, RunsACatalogueProgram)
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 }
 
-namespace {
-
-QAction *toolButton(TForm1 &window, const QString &hint)
-{
-    for (QAction *action : window.findChild<QToolBar *>(QStringLiteral("toolBar"))->actions())
-        if (action->toolTip() == hint)
-            return action;
-    return nullptr;
-}
-
-QAction *menuItem(QMenu *menu, const QString &caption)
-{
-    for (QAction *action : menu->actions())
-        if (action->text() == caption)
-            return action;
-    return nullptr;
-}
-
-// Works in the next modal window that opens (a query window, say), then lets it go on.
-void inNextModal(const std::function<void(QWidget *)> &work)
-{
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, work] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            poll->stop();
-            poll->deleteLater();
-            work(modal);
-        }
-    });
-    poll->start(20);
-}
-
-} // namespace
 
 // The cataloguer's road from an index tab: "Idź do" names the record, "Otwórz rekord" opens it
 // in "Otwarte rekordy", the title is changed and saved, and the index shows the new title.

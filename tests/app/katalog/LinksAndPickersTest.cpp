@@ -1,0 +1,308 @@
+// The main window's links window and record picker against development servers of their own, on
+// the offscreen platform: a volume's structure shown and changed, the picker where the edit window
+// and the form programs ask for a record (in this catalogue and in another one), and a heading
+// chosen in the authority file landing in the form field that asked for it.
+#include "app/katalog/TForm1.h"
+#include "MainWindowSupport.h"
+
+#include "browse/authoritygui/AuthorityWindows.h"
+#include "browse/gui/LMBrowser.h"
+#include "browse/gui/LMklatka.h"
+#include "browse/linksgui/LinksWindows.h"
+#include "browse/pickergui/TSmallBrowser.h"
+#include "records/gui/EditorHost.h"
+#include "records/gui/TOknoEdycji.h"
+#include "records/gui/edit_sheet.h"
+#include "session/catalogue/vesk_files.h"
+
+#include "support/DevServerProcess.h"
+#include "support/MessageCapture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kReply = QStringLiteral("599Z.1.1.1.1");
+
+class LinksAndPickers : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start()) << server.log().toStdString();
+        ASSERT_TRUE(folder.isValid());
+        QDir(folder.path()).mkpath(QStringLiteral("obrazy"));
+        const QDir bundled(QStringLiteral(KATALOG_SOURCE_DIR "/data/pictures"));
+        for (const QString &name : bundled.entryList({QStringLiteral("*.bmp")}))
+            QFile::copy(bundled.filePath(name), folder.filePath(QStringLiteral("obrazy/") + name));
+        QFile file(folder.filePath(QStringLiteral("katalog.ini")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("[OKNO]\nwysokosc=600\nszerokosc=900\n\n"
+                                  "[ŚCIEŻKI]\nbmp=%INI%obrazy\n\n"
+                                  "[KOLEKCJA]\nścieżka=%INI%praca\n\n"
+                                  "[HISTORIA]\nid=KATALOG1\n\n"
+                                  "[KATALOG1]\nnazwa=&Demo\nip=127.0.0.1\nport=%1\nuser=katalog\n\n")
+                       .arg(server.port())
+                       .toUtf8());
+        file.close();
+        window = std::make_unique<TForm1>(folder.filePath(QStringLiteral("katalog")));
+        window->startUp({file.fileName(), QStringLiteral("-login=katalog/katalog")});
+        ASSERT_TRUE(window->session().isLoggedIn());
+    }
+    void TearDown() override
+    {
+        if (window) {
+            window->editWindow()->closeAll();
+            window->close();
+        }
+    }
+
+    // Opens a record in the edit window and gives its tab.
+    edit_sheet *openRecord(const QString &number)
+    {
+        window->goToField()->setEditText(number);
+        toolButton(*window, QStringLiteral("Otwórz rekord"))->trigger();
+        edit_sheet *sheet = window->editWindow()->activeSheet();
+        return sheet && sheet->identifier() == number ? sheet : nullptr;
+    }
+
+    // Presses a button of the services form; the reply the form program wrote into its field.
+    static QString press(edit_sheet &sheet, const QString &selector)
+    {
+        sheet.tcp_action(EditorHost::Event::Action, QStringLiteral("USLUGA.") + selector);
+        return sheet.record().get_value(kReply);
+    }
+
+    // Works in the record picker once it has come to its start. The picker looks for its start
+    // inside a job of its own, so the work waits for it between events rather than inside them.
+    static void inPicker(const std::function<void(TSmallBrowser &)> &work)
+    {
+        auto *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, work] {
+            auto *picker = qobject_cast<TSmallBrowser *>(QApplication::activeModalWidget());
+            if (!picker || !picker->positioned())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            work(*picker);
+            // A check that failed before the window was closed must not leave it open.
+            if (picker->isVisible())
+                picker->reject();
+        });
+        poll->start(20);
+    }
+
+    // Puts a record number into the picker's "Idź do" and goes there.
+    static void goTo(TSmallBrowser &picker, const QString &number)
+    {
+        picker.history()->setEditText(number);
+        picker.goToRecord();
+    }
+
+    static QTreeWidgetItem *node(TSchematPowiazan &links, const QString &number)
+    {
+        QTreeWidgetItemIterator it(links.view()->tree());
+        for (; *it; ++it)
+            if ((*it)->data(0, StructureView::kNumberRole).toString() == number)
+                return *it;
+        return nullptr;
+    }
+
+    static QStringList childCaptions(QTreeWidgetItem *item)
+    {
+        QStringList captions;
+        for (int i = 0; item && i < item->childCount(); ++i)
+            captions << item->child(i)->text(0);
+        return captions;
+    }
+
+    static int nodeCount(TSchematPowiazan &links)
+    {
+        int count = 0;
+        for (QTreeWidgetItemIterator it(links.view()->tree()); *it; ++it)
+            ++count;
+        return count;
+    }
+
+    DevServerProcess server{QStringLiteral(KATALOG_SOURCE_DIR), {QStringLiteral("--services")}};
+    QTemporaryDir folder;
+    MessageCapture messages;
+    std::unique_ptr<TForm1> window;
+};
+
+} // namespace
+
+// An entry's "STRUKTURA" link opens the structure of its record; a volume's chapter is unlinked,
+// put back from the local collection with "Dodaj powiązania", and the chapters sorted by title.
+TEST_F(LinksAndPickers, TheStructureOfAVolumeIsShownAndChanged)
+{
+    window->goToField()->setEditText(QStringLiteral("U902"));
+    window->goToRecord();
+    LMBrowser *browser = window->activeBrowser();
+    ASSERT_TRUE(browser && browser->selectedKey());
+    browser->source().action(*browser->selectedKey(), QStringLiteral("STRUKTURAU902|struktura"));
+    TSchematPowiazan *links = window->linksWindow();
+    ASSERT_NE(links, nullptr);
+    EXPECT_TRUE(links->isVisible());
+    EXPECT_EQ(links->windowTitle(), QStringLiteral("Struktura rekordu"));
+    EXPECT_EQ(nodeCount(*links), 7);
+    EXPECT_EQ(links->view()->selectedNumber(), QStringLiteral("U902"));
+    EXPECT_EQ(childCaptions(node(*links, QStringLiteral("U902"))),
+              (QStringList{QStringLiteral("Szkice węglem"), QStringLiteral("Janko Muzykant")}));
+    // The selected record became the main window's current record.
+    EXPECT_EQ(window->goToField()->currentText(), QStringLiteral("U902"));
+
+    // "Usuń z powiązań": the chapter stands alone.
+    links->view()->select(node(*links, QStringLiteral("U906")));
+    links->command(QStringLiteral("Usuń z powiązań"))->trigger();
+    EXPECT_EQ(nodeCount(*links), 1);
+    EXPECT_EQ(links->view()->selectedNumber(), QStringLiteral("U906"));
+
+    // A double-click puts it into the local collection; "Dodaj powiązania" puts it back under the
+    // volume, skipping the volume itself, which the collection also holds.
+    QTreeWidgetItem *alone = node(*links, QStringLiteral("U906"));
+    emit links->view()->tree()->itemDoubleClicked(alone, 0);
+    links->showLinks(*window->session().catalogue(), QStringLiteral("U902"), QStringLiteral("struktura"));
+    emit links->view()->tree()->itemDoubleClicked(node(*links, QStringLiteral("U902")), 0);
+    links->view()->select(node(*links, QStringLiteral("U902")));
+    messages.answerWith(Messages::kYes);
+    links->command(QStringLiteral("Dodaj powiązania"))->trigger();
+    EXPECT_EQ(nodeCount(*links), 7);
+    EXPECT_EQ(childCaptions(node(*links, QStringLiteral("U902"))),
+              (QStringList{QStringLiteral("Szkice węglem"), QStringLiteral("Janko Muzykant")}));
+    ASSERT_FALSE(messages.texts().isEmpty());
+    EXPECT_TRUE(messages.texts().last().contains(QStringLiteral("pominięte: 1"))) << messages.texts().last().toStdString();
+
+    // "Sortuj składniki" by title.
+    links->view()->select(node(*links, QStringLiteral("U902")));
+    QAction *byTitle = links->command(QStringLiteral("Tytuł"));
+    ASSERT_NE(byTitle, nullptr);
+    byTitle->trigger();
+    EXPECT_EQ(childCaptions(node(*links, QStringLiteral("U902"))),
+              (QStringList{QStringLiteral("Janko Muzykant"), QStringLiteral("Szkice węglem")}));
+
+    // A record whose parent the catalogue lacks.
+    const int before = int(messages.texts().size());
+    links->showLinks(*window->session().catalogue(), QStringLiteral("U908"), QStringLiteral("struktura"));
+    ASSERT_GT(messages.texts().size(), before);
+    EXPECT_EQ(messages.texts().last(), QStringLiteral("Wykryto niespójność bazy"));
+}
+
+// "Otwórz" of the edit window points at the record to open in the picker.
+TEST_F(LinksAndPickers, TheEditWindowOpensTheRecordPickedInThePicker)
+{
+    ASSERT_NE(openRecord(QStringLiteral("U2")), nullptr) << messages.texts().join(u'\n').toStdString();
+    TOknoEdycji *edit = window->editWindow();
+    inPicker([](TSmallBrowser &picker) {
+        EXPECT_EQ(picker.windowTitle(), QStringLiteral("Wybierz rekord"));
+        // It starts at the record being edited.
+        EXPECT_EQ(picker.history()->itemText(0), QStringLiteral("U2"));
+        goTo(picker, QStringLiteral("U5"));
+        EXPECT_EQ(picker.chosen(), QStringLiteral("U5"));
+        picker.okButton()->click();
+    });
+    QAction *open = nullptr;
+    for (QAction *action : edit->findChildren<QAction *>())
+        if (action->text() == QStringLiteral("Otwórz"))
+            open = action;
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    EXPECT_EQ(edit->tabCount(), 2);
+    ASSERT_NE(edit->activeSheet(), nullptr);
+    EXPECT_EQ(edit->activeSheet()->identifier(), QStringLiteral("U5"));
+}
+
+// The services form's buttons: R, cR, W and QV answer with what was picked (or the start on
+// cancel), X with the heading chosen in the authority file.
+TEST_F(LinksAndPickers, FormProgramsPickRecordsAndHeadings)
+{
+    edit_sheet *sheet = openRecord(QStringLiteral("P118"));
+    ASSERT_NE(sheet, nullptr) << messages.texts().join(u'\n').toStdString();
+
+    inPicker([](TSmallBrowser &picker) {
+        EXPECT_EQ(picker.mode(), TSmallBrowser::Mode::Index);
+        goTo(picker, QStringLiteral("U2"));
+        picker.okButton()->click();
+    });
+    EXPECT_EQ(press(*sheet, QStringLiteral("R")), QStringLiteral("U2"));
+
+    inPicker([](TSmallBrowser &picker) {
+        EXPECT_EQ(picker.windowTitle(), QStringLiteral("Wybierz czytelnika"));
+        picker.reject();
+    });
+    EXPECT_EQ(press(*sheet, QStringLiteral("cR")), QStringLiteral("A11"));
+
+    // W: the copies of the record the form names, one of them chosen.
+    sheet->setVariable(QStringLiteral("597Z.1.1.1.1"), QStringLiteral("U902"));
+    inPicker([](TSmallBrowser &picker) {
+        EXPECT_EQ(picker.mode(), TSmallBrowser::Mode::Tree);
+        ASSERT_EQ(picker.tree()->topLevelItemCount(), 1);
+        QTreeWidgetItem *copies = picker.tree()->topLevelItem(0);
+        EXPECT_EQ(copies->text(0), QStringLiteral("Egzemplarze"));
+        ASSERT_EQ(copies->childCount(), 2);
+        picker.tree()->setCurrentItem(copies->child(1));
+        picker.okButton()->click();
+    });
+    EXPECT_EQ(press(*sheet, QStringLiteral("W")), QStringLiteral("30010902"));
+
+    // QV: the records of a query; the first one chosen.
+    inPicker([](TSmallBrowser &picker) {
+        EXPECT_EQ(picker.mode(), TSmallBrowser::Mode::Collection);
+        EXPECT_TRUE(picker.windowTitle().startsWith(QStringLiteral("Kolekcja "))) << picker.windowTitle().toStdString();
+        EXPECT_TRUE(picker.okPanel()->isVisible());
+        ASSERT_FALSE(picker.browser()->cells().empty());
+        picker.source()->action(*picker.browser()->cells().front()->key(), QStringLiteral("!"));
+        EXPECT_FALSE(picker.chosen().isEmpty());
+        picker.okButton()->click();
+    });
+    const QString fromQuery = press(*sheet, QStringLiteral("QV"));
+    EXPECT_TRUE(fromQuery.startsWith(u'U')) << fromQuery.toStdString();
+
+    // X: the heading chosen in "Kartoteka wzorcowa" lands in the field.
+    QString heading;
+    inNextModal([&heading](QWidget *modal) {
+        auto *khw = qobject_cast<TOknoKHW *>(modal);
+        ASSERT_NE(khw, nullptr) << modal->metaObject()->className();
+        // The form's start text was searched at once; the heading found there is chosen.
+        EXPECT_EQ(khw->searchEdit()->text().isEmpty(), false);
+        heading = khw->foundEdit()->text();
+        khw->button(QStringLiteral("OK"))->click();
+    });
+    EXPECT_EQ(press(*sheet, QStringLiteral("X")), heading);
+    EXPECT_FALSE(heading.isEmpty());
+}
+
+// CV: a record picked in another catalogue comes back in its export format.
+TEST_F(LinksAndPickers, ARecordIsTakenFromAnotherCatalogue)
+{
+    DevServerProcess other{QStringLiteral(KATALOG_SOURCE_DIR)};
+    ASSERT_TRUE(other.start()) << other.log().toStdString();
+    edit_sheet *sheet = openRecord(QStringLiteral("P118"));
+    ASSERT_NE(sheet, nullptr);
+    sheet->setVariable(QStringLiteral("596Z.1.1.1.1"), other.address());
+    inPicker([&other](TSmallBrowser &picker) {
+        // The picker browses the other catalogue, at the start text the form gave.
+        EXPECT_EQ(picker.searchField()->text(), QStringLiteral("Perl"));
+        goTo(picker, QStringLiteral("U5"));
+        EXPECT_EQ(picker.chosen(), QStringLiteral("U5"));
+        picker.okButton()->click();
+        (void)other;
+    });
+    const QString record = press(*sheet, QStringLiteral("CV"));
+    EXPECT_TRUE(record.contains(QStringLiteral("245Z.1.1.1.1="))) << record.toStdString();
+
+    // A catalogue nobody answers at: the form hears nothing, the user is told.
+    sheet->setVariable(QStringLiteral("596Z.1.1.1.1"), QStringLiteral("127.0.0.1:1"));
+    EXPECT_EQ(press(*sheet, QStringLiteral("CV")), QStringLiteral("(odpowiedź pusta)"));
+    EXPECT_TRUE(messages.texts().contains(QStringLiteral("Błąd połączenia z ZODI"))) << messages.texts().join(u'\n').toStdString();
+}

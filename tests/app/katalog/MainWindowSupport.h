@@ -1,0 +1,44 @@
+#pragma once
+
+// What the main window's tests do with its controls: find a tool bar button or a menu item by
+// its text, and work in the next modal window that opens.
+#include "app/katalog/TForm1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+
+#include <functional>
+
+inline QAction *toolButton(TForm1 &window, const QString &hint)
+{
+    for (QAction *action : window.findChild<QToolBar *>(QStringLiteral("toolBar"))->actions())
+        if (action->toolTip() == hint)
+            return action;
+    return nullptr;
+}
+
+inline QAction *menuItem(QMenu *menu, const QString &caption)
+{
+    for (QAction *action : menu->actions())
+        if (action->text() == caption)
+            return action;
+    return nullptr;
+}
+
+// Works in the next modal window that opens (a query window, say), then lets it go on. A test
+// whose window never opens is ended by the test program's watchdog.
+inline void inNextModal(const std::function<void(QWidget *)> &work)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, work] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            work(modal);
+        }
+    });
+    poll->start(20);
+}
