@@ -527,6 +527,7 @@ void TForm1::closeCatalogue()
     if (m_editWindow && m_editWindow->isInitialized())
         m_editWindow->finish();
     m_actCatalogue.reset();
+    closeLinksWindow();
     m_router.plug(IndexAction::Kind::Picture, {});
     PictureCache::instance().setFetcher({});
     releaseQueryHistory();
@@ -1286,8 +1287,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     if (m_importWindow)
         m_importOptions = m_importWindow->options();
     saveConfiguration();
-    if (m_linksWindow)
-        m_linksWindow->close();
+    closeLinksWindow();
     closeCatalogue();
     event->accept();
 }

@@ -157,6 +157,7 @@ private:
     std::optional<QString> headingForCursor(vesk_files &catalogue, const vesk_order &cursor, const QString &text);
 
     // Its users of the record picker.
+    void setUpPicker(TSmallBrowser &picker);
     void rebuildPickerPopup();
     void openRecordThroughPicker();
     void showQueryInPicker(vesk_files &catalogue, const QString &query);
@@ -169,6 +170,7 @@ private:
     void plugLinksActions();
     void modifyLinks();
     void refreshLinks(const QString &record);
+    void closeLinksWindow();
     void readPickerSettings(const TMultiIniFile &configuration);
     void writePickerSettings(TMultiIniFile &configuration);
 

@@ -70,23 +70,28 @@ std::optional<QString> TForm1::showAuthorityFile(const vesk_KHW &file, HeadingRe
 {
     vesk_files *catalogue = in ? in : m_session.catalogue();
     AuthorityServices services;
-    services.kindAvailable = [this](const QString &kind) { return m_editWindow->kindAvailable(kind); };
-    services.openRecord = [this](const QString &kind, const QString &record) {
-        const QString ofNumber = kindOfNumber(record);
-        return m_editWindow->openRecord(ofNumber.isEmpty() ? kind : ofNumber, record);
-    };
-    services.deleteRecord = [this](const QString &record) { return m_editWindow->deleteRecordByNumber(record); };
-    services.showOpenRecords = [this] {
-        if (m_editWindow->tabCount() == 0)
-            return false;
-        m_editWindow->showWindow();
-        return true;
-    };
-    services.addRecord = [this](const QString &kind) {
-        const int before = m_editWindow->tabCount();
-        m_editWindow->newRecord(kind);
-        return m_editWindow->tabCount() > before;
-    };
+    // The record services work on the catalogue the edit window is logged in to: an authority
+    // file of another catalogue (the record picker's, for "CV") only offers its headings.
+    const bool ours = catalogue == m_session.catalogue();
+    if (ours) {
+        services.kindAvailable = [this](const QString &kind) { return m_editWindow->kindAvailable(kind); };
+        services.openRecord = [this](const QString &kind, const QString &record) {
+            const QString ofNumber = kindOfNumber(record);
+            return m_editWindow->openRecord(ofNumber.isEmpty() ? kind : ofNumber, record);
+        };
+        services.deleteRecord = [this](const QString &record) { return m_editWindow->deleteRecordByNumber(record); };
+        services.showOpenRecords = [this] {
+            if (m_editWindow->tabCount() == 0)
+                return false;
+            m_editWindow->showWindow();
+            return true;
+        };
+        services.addRecord = [this](const QString &kind) {
+            const int before = m_editWindow->tabCount();
+            m_editWindow->newRecord(kind);
+            return m_editWindow->tabCount() > before;
+        };
+    }
     services.runReport = [this](const QString &, const QString &) { showUnavailable(QStringLiteral("Raporty")); };
     // The records a heading's query finds are offered in the record picker.
     services.runQuery = [this, catalogue](const QString &query) { showQueryInPicker(*catalogue, query.trimmed()); };

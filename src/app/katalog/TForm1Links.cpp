@@ -16,10 +16,21 @@
 
 LinksServices TForm1::linksServices()
 {
+    // The links windows speak of records in display form; the edit window's record services
+    // take their keys.
+    const auto key = [this](const QString &number) {
+        vesk_files *catalogue = m_session.catalogue();
+        return catalogue ? catalogue->numbers().indexForm(number) : number;
+    };
+    const auto shown = [this](const QString &number) {
+        vesk_files *catalogue = m_session.catalogue();
+        return catalogue ? catalogue->numbers().displayForm(number) : number;
+    };
     LinksServices services;
     services.kindAvailable = [this](const QString &kind) { return m_editWindow->kindAvailable(kind); };
+    services.kindOfNumber = [this](const QString &number) { return kindOfNumber(number); };
     services.openRecord = [this](const QString &kind, const QString &number) {
-        return m_editWindow->openRecord(kind.isEmpty() ? kindOfNumber(number) : kind, number);
+        return m_editWindow->openRecord(kind, number);
     };
     services.showOpenRecords = [this] {
         if (m_editWindow->tabCount() == 0)
@@ -27,16 +38,20 @@ LinksServices TForm1::linksServices()
         m_editWindow->showWindow();
         return true;
     };
-    services.createLinkedRecord = [this](const QString &document) { return m_editWindow->createLinkedRecord(document); };
-    services.deleteRecord = [this](const QString &number) { return m_editWindow->deleteRecordByNumber(number); };
-    services.changeRecordLink = [this](const QString &record, const QString &linked) {
-        return m_editWindow->changeRecordLink(record, linked);
+    services.createLinkedRecord = [this, key, shown](const QString &document) {
+        const QString made = m_editWindow->createLinkedRecord(key(document));
+        return made.isEmpty() ? made : shown(made);
     };
-    services.sortComponents = [this](const QString &record, const QString &order) -> QString {
+    services.deleteRecord = [this](const QString &number) { return m_editWindow->deleteRecordByNumber(number); };
+    services.changeRecordLink = [this, key](const QString &record, const QString &linked) {
+        // On first-generation catalogues "no parent" is a number of its own ("         0").
+        return m_editWindow->changeRecordLink(key(record), linked.trimmed().isEmpty() ? linked : key(linked));
+    };
+    services.sortComponents = [this, key](const QString &record, const QString &order) -> QString {
         TEdycja *records = m_editWindow->records();
         if (!records)
             return QStringLiteral("Operacja niedostępna bez zalogowania");
-        return records->sortComponents(record, order);
+        return records->sortComponents(key(record), order);
     };
     services.goTo = [this](const QString &number) {
         // Into the history in any case: the current tab may not be able to show it.
@@ -93,7 +108,8 @@ void TForm1::plugLinksActions()
             showLinks(catalogue->numbers().indexForm(action.recordKey), action.linkKind);
     });
     m_router.plug(IndexAction::Kind::Relations, [this](const IndexAction &action, const EntryRecord &record) {
-        showLinks(record.key.isEmpty() ? record.displayNumber : record.key, action.linkKind);
+        // The entry's record (an entry's own key is a heading, not a record).
+        showLinks(record.displayNumber, action.linkKind);
     });
 }
 
@@ -117,8 +133,11 @@ QWidget *TForm1::openStructureForPicker(const TSmallBrowser::StructureRequest &r
 {
     if (!request.catalogue)
         return nullptr;
-    // A window of its own for each request; it goes when it closes.
-    auto *window = new TPowiazaniaVesk(linksServices(), m_picker ? static_cast<QWidget *>(m_picker) : this);
+    // The services (the local collection, the record services, the panel's links) are this
+    // catalogue's; for another catalogue the window only shows and points. The pick window draws
+    // the structure with the catalogue's "drzewo" format whatever link kind the entry named.
+    const bool ours = request.catalogue == m_session.catalogue();
+    auto *window = new TPowiazaniaVesk(ours ? linksServices() : LinksServices(), m_picker ? static_cast<QWidget *>(m_picker) : this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     StructurePickHooks hooks;
     hooks.goTo = request.goTo;
@@ -126,4 +145,14 @@ QWidget *TForm1::openStructureForPicker(const TSmallBrowser::StructureRequest &r
     hooks.treeFormat = request.treeFormat;
     window->openForPicker(*request.catalogue, request.record, std::move(hooks));
     return window;
+}
+
+void TForm1::closeLinksWindow()
+{
+    // It reads the catalogue that is closing.
+    if (!m_linksWindow)
+        return;
+    m_linksWindow->close();
+    m_linksWindow->deleteLater();
+    m_linksWindow = nullptr;
 }

@@ -20,13 +20,19 @@ TSmallBrowser &TForm1::recordPicker()
 {
     if (!m_picker) {
         m_picker = new TSmallBrowser(this);
-        m_picker->authoritySearch = [this](vesk_files &catalogue, const vesk_order &cursor, const QString &text) {
-            return headingForCursor(catalogue, cursor, text);
-        };
-        m_picker->openStructure = [this](const TSmallBrowser::StructureRequest &request) { return openStructureForPicker(request); };
+        setUpPicker(*m_picker);
     }
     m_picker->workingFolder = m_settings.workingFolder;
     return *m_picker;
+}
+
+void TForm1::setUpPicker(TSmallBrowser &picker)
+{
+    picker.authoritySearch = [this](vesk_files &catalogue, const vesk_order &cursor, const QString &text) {
+        return headingForCursor(catalogue, cursor, text);
+    };
+    picker.openStructure = [this](const TSmallBrowser::StructureRequest &request) { return openStructureForPicker(request); };
+    picker.workingFolder = m_settings.workingFolder;
 }
 
 void TForm1::rebuildPickerPopup()
@@ -80,8 +86,16 @@ void TForm1::showQueryInPicker(vesk_files &catalogue, const QString &query)
     case QueryTexts::QueryAnswer::Kind::Collection:
         break;
     }
-    recordPicker().pickFromCollection(QStringLiteral("Kolekcja ") + answer.count.trimmed() + QStringLiteral(" rekordów"),
-                                      catalogue, QString(), QString(), answer.collection);
+    const QString caption = QStringLiteral("Kolekcja ") + answer.count.trimmed() + QStringLiteral(" rekordów");
+    // The picker itself may be asking (an authority window opened from it): a second picker,
+    // made for the occasion, shows the records.
+    if (m_picker && m_picker->isVisible()) {
+        TSmallBrowser nested(this);
+        setUpPicker(nested);
+        nested.pickFromCollection(caption, catalogue, QString(), QString(), answer.collection);
+        return;
+    }
+    recordPicker().pickFromCollection(caption, catalogue, QString(), QString(), answer.collection);
 }
 
 std::optional<QString> TForm1::recordFromOtherCatalogue(const QString &address, int port, const QString &indexName,

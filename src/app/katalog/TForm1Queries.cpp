@@ -483,13 +483,25 @@ void TForm1::toggleInLocalCollection(const EntryRecord &record)
     if (!m_localStore || record.number <= 0 || record.number > UINT32_MAX)
         return;
     const auto number = std::uint32_t(record.number);
-    if (m_localStore->contains(number))
+    const bool added = !m_localStore->contains(number);
+    if (!added)
         m_localStore->remove(number);
     else if (!m_localStore->add(number))
         Messages::showError(m_localStore->errorString());
     refreshChecks();
-    if (LMBrowser *browser = localCollectionBrowser())
-        browser->redraw();
+    // The collection's browser follows: to the record added, or to the first entry.
+    LMBrowser *browser = localCollectionBrowser();
+    if (!browser)
+        return;
+    const std::optional<QString> key =
+        added && m_collectionSource ? m_collectionSource->searchRecord(m_collectionSource->displayNumber(number)) : std::nullopt;
+    if (key) {
+        browser->go_to(*key);
+        browser->select_key(key);
+    } else {
+        browser->home();
+    }
+    browser->redraw();
 }
 
 void TForm1::goToRecordInLocalCollection(bool add)

@@ -62,11 +62,11 @@ QString AddLinksPlan::emptyCollection()
 
 QString AddLinksPlan::question() const
 {
-    QString text = QStringLiteral("Kolekcja zawiera %1 rekordów.").arg(collectionCount) + QStringLiteral("\n\n");
+    QString text = QStringLiteral("Kolekcja zawiera %1 rekordów.").arg(collectionCount) + QStringLiteral("\r\r");
     if (!skipped.empty())
         text += QStringLiteral("Wskazany rekord i rekordy nadrzędne nie zostaną dołączone (pominięte: %1).")
                     .arg(skipped.size())
-                + QStringLiteral("\n\n");
+                + QStringLiteral("\r\r");
     return text + QStringLiteral("Czy rzeczywiście dołączyć je do struktury?");
 }
 

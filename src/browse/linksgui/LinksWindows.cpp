@@ -23,6 +23,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QScopedValueRollback>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -65,21 +66,23 @@ QPushButton *findButton(const QWidget *window, const QString &caption)
 // The commands both windows have for the selected record.
 namespace RecordCommands {
 
-QString kindOf(const QString &number)
+// The program knows the kind of a number (on first-generation catalogues it has none); without
+// it, the number's first character.
+QString kindOf(const LinksServices &services, const QString &number)
 {
-    return number.left(1);
+    return services.kindOfNumber ? services.kindOfNumber(number) : number.left(1);
 }
 
 bool available(const LinksServices &services, const QString &number)
 {
-    return !number.isEmpty() && (!services.kindAvailable || services.kindAvailable(kindOf(number)));
+    return !number.isEmpty() && (!services.kindAvailable || services.kindAvailable(kindOf(services, number)));
 }
 
 void open(const LinksServices &services, const StructureView &view)
 {
     const QString number = view.selectedNumber();
     if (!number.isEmpty() && services.openRecord)
-        services.openRecord(kindOf(number), number);
+        services.openRecord(kindOf(services, number), number);
 }
 
 void showOpen(const LinksServices &services)
@@ -511,6 +514,9 @@ void TSchematPowiazan::showLinks(vesk_files &catalogue, const QString &record, c
 
 void TSchematPowiazan::refreshLinks(const QString &record)
 {
+    // The window's own changes rebuild the tree once when they are done.
+    if (m_changing)
+        return;
     if (isVisible() && m_catalogue && m_kind.available)
         rebuild(record);
 }
@@ -572,6 +578,7 @@ void TSchematPowiazan::toggle(QTreeWidgetItem *item)
 
 void TSchematPowiazan::addLinks()
 {
+    const QScopedValueRollback<bool> changing(m_changing, true);
     const QString selected = m_view->selectedNumber();
     if (!m_catalogue || selected.isEmpty())
         return;
@@ -600,6 +607,7 @@ void TSchematPowiazan::addLinks()
 
 void TSchematPowiazan::removeLink()
 {
+    const QScopedValueRollback<bool> changing(m_changing, true);
     const QString selected = m_view->selectedNumber();
     if (!m_catalogue || selected.isEmpty() || !m_services.changeRecordLink)
         return;
@@ -614,6 +622,7 @@ void TSchematPowiazan::removeLink()
 
 void TSchematPowiazan::sortComponents(const QString &order)
 {
+    const QScopedValueRollback<bool> changing(m_changing, true);
     const QString selected = m_view->selectedNumber();
     if (selected.isEmpty() || !m_services.sortComponents)
         return;

@@ -26,6 +26,8 @@ struct LinksServices {
     // Whether the edit window has a form for the kind (the first character of a number): the
     // record commands are enabled with it. None: always.
     std::function<bool(const QString &kind)> kindAvailable;
+    // The kind of a record number (empty on first-generation catalogues). None: its first character.
+    std::function<QString(const QString &number)> kindOfNumber;
     // The edit window's record services: true when the record was opened / the open records shown.
     std::function<bool(const QString &kind, const QString &number)> openRecord;
     std::function<bool()> showOpenRecords;
@@ -193,6 +195,7 @@ private:
     StructureView *m_view = nullptr;
     QMenu *m_sortMenu = nullptr;
     QList<QAction *> m_recordCommands;
+    bool m_changing = false; // a command of the window is changing the structure
 };
 
 // What the record picker gives the structure pick window: "Idź do" (and a double-click in the

@@ -245,6 +245,10 @@ QString TSmallBrowser::pickInStructureTree(vesk_files &catalogue, const QString 
 QString TSmallBrowser::run(vesk_files &catalogue, const Setup &setup, const QList<vesk_order> &cursors, int startTab,
                            const QList<vesk_format> &viewItems)
 {
+    // One run at a time: a window shown by this one (an authority window, a form program) that
+    // asks for a record again gets the answer of a cancel instead of taking this one apart.
+    if (isVisible())
+        return setup.mode == Mode::Tree ? QString() : setup.start;
     m_catalogue = &catalogue;
     m_mode = setup.mode;
     m_start = setup.start;
@@ -406,6 +410,7 @@ void TSmallBrowser::teardown()
 void TSmallBrowser::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    m_placed = true;
     if (!m_filtering) {
         qApp->installEventFilter(this);
         m_filtering = true;
@@ -869,8 +874,10 @@ void TSmallBrowser::loadSettings(TMultiIniFile &ini)
     const int y = ini.readInteger(kSection, QStringLiteral("y"), designed.y());
     const int dx = ini.readInteger(kSection, QStringLiteral("dx"), width());
     const int dy = ini.readInteger(kSection, QStringLiteral("dy"), height());
-    if (ini.valueExists(kSection, QStringLiteral("x")) || ini.valueExists(kSection, QStringLiteral("y")))
+    if (ini.valueExists(kSection, QStringLiteral("x")) || ini.valueExists(kSection, QStringLiteral("y"))) {
         move(x, y);
+        m_placed = true;
+    }
     if (dx > 0 && dy > 0)
         resize(dx, dy);
     const int h = ini.readInteger(kSection, QStringLiteral("h"), kDefaultCellHeight);
@@ -891,8 +898,11 @@ void TSmallBrowser::loadSettings(TMultiIniFile &ini)
 
 void TSmallBrowser::saveSettings(TMultiIniFile &ini)
 {
-    ini.writeInteger(kSection, QStringLiteral("x"), x());
-    ini.writeInteger(kSection, QStringLiteral("y"), y());
+    // A window never shown has no place of its own yet: the designed one stays.
+    if (m_placed) {
+        ini.writeInteger(kSection, QStringLiteral("x"), x());
+        ini.writeInteger(kSection, QStringLiteral("y"), y());
+    }
     ini.writeInteger(kSection, QStringLiteral("dx"), width());
     ini.writeInteger(kSection, QStringLiteral("dy"), height());
     ini.writeInteger(kSection, QStringLiteral("h"), m_cellHeight);

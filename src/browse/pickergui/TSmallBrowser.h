@@ -185,6 +185,7 @@ private:
     QPointer<QWidget> m_structureWindow;
     IndexActionRouter m_router;
     PictureCache::Fetcher m_previousFetcher;
+    bool m_placed = false; // shown once, or placed by the configuration
     bool m_positioned = false;
     bool m_positioning = false;
     bool m_switchingTabs = false;

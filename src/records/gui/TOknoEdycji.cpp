@@ -628,8 +628,9 @@ QString TOknoEdycji::changeRecordLink(const QString &recordNumber, const QString
     RecordLinks links(linksContext());
     BusyCursor busy;
     return links.changeRecordLink(recordNumber, linkedNumber, [this](const QString &number) {
+        // The change is told with the record's key, as after a save.
         if (m_changed)
-            m_changed(QString(), number);
+            m_changed(QString(), m_login.indexForm ? m_login.indexForm(number) : number);
     });
 }
 

@@ -306,3 +306,56 @@ TEST_F(LinksAndPickers, ARecordIsTakenFromAnotherCatalogue)
     EXPECT_EQ(press(*sheet, QStringLiteral("CV")), QStringLiteral("(odpowiedź pusta)"));
     EXPECT_TRUE(messages.texts().contains(QStringLiteral("Błąd połączenia z ZODI"))) << messages.texts().join(u'\n').toStdString();
 }
+
+// "powiazania" in an entry of any index opens the structure of the entry's record.
+TEST_F(LinksAndPickers, AnEntrysRelationsShowItsRecordsStructure)
+{
+    QTabWidget *tabs = window->tabs();
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == QStringLiteral("Tytuł"))
+            tabs->setCurrentIndex(i);
+    window->searchField()->setText(QStringLiteral("Latarnik"));
+    window->search();
+    LMBrowser *browser = window->activeBrowser();
+    ASSERT_TRUE(browser && browser->selectedKey());
+    browser->source().action(*browser->selectedKey(), QStringLiteral("powiazania"));
+    TSchematPowiazan *links = window->linksWindow();
+    ASSERT_NE(links, nullptr);
+    EXPECT_EQ(links->view()->selectedNumber(), QStringLiteral("U907"));
+    EXPECT_EQ(nodeCount(*links), 7);
+}
+
+// The picker's authority search may run a heading's query: its records come in a picker of
+// their own, and the first picker goes on as it was.
+TEST_F(LinksAndPickers, AHeadingsQueryFromThePickerOpensASecondPicker)
+{
+    vesk_files &catalogue = *window->session().catalogue();
+    bool nestedShown = false;
+    inPicker([&nestedShown](TSmallBrowser &picker) {
+        for (int i = 0; i < picker.tabs()->count(); ++i)
+            if (picker.tabs()->tabText(i) == QStringLiteral("Autor"))
+                picker.tabs()->setCurrentIndex(i);
+        picker.searchField()->setText(QStringLiteral("wall"));
+        inNextModal([&nestedShown, &picker](QWidget *modal) {
+            auto *khw = qobject_cast<TOknoKHW *>(modal);
+            ASSERT_NE(khw, nullptr) << modal->metaObject()->className();
+            inPicker([&nestedShown, &picker](TSmallBrowser &nested) {
+                EXPECT_NE(&nested, &picker);
+                EXPECT_TRUE(nested.windowTitle().startsWith(QStringLiteral("Kolekcja "))) << nested.windowTitle().toStdString();
+                nestedShown = true;
+                nested.reject();
+            });
+            ASSERT_TRUE(khw->browser()->selectedKey());
+            khw->source().action(*khw->browser()->selectedKey(), QStringLiteral("zapytanietytul=perl"));
+            khw->reject();
+        });
+        picker.searchInAuthorityFile();
+        // The first picker still has its tabs and browser, and still chooses.
+        ASSERT_NE(picker.browser(), nullptr);
+        EXPECT_GT(picker.tabs()->count(), 1);
+        goTo(picker, QStringLiteral("U2"));
+        picker.okButton()->click();
+    });
+    EXPECT_EQ(window->recordPicker().pickRecord(catalogue, QStringLiteral("U5"), QString(), true), QStringLiteral("U2"));
+    EXPECT_TRUE(nestedShown);
+}

@@ -198,7 +198,7 @@ TEST_F(LinksWindows, UnlinkLinkAndSortChangeTheTree)
     messages.answerWith(Messages::kYes);
     window.command(QStringLiteral("Dodaj powiązania"))->trigger();
     ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Kolekcja zawiera 2 rekordów.\n\n")));
+    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Kolekcja zawiera 2 rekordów.\r\r")));
     EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("(pominięte: 1)")));
     EXPECT_TRUE(messages.texts()[0].endsWith(QStringLiteral("Czy rzeczywiście dołączyć je do struktury?")));
     EXPECT_EQ(messages.requests()[0].defaultAnswer, Messages::kNo);
@@ -288,6 +288,14 @@ TEST_F(LinksWindows, FirstGenerationCatalogueClimbsAndWalks)
     ASSERT_NO_FATAL_FAILURE(openLoggedIn(legacy, server.legacyPort()));
     ASSERT_EQ(legacy.databaseType(), DatabaseType::Vesk1);
     ASSERT_TRUE(legacy.loadDescription()) << legacy.errorText().toStdString();
+    // Its records have no kind: the program says so, and the record commands still work.
+    QStringList opened;
+    services.kindOfNumber = [](const QString &) { return QString(); };
+    services.kindAvailable = [](const QString &kind) { return kind.isEmpty(); };
+    services.openRecord = [&opened](const QString &kind, const QString &record) {
+        opened << u'[' + kind + u']' + record;
+        return true;
+    };
     TSchematPowiazan window(services);
     window.showLinks(legacy, QStringLiteral("       906"), QStringLiteral("struktura"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Schemat powiązań (rekord 906)"));
@@ -298,6 +306,11 @@ TEST_F(LinksWindows, FirstGenerationCatalogueClimbsAndWalks)
     EXPECT_EQ(window.view()->selectedNumber(), QStringLiteral("906"));
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
     screenshot(window, QStringLiteral("legacy"));
+    QPushButton *open = window.button(QStringLiteral("Otwórz rekord"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(open->isEnabled());
+    open->click();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("[]906")});
 
     // The record whose parent is missing.
     window.showLinks(legacy, QStringLiteral("908"), QStringLiteral("struktura"));
