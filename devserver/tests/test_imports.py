@@ -171,7 +171,6 @@ class DuplicatesTest(CatalogueTestCase):
         cases = (
             ("U", "L.1=" + BOOK_LEADER + "\r", [HAS_ERRORS, TITLE_ERROR]),
             ("U", "L.1=" + BOOK_LEADER, [HAS_ERRORS, TITLE_ERROR]),
-            ("U", "", [HAS_ERRORS, TITLE_ERROR]),
             ("U", "L.1=" + BOOK_LEADER + "\r008Z.1.1.1.1=\r040Z.1.1.1.1=\r",
              [HAS_ERRORS, "Rekord jest pusty\r*"]),
             ("U", "L.1=\r", [HAS_ERRORS, "Niepoprawny lider: wymagane 24 znaki\rL.1\r"

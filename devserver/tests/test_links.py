@@ -81,6 +81,17 @@ class StructureTest(LegacyTestCase):
         self.assertEqual(display_line(c, "U908", STRUCTURE), "|U908|Wspomnienie z Maripozy")
         self.assertEqual(display_line(c, "U901", STRUCTURE), DEMO_STRUCTURE)
 
+    def test_a_blank_record_is_made_to_be_linked_below_a_document(self):
+        c = self.client("katalog")
+        # a new record saved with nothing in it gets a title to show
+        self.assertEqual(c.record_op("U", "U", ""), ["", "U118"])
+        run = (b"\xc9", ("b", ord("X")), "3")
+        self.assertEqual(c.request(*run, "LINK|U904|", "U118|").lines(), [""])
+        self.assertEqual(display_line(c, "U904", STRUCTURE),
+                         DEMO_STRUCTURE + CR + "  |U118|Nowy rekord")
+        # a record with anything else in it is judged as it stands
+        self.assertEqual(c.record_op("U", "U", "500Z.1.1.1.1=^auwaga\r")[0], "Rekord zawiera błędy")
+
     def test_the_demonstration_format_links_to_the_structure(self):
         c = self.client()
         text = display_line(c, "U902", 6)
@@ -119,6 +130,12 @@ class FirstGenerationStructureTest(LegacyTestCase):
         self.assertEqual(walk(c, 1, 2, "       905", TREE), [])
         # the same index without a restriction still walks every record
         self.assertEqual(len(walk(c, 1, 2)), 125)
+
+    def test_a_blank_record_linked_by_dok_ido(self):
+        c = self.old("katalog")
+        number = c.record_op("U", "", "DOK_IDO=       902\r")
+        self.assertEqual(number[0], "")
+        self.assertEqual(c.entry(FIRST, 1, 1, number[1].rjust(10))[2], "       902")
 
     def test_dok_ido_sets_and_removes_the_parent(self):
         c = self.old("katalog")

@@ -36,6 +36,15 @@ ORDER_PREFIX = "order:"
 FIRST_COPY_ID = 20_000_000
 
 
+# The title of a blank record made to be linked below a document.
+PLACEHOLDER_TITLE = ("245Z.1.1.1.1", "^aNowy rekord")
+
+
+def _only_link(changes: list[tuple[str, str]]) -> bool:
+    """Whether a save carries nothing but (at most) the record's parent link."""
+    return all(name in (links.LEGACY_LINK, links.LINK_NAME) for name, _ in changes)
+
+
 class CatalogueError(Exception):
     """The catalogue cannot be opened or built."""
 
@@ -357,6 +366,10 @@ class Catalogue:
                 return None, refusal
             r = Record(existing.number, existing.kind, list(existing.variables))
         apply_changes(r, links.link_changes(r, changes), new=r.number == 0)
+        if r.number == 0 and not r.authority and _only_link(changes) and not r.fields("245"):
+            # A blank record asked for below a document (the links window's "Dodaj rekord"):
+            # it gets a title to show until the cataloguer writes its own.
+            r.set(PLACEHOLDER_TITLE[0], PLACEHOLDER_TITLE[1])
         return r, ""
 
     def duplicate_error(self, r: Record, numbering: "Numbering") -> tuple[str, str] | None:

@@ -191,6 +191,14 @@ TEST_F(LinksAndPickers, TheStructureOfAVolumeIsShownAndChanged)
     EXPECT_EQ(childCaptions(node(*links, QStringLiteral("U902"))),
               (QStringList{QStringLiteral("Janko Muzykant"), QStringLiteral("Szkice węglem")}));
 
+    // "Dodaj rekord": a new record below the volume, linked at once.
+    links->view()->select(node(*links, QStringLiteral("U904")));
+    links->button(QStringLiteral("Dodaj rekord"))->click();
+    EXPECT_EQ(childCaptions(node(*links, QStringLiteral("U904"))), QStringList{QStringLiteral("Nowy rekord")})
+        << messages.texts().join(u'\n').toStdString();
+    links->showLinks(*window->session().catalogue(), QStringLiteral("U904"), QStringLiteral("struktura"));
+    EXPECT_EQ(childCaptions(node(*links, QStringLiteral("U904"))), QStringList{QStringLiteral("Nowy rekord")});
+
     // A record whose parent the catalogue lacks.
     const int before = int(messages.texts().size());
     links->showLinks(*window->session().catalogue(), QStringLiteral("U908"), QStringLiteral("struktura"));
