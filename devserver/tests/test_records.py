@@ -104,8 +104,6 @@ class RecordOperationsTest(CatalogueTestCase):
             message, text = admin.record_op(letter, "U")
             self.assertEqual(message, "")
             self.assertTrue(text.startswith(";" if letter == "F" else "{"), text[:20])
-        self.assertEqual(admin.request(b"\xc8", ("b", ord("G")), 5, "x").lines(), [""])
-        self.assertEqual(admin.record_op("L", "a", "b"), [""])
         self.assertEqual(admin.record_op("S", "U1", "Tytuł"), [""])
 
 

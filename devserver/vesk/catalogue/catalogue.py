@@ -28,10 +28,12 @@ from .store import Store
 
 if TYPE_CHECKING:
     from ..numbering import Numbering
+    from .global_programs import Program
 
 MSG_LOCKED = "Rekord jest zablokowany przez użytkownika {user}"
 MSG_NO_RECORD = "Rekord {key} nie istnieje"
 MSG_UNKNOWN_KIND = "Nieznany rodzaj rekordu: {kind}"
+MSG_PROGRAM_STOPPED = "{key}: {message}; program nie został wykonany"
 ORDER_PREFIX = "order:"
 FIRST_COPY_ID = 20_000_000
 
@@ -436,6 +438,39 @@ class Catalogue:
             self.locks.pop(r.number, None)
             self.changed()
             return ""
+
+    # --- global modification programs ---------------------------------------------------
+
+    def run_program(self, program: "Program", records: list[Record], session: int,
+                    numbering: "Numbering" = VESK3) -> tuple[str, int]:
+        """Runs a global modification program over records, all or nothing: every
+        record is changed on a copy and checked first; a record another connection
+        holds, or one the program would leave with errors, stops the run with
+        ("KEY: message; program nie został wykonany", 0) and nothing is stored.
+        Otherwise the changed records are stored in one transaction: ("", how many
+        changed).  Records the program leaves as they were are not saved again."""
+        with self.lock:
+            changed: list[Record] = []
+            for r in records:
+                refusal = self._locked_by_other(r.number, session)
+                if refusal:
+                    return MSG_PROGRAM_STOPPED.format(key=numbering.of(r), message=refusal), 0
+                copy = Record(r.number, r.kind, list(r.variables))
+                if not program.apply(copy):
+                    continue
+                errors = validate(copy)
+                if errors:
+                    return MSG_PROGRAM_STOPPED.format(key=numbering.of(r),
+                                                      message=errors[0][0]), 0
+                changed.append(copy)
+            for r in changed:
+                stamp(r)
+            if changed:
+                self.store.save_records(changed)
+                for r in changed:
+                    self.records[r.number] = r
+                self.changed()
+            return "", len(changed)
 
     # --- users --------------------------------------------------------------------------
 

@@ -99,6 +99,24 @@ class Store:
                   (record.number, record.kind, json.dumps(record.variables),
                    int(record.deleted)))
 
+    def save_records(self, records: list[Record]) -> None:
+        """Stores several records in one transaction: all of them or none."""
+        with self._lock:
+            db = self._db
+            db.execute("BEGIN")
+            try:
+                for record in records:
+                    db.execute("INSERT INTO records (number, kind, variables, deleted) "
+                               "VALUES (?, ?, ?, ?) ON CONFLICT(number) DO UPDATE SET "
+                               "kind = excluded.kind, variables = excluded.variables, "
+                               "deleted = excluded.deleted",
+                               (record.number, record.kind, json.dumps(record.variables),
+                                int(record.deleted)))
+            except BaseException:
+                db.execute("ROLLBACK")
+                raise
+            db.execute("COMMIT")
+
     # --- named values ------------------------------------------------------------------
 
     def meta_items(self, prefix: str) -> list[tuple[str, str]]:

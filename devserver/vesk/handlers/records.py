@@ -1,13 +1,15 @@
 """Record operations (200 and a letter): form description F, form programs A (both
 from the files in ``devserver/forms``, see ``vesk.catalogue.formfiles``), new
-record N, open O, leave X, save U, verify T, delete D, help H, save help I, and the
-collection and link helpers G and L, and S, which sorts a record's components (by one of
+record N, open O, leave X, save U, verify T, delete D, help H, save help I, the global
+modification programs G (over a remote collection) and L (over a list of keys, see
+``vesk.catalogue.global_programs``), and S, which sorts a record's components (by one of
 the catalogue's sort orders, see ``vesk.catalogue.links``).
 
 Every answer is a standard answer whose line 1 is a message (empty on success) and
 line 2 the data.  Opening locks the record for the connection; another connection that
 opens it is refused with "Rekord jest zablokowany przez użytkownika ...".  Saving and
-deleting need the right "modyfikowanie", saving help texts "administrowanie".  A save
+deleting need the right "modyfikowanie", saving help texts and global programs
+"administrowanie".  A save
 or verify that finds errors answers "Rekord zawiera błędy" and, in line 2, the errors
 as CR-separated pairs of lines: message, field spec.  A new record that duplicates one
 of the catalogue (by 001 or ISBN, see ``vesk.catalogue.duplicates``) is refused so, its
@@ -23,15 +25,18 @@ from __future__ import annotations
 
 from .. import faults
 from ..catalogue.catalogue import MSG_NO_RECORD, MSG_UNKNOWN_KIND, kind_of_variables
-from ..catalogue import links
+from ..catalogue import global_programs, links
 from ..catalogue.formfiles import form_description, form_programs
 from ..catalogue.records import MSG_HAS_ERRORS, parse_changes
 from ..registry import command
 from ..session import Session, short
+from .collections import MSG_NO_COLLECTION
 from .common import catalogue, may_administer, may_modify, refusal, sub_code
 
 RECORDS = 200
 MSG_NO_FORM = "Brak formularza dla rodzaju rekordu {kind}"
+MSG_NOTHING_TO_CHANGE = "Brak rekordów do zmiany"
+MSG_CHANGED = "Zmienione rekordy: {changed} z {total}"
 
 # Help for a variable that has no stored help text: by the tag of its name.
 TAG_HELP = {
@@ -117,9 +122,9 @@ def record_operation(session: Session) -> None:
         session.log(f"save help {short(kind)} {short(name)}: {message or 'done'}")
         session.send_standard([message])
     elif sub == "G":
-        session.read_int32()
-        session.read_string()
-        session.send_standard([""])
+        collection = session.read_int32()
+        text = session.read_string()
+        _run_program(session, text, collection=collection)
     elif sub == "S":
         key, order = session.read_string(), session.read_string()
         message = may_modify(session) or links.sort_components(cat, key, order,
@@ -127,9 +132,53 @@ def record_operation(session: Session) -> None:
         session.log(f"sort components of {short(key)} by {short(order)}: {message or 'done'}")
         session.send_standard([message])
     else:  # L
-        session.read_string()
-        session.read_string()
-        session.send_standard([""])
+        listed = session.read_string()
+        text = session.read_string()
+        _run_program(session, text, listed=listed)
+
+
+def _run_program(session: Session, text: str, collection: int | None = None,
+                 listed: str = "") -> None:
+    """G and L: a global modification program (``vesk.catalogue.global_programs``) over
+    a remote collection or the records of a list (keys, each followed by "|"); keys
+    of records that do not exist are passed over.  Refused without "administrowanie";
+    a mistake in the program, an unknown collection, a scope without records, a record
+    locked by another connection or one the program would leave with errors change
+    nothing.  Answer: line 1 empty and line 2 "Zmienione rekordy: N z M", or line 1
+    the message."""
+    cat = catalogue(session)
+    scope = f"collection {collection}" if collection is not None else f"list {short(listed)}"
+    message = may_administer(session)
+    records: list = []
+    program = None
+    if not message:
+        try:
+            program = global_programs.parse(text)
+        except global_programs.ProgramError as exc:
+            message = str(exc)
+    if not message:
+        if collection is not None:
+            found = cat.collection_records(collection)
+            if found is None:
+                message = MSG_NO_COLLECTION.format(n=collection)
+            records = found or []
+        else:
+            seen = set()
+            for key in listed.split("|"):
+                r = cat.record(key, session.numbering) if key.strip() else None
+                if r is not None and r.number not in seen:
+                    seen.add(r.number)
+                    records.append(r)
+        if not message and not records:
+            message = MSG_NOTHING_TO_CHANGE
+    changed = 0
+    if not message:
+        message, changed = cat.run_program(program, records, session.number,
+                                           session.numbering)
+    session.log(f"global program over {scope} ({len(records)} records): "
+                f"{message or f'{changed} changed'}")
+    session.send_standard([message] if message else
+                          ["", MSG_CHANGED.format(changed=changed, total=len(records))])
 
 
 def _as_sent(message: str, internal: str, sent: str) -> str:
