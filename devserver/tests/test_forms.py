@@ -155,6 +155,12 @@ class FormFilesTest(unittest.TestCase):
     def test_parameter_form_of_the_copies_reports(self):
         self.assertEqual(forms.COPIES, "BEGIN\rLABEL 'Lokalizacja (puste: wszystkie):' ON 5, 12"
                                        "\rFIELD 'LOKALIZACJA' LIMIT 40 ON 200, 10, 190\rEND")
+        # every report's form or window in the description reads without mistakes
+        from vesk.catalogue.structure import REPORTS
+        for r in REPORTS:
+            if r.form_or_window:
+                with self.subTest(report=r.name):
+                    self.assertEqual(formfiles.check(r.form_or_window).errors, [])
         self.assertEqual(formfiles.without_comments(
             "; a\n  BEGIN { b\n c } LABEL 'x;y' ON 1, 2 ; d\n\nEND\n"),
             "BEGIN\rLABEL 'x;y' ON 1, 2\rEND")

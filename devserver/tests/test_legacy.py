@@ -104,10 +104,14 @@ class FirstGenerationDescriptionTest(LegacyTestCase):
                                                      "tabela.bmp"],
             ["5", "Statystyka katalogu", "FORMAT", ""],
             ["6", "Karty egzemplarzy z kodami", "TABELA", "karty.bmp"],
-            ["7", "Etykiety egzemplarzy", "TABELA", ""], ["9", "Pobierz ikonę", "", ""]])
+            ["7", "Etykiety egzemplarzy", "TABELA", ""],
+            ["8", "Naklejki na grzbiet", "ETYKIETA", ""],
+            ["10", "Eksport egzemplarzy", "PLIK", ""], ["11", "Eksport katalogu", "PLIK", ""],
+            ["9", "Pobierz ikonę", "", ""]])
         self.assertTrue(all(len(e) == 6 for e in reports))
         self.assertTrue(reports[0][4].startswith("BEGIN\r"))      # the form
         self.assertEqual(reports[-1][5], "B")                     # the options
+        self.assertEqual(reports[8][5], "egzemplarze*.csv")       # a file report's pattern
 
     def test_families_and_heading_lists(self):
         c = self.old()

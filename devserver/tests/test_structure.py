@@ -250,7 +250,12 @@ class TakeOutTest(unittest.TestCase):
             ("5", "FORMAT", "", "", False, True),
             ("6", "TABELA", "Wydruki", "karty.bmp", True, False),
             ("7", "TABELA", "Wydruki", "", True, False),
+            ("8", "ETYKIETA", "Wydruki", "", True, False),
+            ("10", "PLIK", "Eksport", "", True, False),
+            ("11", "PLIK", "Eksport", "", False, True),
             ("9", "", "", "", False, False)])
+        self.assertEqual([(r["id"], r["opt"]) for r in d["reports"] if r["opt"]],
+                         [("10", "egzemplarze*.csv"), ("11", "katalog*.csv"), ("9", "B")])
         self.assertEqual([(p["id"], p["opt"], p["cal"], p["aft"]) for p in d["programs"]],
                          [("1", "", "PRZEBUDUJ", "U"), ("2", "LRS", "UWAGA", ""), ("3", "", "WIAZANIE|LINK", "")])
         self.assertEqual([f["id"] for f in d["filters"]], ["1", "2", "3"])
@@ -325,7 +330,7 @@ class ServedTest(CatalogueTestCase):
                     self.assertTrue(c.request(REPORT, ("b", 7), rid, "||", "U8|").download())
                 elif r["win"]:
                     data = c.request(REPORT, ("b", 3), rid, "EGZ|T|").download()
-                    self.assertIn(b"[PARAGRAF", data)
+                    self.assertIn(b"[PARAGRAF" if r["lan"] == "FORMAT" else b";", data)
                 if r["ico"]:
                     icon = c.request(REPORT, ("b", 3), 9, f"BMP|{r['ico']}|").download()
                     self.assertEqual((icon[:2], len(icon)), (b"BM", 54 + 24 * 24 * 3))

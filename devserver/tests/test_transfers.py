@@ -93,6 +93,100 @@ class CollectionsAndReportsTest(CatalogueTestCase):
         self.assertRegex(defaults, r"^data\|\d{4}-\d\d-\d\d\|$")
 
 
+LABELS_U8_U2 = ("NAKLEJKI 1\r\n"
+                "20000008|QA76.73.P22 W35 2000|Wypożyczalnia|Programming Perl|U8\r\n"
+                "20000002|QA76.73.P22 D47 2000|Wypożyczalnia|Programming the Perl DBI|U2\r\n"
+                ).encode("cp1250")
+CSV_U8_U2 = b"\xef\xbb\xbf" + (
+    "Egzemplarz;Sygnatura;Lokalizacja;Tytuł;Autor;Rok;Rekord\r\n"
+    "20000008;QA76.73.P22 W35 2000;Wypożyczalnia;Programming Perl;Wall, Larry;2000;U8\r\n"
+    "20000002;QA76.73.P22 D47 2000;Wypożyczalnia;Programming the Perl DBI;"
+    "Descartes, Alligator;2000;U2\r\n").encode("utf-8")
+
+
+class ReportKindsTest(CatalogueTestCase):
+    """Every kind of report over each scope clients run reports in: a remote collection
+    (1 and 6), a list of keys (2 and 7) and a procedure (3: a values text naming the
+    records in "#.1", or, for a report with a window of its own, the whole catalogue)."""
+
+    def check(self, kind: str, data: bytes, scope: str) -> None:
+        text = data.decode("utf-8-sig" if kind == "PLIK" else "cp1250")
+        if kind == "TEXT":
+            lines = text.split("\r\n")
+            self.assertEqual(lines[0], "Lista tytułów")
+            self.assertEqual(lines[2], "Liczba rekordów: 2")
+            self.assertEqual([line[6:8] for line in lines if line.startswith("   ")], ["U8", "U2"])
+        elif kind == "KARTA":
+            self.assertLess(text.index("U8   Programming Perl\r\n"),
+                            text.index("U2   Programming the Perl DBI\r\n"))
+        elif kind == "TABELA":
+            layout, _, rows = text.partition("\r\n[END]\r\n")
+            self.assertTrue(layout.startswith("[REPORT "))
+            self.assertEqual([r[5:13] for r in rows.split("\r\n") if r],
+                             ["20000008", "20000002"])
+        elif kind == "FORMAT":
+            count = "2" if scope != "procedure" else str(self.live)
+            self.assertIn(f"\r\nStan na ", text)
+            self.assertIn(f": {count} rekordów.\r\n", text)
+            self.assertTrue(text.startswith("[CZCIONKA +B 14\r\n[PARAGRAF 0 0 0\r\n"))
+        elif kind == "ETYKIETA":
+            self.assertEqual(data, LABELS_U8_U2)
+        else:
+            self.assertEqual(data, CSV_U8_U2)
+
+    def test_every_kind_over_every_scope(self):
+        c = self.client("katalog")
+        self.live = int(c.request(COLLECTION, "DOWOLNY").lines()[1])
+        number = int(c.request(COLLECTION, 'SORTUJ "Tytuł" REKORD "U8|U2|"').lines()[0])
+        named = "#.1|U8\x1b1U2\x1b1|"
+        kinds = ((1, "TEXT"), (2, "KARTA"), (4, "TABELA"), (5, "FORMAT"), (8, "ETYKIETA"),
+                 (10, "PLIK"))
+        for report, kind in kinds:
+            scopes = (("collection", (b(1), number, report)),
+                      ("collection", (b(6), number, report, "")),
+                      ("list", (b(2), report, "U8|U2|")),
+                      ("list", (b(7), report, "", "U8|U2|")),
+                      ("procedure", (b(3), report, named)))
+            for scope, request in scopes:
+                with self.subTest(kind=kind, request=request):
+                    data = c.request(REPORT, *request).download()
+                    self.assertIsNotNone(data)
+                    if kind == "TEXT" and request[0] == b(3):
+                        data = data.replace(b"\r\nParametry: " + named.encode("cp1250"), b"")
+                    self.check(kind, data, scope)
+
+    def test_labels_take_the_layout_and_location(self):
+        c = self.client()
+        data = c.request(REPORT, b(7), 8, "LOKALIZACJA|czyt|UKLAD|2|", "U902|U905|U8|").download()
+        self.assertEqual(data, (
+            "NAKLEJKI 2\r\n"
+            "30010902|II-1201a|Czytelnia|Dzieła zebrane Tom 1 Nowele|U902\r\n"
+            "30000905|II-1201/1|Czytelnia|Szkice węglem|U905\r\n").encode("cp1250"))
+        self.assertEqual(c.request(REPORT, b(7), 8, "UKLAD|x|", "U1|").download()[:12],
+                         b"NAKLEJKI 1\r\n")
+
+    def test_the_catalogue_export_runs_once_over_the_whole_catalogue(self):
+        c = self.client()
+        data = c.request(REPORT, b(3), 11, "LOKALIZACJA|Czytelnia|").download()
+        rows = data.decode("utf-8-sig").split("\r\n")
+        self.assertEqual(rows[0], "Egzemplarz;Sygnatura;Lokalizacja;Tytuł;Autor;Rok;Rekord")
+        self.assertEqual([r.split(";")[0] for r in rows[1:] if r],
+                         ["30010902", "30000905", "30000906", "30000907"])
+        everything = c.request(REPORT, b(3), 11, "").download()
+        self.assertGreater(everything.count(b"\r\n"), 80)
+
+
+class LabelAndCsvTextTest(unittest.TestCase):
+    def test_separators_inside_values(self):
+        from vesk.catalogue.records import Record
+        from vesk.catalogue.reports import copies_csv, labels
+        r = Record(7, "U", [("L.1", "00000nam a2200000 i 4500"),
+                            ("245Z.1.1.1.1", '^aA; "C"'), ("949Z.1.1.1.1", "^aMagazyn ^hX;1 ^p12|3")])
+        self.assertEqual(labels([r]), 'NAKLEJKI 1\r\n12\x1b13|X;1|Magazyn|A; "C"|U7\r\n')
+        self.assertEqual(copies_csv([r]).split(b"\r\n")[1],
+                         b'12|3;"X;1";Magazyn;"A; ""C""";;;U7')
+
+
 class FilesAndPicturesTest(CatalogueTestCase):
     def test_attached_files(self):
         c = self.client("katalog")

@@ -80,8 +80,19 @@ CARDS = _lines(
     "COMBO 'HASLA' MASK 'T|drukuj|N|pomiń|' ON 150, 10, 120",
     "END")
 
-# Reports 3 and 4: the location the copies' 949 $a begins with (forms/PAR-egzemplarze.txt).
+# Reports 3, 4, 7, 10 and 11: the location the copies' 949 $a begins with
+# (forms/PAR-egzemplarze.txt).
 COPIES = parameter_form("egzemplarze")
+
+# Report 8: the copies' location (as in COPIES) and the label layout, the number of the
+# label file the label program prints with.
+LABELS = _lines(
+    "BEGIN",
+    "LABEL 'Lokalizacja (puste: wszystkie):' ON 5, 12",
+    "FIELD 'LOKALIZACJA' LIMIT 40 ON 200, 10, 190",
+    "LABEL 'Układ naklejki:' ON 5, 42",
+    "COMBO 'UKLAD' MASK '1|grzbiet 50 x 25 mm|2|karta 70 x 36 mm|' ON 200, 40, 190",
+    "END")
 
 STATISTICS = _lines(
     "BEGIN",

@@ -10,15 +10,31 @@
 | 5 "Statystyka katalogu" | FORMAT | records per kind (and copies), as formatted text |
 | 6 "Karty egzemplarzy z kodami" | TABELA | a card per copy with bar codes, a group per record |
 | 7 "Etykiety egzemplarzy" | TABELA | a label per copy with bar codes |
+| 8 "Naklejki na grzbiet" | ETYKIETA | the label program's file: the layout number, then a label per copy |
 | 9 "Pobierz ikonę" | — | the procedure "BMP|name|" gives a small BMP picture |
+| 10 "Eksport egzemplarzy" | PLIK | the copies as CSV (file pattern "egzemplarze*.csv") |
+| 11 "Eksport katalogu" | PLIK | run once: the copies of the whole catalogue as CSV ("katalog*.csv") |
 
 Texts are Windows-1250 with CR LF line ends (characters outside the code page escaped
 as ESC "U" hhhh SUB).  Text reports start with a header naming the report, the date,
 the number of records and, when given, the parameters.  Parameters that are a values
 text ("NAME|value|...") are read: NAGLOWEK (report 1: a heading line), HASLA ("N":
-cards without subjects, reports 2 and 6), LOKALIZACJA (reports 3, 4 and 7: copies whose
-location begins with it), EGZ ("N": statistics without copies).  The table reports'
-layouts and rows are in ``table_reports``.
+cards without subjects, reports 2 and 6), LOKALIZACJA (reports 3, 4, 7, 8, 10 and 11:
+copies whose location begins with it), UKLAD (report 8: the label layout), EGZ ("N":
+statistics without copies).  The table reports' layouts and rows are in
+``table_reports``.
+
+*The label file* (report 8) is Windows-1250 text with CR LF line ends like the text
+reports: line 1 is "NAKLEJKI", a blank and the number of the label layout (UKLAD, 1 when
+not given or not a number), the label file of that number on the client side; then one
+line per label, one label per copy, its parts separated by "|" (a "|" inside a part
+written ESC "1"): copy identifier, call number, location, title, record key.
+
+*The CSV files* (reports 10 and 11) are UTF-8 with a byte order mark, CR LF line ends
+and ";" between the columns (what spreadsheets set up for Polish read without asking):
+a caption row, then one row per copy: Egzemplarz, Sygnatura, Lokalizacja, Tytuł, Autor,
+Rok, Rekord.  A value holding ";", a double quote or a line end is quoted, its quotes
+doubled.
 """
 
 from __future__ import annotations
@@ -33,7 +49,8 @@ from ..textforms import encode_escaped_ansi
 from . import display as d
 from .forms import values
 from .records import KINDS, SERVICES, Record
-from .structure import ICON_REPORT, REPORT_BY_ID
+from .structure import (CATALOGUE_EXPORT, COPIES_EXPORT, ICON_REPORT, REPORT_BY_ID,
+                        SPINE_LABELS)
 from .table_reports import TABLE_REPORTS, copies as _copies, table_text
 
 EOL = "\r\n"
@@ -69,7 +86,7 @@ def report_text(report: int, records: list[Record], parameters: str = "",
     if report == 0:
         return "".join(numbering.of(r) + EOL for r in records)
     known = REPORT_BY_ID.get(report)
-    if known is None or report in TABLE_REPORTS or report == ICON_REPORT:
+    if known is None or report in TABLE_REPORTS or report in FILE_REPORTS:
         return None
     given = values(parameters)
     if report == 5:
@@ -90,6 +107,43 @@ def report_text(report: int, records: list[Record], parameters: str = "",
         for r, copy, call, where in _copies(records, given.get("LOKALIZACJA", "")):
             lines.append(f"{copy:<10} {call:<24} {where:<14} {d.title(r)}")
     return EOL.join(lines) + EOL
+
+
+# --- labels and files --------------------------------------------------------------------
+
+FILE_REPORTS = (ICON_REPORT, SPINE_LABELS, COPIES_EXPORT, CATALOGUE_EXPORT)
+LABELS_HEADER = "NAKLEJKI"
+ESC1 = "\x1b1"           # a "|" inside a part of a label
+CSV_COLUMNS = ("Egzemplarz", "Sygnatura", "Lokalizacja", "Tytuł", "Autor", "Rok", "Rekord")
+
+
+def labels(records: list[Record], location: str = "", layout: str = "",
+           numbering: Numbering = VESK3) -> str:
+    """The label program's file: "NAKLEJKI n", then a line per copy."""
+    number = int(layout) if layout.strip().isdigit() else 1
+    lines = [f"{LABELS_HEADER} {number}"]
+    for r, copy, call, where in _copies(records, location):
+        parts = (copy, call, where, d.clean(d.title(r)), numbering.of(r))
+        lines.append("|".join(p.replace("|", ESC1) for p in parts))
+    return EOL.join(lines) + EOL
+
+
+def _csv_value(text: str) -> str:
+    if any(ch in text for ch in ';"\r\n'):
+        return '"' + text.replace('"', '""') + '"'
+    return text
+
+
+def copies_csv(records: list[Record], location: str = "",
+               numbering: Numbering = VESK3) -> bytes:
+    """The copies as CSV (UTF-8 with a byte order mark, ";" between the columns)."""
+    rows = [CSV_COLUMNS]
+    for r, copy, call, where in _copies(records, location):
+        names = d.authors(r)
+        rows.append((copy, call, where, d.clean(d.title(r)), names[0] if names else "",
+                     d.year(r), numbering.of(r)))
+    text = "".join(";".join(_csv_value(v) for v in row) + EOL for row in rows)
+    return b"\xef\xbb\xbf" + text.encode("utf-8")
 
 
 # --- formatted text -------------------------------------------------------------------
@@ -146,8 +200,14 @@ def produce(report: int, records: list[Record] | None, parameters: str = "",
         return icon(icon_name(procedure)) if report == ICON_REPORT else None
     if records is None or report == ICON_REPORT:
         return None
+    given = values(parameters)
     if report in TABLE_REPORTS:
-        return to_bytes(table_text(report, records, values(parameters), numbering))
+        return to_bytes(table_text(report, records, given, numbering))
+    if report == SPINE_LABELS:
+        return to_bytes(labels(records, given.get("LOKALIZACJA", ""), given.get("UKLAD", ""),
+                               numbering))
+    if report in (COPIES_EXPORT, CATALOGUE_EXPORT):
+        return copies_csv(records, given.get("LOKALIZACJA", ""), numbering)
     text = report_text(report, records, parameters, numbering)
     return None if text is None else to_bytes(text)
 

@@ -96,7 +96,7 @@ class Report:
     form: str = ""             # "par": run over records (three scopes) after this form
     window: str = ""           # "win": run once, without records, after this form
     program: str = ""          # "act"
-    options: str = ""          # "opt"
+    options: str = ""          # "opt"; for the kind PLIK the file name pattern
 
     @property
     def form_or_window(self) -> str:
@@ -104,6 +104,9 @@ class Report:
 
 
 ICON_REPORT = 9
+SPINE_LABELS = 8          # ETYKIETA: the label program's file
+COPIES_EXPORT = 10        # PLIK: the copies of the records, as CSV
+CATALOGUE_EXPORT = 11     # PLIK, run once: the copies of the whole catalogue, as CSV
 REPORTS = (
     Report(1, "Lista tytułów", "TEXT", icon="lista.bmp", form=forms.TITLE_LIST,
            program=forms.TITLE_LIST_ACT),
@@ -114,6 +117,14 @@ REPORTS = (
     Report(6, "Karty egzemplarzy z kodami", "TABELA", "Wydruki", icon="karty.bmp",
            form=forms.CARDS),
     Report(7, "Etykiety egzemplarzy", "TABELA", "Wydruki", form=forms.COPIES),
+    Report(SPINE_LABELS, "Naklejki na grzbiet", "ETYKIETA", "Wydruki", form=forms.LABELS),
+    # Reports of kind PLIK name their file in "opt": a pattern whose "*" clients
+    # replace (first-generation clients read reports from index 97, which carries the
+    # options but no "fat", so "opt" is the one place every client finds it).
+    Report(COPIES_EXPORT, "Eksport egzemplarzy", "PLIK", "Eksport", form=forms.COPIES,
+           options="egzemplarze*.csv"),
+    Report(CATALOGUE_EXPORT, "Eksport katalogu", "PLIK", "Eksport", window=forms.COPIES,
+           options="katalog*.csv"),
     Report(ICON_REPORT, "Pobierz ikonę", options="B"),
 )
 REPORT_BY_ID = {r.id: r for r in REPORTS}
