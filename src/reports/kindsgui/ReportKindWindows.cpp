@@ -1,0 +1,149 @@
+#include "reports/kindsgui/ReportKindWindows.h"
+
+#include "net/VeskTextFile.h"
+#include "records/files/FileTypes.h"
+#include "reports/gui/TableReports.h"
+#include "reports/kinds/FormattedText.h"
+#include "reports/kindsgui/TKartaKatalogowa.h"
+#include "reports/kindsgui/TOknoZestawienia.h"
+#include "session/messages/Messages.h"
+
+#include <QFileInfo>
+
+#include <exception>
+
+namespace ReportKindWindows {
+
+namespace {
+
+std::function<void(QDialog *)> &presenter()
+{
+    static std::function<void(QDialog *)> present = [](QDialog *dialog) {
+        dialog->exec();
+        delete dialog;
+    };
+    return present;
+}
+
+LabelHandOver::Starter &labelStarter()
+{
+    static LabelHandOver::Starter start = LabelHandOver::startDetached;
+    return start;
+}
+
+std::function<bool(const QString &)> &fileOpener()
+{
+    static std::function<bool(const QString &)> open = [](const QString &file) { return FileTypes::open(file); };
+    return open;
+}
+
+} // namespace
+
+void setPresenter(std::function<void(QDialog *)> present)
+{
+    presenter() = std::move(present);
+}
+
+void setLabelStarter(LabelHandOver::Starter start)
+{
+    labelStarter() = std::move(start);
+}
+
+void setFileOpener(std::function<bool(const QString &)> open)
+{
+    fileOpener() = std::move(open);
+}
+
+std::optional<QStringList> readLines(const QString &file)
+{
+    VeskTextFile in(file, VeskTextFile::Mode::Read);
+    if (!in.isOpen())
+        return std::nullopt;
+    QStringList lines;
+    while (!in.atEnd())
+        lines << in.ReadLineDecoded();
+    return lines;
+}
+
+std::optional<FormattedText::Document> readFormatted(const QString &file)
+{
+    VeskTextFile in(file, VeskTextFile::Mode::Read);
+    if (!in.isOpen())
+        return std::nullopt;
+    FormattedText::Reader reader;
+    while (!in.atEnd())
+        reader.addLine(in.ReadLineDecoded());
+    return reader.takeDocument();
+}
+
+bool show(const Report &report, const Settings &settings, QWidget *parent)
+{
+    using ReportKinds::Kind;
+    const Kind kind = ReportKinds::kindOf(report.language);
+    switch (kind) {
+    case Kind::Text: {
+        const std::optional<QStringList> lines = readLines(report.workingFile);
+        if (!lines) {
+            Messages::showError(ReportKinds::missingFileMessage(kind));
+            return false;
+        }
+        auto *window = new TOknoZestawienia(settings.reportFont, parent);
+        window->setPlainLines(*lines);
+        presenter()(window);
+        return true;
+    }
+    case Kind::Format: {
+        std::optional<FormattedText::Document> document = readFormatted(report.workingFile);
+        if (!document) {
+            Messages::showError(ReportKinds::missingFileMessage(kind));
+            return false;
+        }
+        auto *window = new TOknoZestawienia(settings.reportFont, parent);
+        try {
+            window->setDocument(std::move(*document));
+        } catch (const std::exception &e) {
+            delete window;
+            Messages::showError(QStringLiteral("SPEC_REPORT: ") + QString::fromLocal8Bit(e.what()));
+            return false;
+        }
+        presenter()(window);
+        return true;
+    }
+    case Kind::Card: {
+        const std::optional<QStringList> lines = readLines(report.workingFile);
+        if (!lines) {
+            Messages::showError(ReportKinds::missingFileMessage(kind));
+            return false;
+        }
+        if (TKartaKatalogowa::cardsOf(*lines).isEmpty()) {
+            Messages::showError(QStringLiteral("Pusta zawartość karty"));
+            return false;
+        }
+        presenter()(new TKartaKatalogowa(*lines, parent));
+        return true;
+    }
+    case Kind::Labels: {
+        const LabelHandOver::Outcome outcome =
+            LabelHandOver::handOver(report.workingFile, settings.labelsFile, settings.labelsProgram, labelStarter());
+        if (!outcome.ok())
+            Messages::showError(outcome.error);
+        return outcome.ok();
+    }
+    case Kind::Table:
+        if (!settings.programSettings)
+            return false;
+        return TableReports::showReportFile(report.title, report.workingFile, settings.pageNote, *settings.programSettings, parent) != nullptr;
+    case Kind::File:
+        if (!QFileInfo::exists(report.workingFile)) {
+            Messages::showError(QStringLiteral("Brak pliku ") + report.workingFile);
+            return false;
+        }
+        return fileOpener()(report.workingFile);
+    case Kind::Unknown:
+        break;
+    }
+    Messages::showError(ReportKinds::unknownKindMessage(report.language));
+    return false;
+}
+
+} // namespace ReportKindWindows

@@ -1,0 +1,200 @@
+#include "reports/kindsgui/ReportKindWindows.h"
+#include "reports/kindsgui/TKartaKatalogowa.h"
+#include "reports/kindsgui/TOknoZestawienia.h"
+#include "session/messages/MessagePresenter.h"
+#include "support/UnrtfText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Recorder : public MessagePresenter
+{
+public:
+    int present(MessageRequest &request) override
+    {
+        texts << request.text;
+        return Messages::kOk;
+    }
+    QStringList texts;
+};
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+void shoot(QWidget *w, const char *name)
+{
+    QDir().mkpath(QStringLiteral("/tmp/shots"));
+    w->show();
+    w->grab().save(QStringLiteral("/tmp/shots/22-") + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+class ReportKindWindowsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        recorder = std::make_shared<Recorder>();
+        previous = Messages::setPresenter(recorder);
+        ReportKindWindows::setPresenter([this](QDialog *d) { shown.reset(d); });
+        settings.workingFolder = dir.path();
+        settings.labelsFile = dir.filePath(QStringLiteral("NAKLEJKI.DAT"));
+        settings.labelsProgram = QStringLiteral("/opt/naklejki/druk");
+    }
+    void TearDown() override
+    {
+        Messages::setPresenter(previous);
+        ReportKindWindows::setPresenter([](QDialog *d) { delete d; });
+        ReportKindWindows::setLabelStarter(LabelHandOver::startDetached);
+    }
+    bool show(const char *language, const QString &file)
+    {
+        return ReportKindWindows::show({QStringLiteral("Raport"), QString::fromUtf8(language), file}, settings, nullptr);
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<Recorder> recorder;
+    std::shared_ptr<MessagePresenter> previous;
+    std::unique_ptr<QDialog> shown;
+    ReportKindWindows::Settings settings;
+};
+
+} // namespace
+
+TEST_F(ReportKindWindowsTest, MessagesForMissingFilesAndUnknownKinds)
+{
+    const QString none = dir.filePath(QStringLiteral("brak.tmp"));
+    const QString empty = dir.filePath(QStringLiteral("pusty.tmp"));
+    write(empty, "\r\n\r\n");
+    const struct {
+        const char *language;
+        QString file;
+        const char *message;
+    } cases[] = {
+        {"TEXT", none, "TEXT_REPORT: Brak pliku roboczego zestawienia"},
+        {"FORMAT", none, "SPEC_REPORT: Brak pliku roboczego zestawienia"},
+        {"KARTA", none, "CARD_REPORT: Brak pliku roboczego zestawienia"},
+        {"KARTA", empty, "Pusta zawartość karty"},
+        {"ETYKIETA", none, "BARC_REPORT: Brak pliku roboczego zestawienia"},
+        {"text", empty, "Nieznany typ zestawienia \"text\""},
+        {"HTML", empty, "Nieznany typ zestawienia \"HTML\""},
+    };
+    for (const auto &c : cases) {
+        recorder->texts.clear();
+        EXPECT_FALSE(show(c.language, c.file)) << c.language;
+        EXPECT_EQ(recorder->texts, QStringList{QString::fromUtf8(c.message)}) << c.language;
+        EXPECT_FALSE(shown) << c.language;
+    }
+}
+
+TEST_F(ReportKindWindowsTest, PlainTextIsReadAsAnEscapedTextFile)
+{
+    const QString file = dir.filePath(QStringLiteral("report.tmp"));
+    // Windows-1250 bytes: "Lista tytułów", then a line.
+    write(file, "Lista tytu\xb3\xf3w\r\n   1. U1     Pan Tadeusz\r\n");
+    ASSERT_TRUE(show("TEXT", file));
+    auto *window = qobject_cast<TOknoZestawienia *>(shown.get());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Zestawienie"));
+    EXPECT_EQ(window->view()->toPlainText(), QStringLiteral("Lista tytułów\n   1. U1     Pan Tadeusz"));
+    EXPECT_EQ(window->printButton()->text(), QStringLiteral("Drukuj"));
+    EXPECT_EQ(window->saveButton()->text(), QStringLiteral("Zapisz"));
+    EXPECT_EQ(TOknoZestawienia::qtSaveFilter(), QStringLiteral("Dokumenty RTF (*.rtf);;Wszystkie pliki (*.*)"));
+    shoot(window, "zestawienie-text");
+}
+
+TEST_F(ReportKindWindowsTest, FormattedTextFillsTheWindowAndSavesAsRtf)
+{
+    const QString file = dir.filePath(QStringLiteral("report.tmp"));
+    write(file, "[CZCIONKA +B 14\r\n[PARAGRAF 0 0 0\r\nStatystyka katalogu\r\n[CZCIONKA -B 10\r\n[PARAGRAF 0 0 0\r\n"
+                "Stan na dzi\x9c:\r\n\b 12 rekord\xf3w.\r\n[PARAGRAF 20 0 0\r\nKsi\xb9\xbfki: 9\r\n");
+    settings.reportFont = QStringLiteral("DejaVu Sans,11");
+    ASSERT_TRUE(show("FORMAT", file));
+    auto *window = qobject_cast<TOknoZestawienia *>(shown.get());
+    ASSERT_TRUE(window);
+    QTextEdit *view = window->view();
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("Statystyka katalogu\n\nStan na dziś: 12 rekordów.\n\nKsiążki: 9"));
+    const QTextBlock title = view->document()->firstBlock();
+    EXPECT_EQ(title.begin().fragment().charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(title.begin().fragment().charFormat().fontPointSize(), 14);
+    const QTextBlock indented = view->document()->lastBlock();
+    EXPECT_EQ(indented.blockFormat().leftMargin(), 20);
+    EXPECT_EQ(view->document()->defaultFont().family(), QStringLiteral("DejaVu Sans"));
+    shoot(window, "zestawienie-format");
+
+    // "Zapisz" through the save hook, then read back.
+    const QString rtf = dir.filePath(QStringLiteral("wynik.rtf"));
+    window->askSaveFile = [&](QWidget *) { return rtf; };
+    window->saveButton()->click();
+    QFile saved(rtf);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_TRUE(bytes.startsWith("{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fnil\\fcharset238 DejaVu Sans;}}\n\\uc1\\f0\\fs22\n"));
+    EXPECT_TRUE(bytes.contains("{\\b\\fs28 Statystyka katalogu}\\par"));
+    EXPECT_TRUE(bytes.contains("\\pard\\li400\\fi0\\ri0{\\fs20 Ksi\\u261\\'b9\\u380\\'bfki: 9}\\par"));
+    if (unrtfInstalled()) {
+        const QString text = unrtfText(rtf);
+        EXPECT_TRUE(text.contains(QStringLiteral("Stan na dziś: 12 rekordów."))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Książki: 9"))) << text.toStdString();
+    }
+}
+
+TEST_F(ReportKindWindowsTest, TheCardWindowShowsOneCardPerRecord)
+{
+    const QString file = dir.filePath(QStringLiteral("report.tmp"));
+    write(file, "Karty katalogowe\r\nLiczba rekord\xf3w: 2\r\n------------------------------\r\n"
+                "U1   Pan Tadeusz\r\n    Mickiewicz, Adam\r\n    Warszawa : PIW, 1982\r\n    1. Poezja polska\r\n\r\n"
+                "U2   Lalka\r\n    Prus, Boles\xb3\x61w\r\n\r\n");
+    ASSERT_TRUE(show("KARTA", file));
+    auto *window = qobject_cast<TKartaKatalogowa *>(shown.get());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Karta katalogowa"));
+    ASSERT_EQ(window->cards().size(), 3);
+    EXPECT_EQ(window->cards()[1].first(), QStringLiteral("U1   Pan Tadeusz"));
+    EXPECT_EQ(window->cardLabels()[2]->text(), QStringLiteral("U2   Lalka\n    Prus, Bolesław"));
+    shoot(window, "karta");
+}
+
+TEST_F(ReportKindWindowsTest, LabelsGoToTheConfiguredProgramAndFilesToTheirType)
+{
+    const QString file = dir.filePath(QStringLiteral("report.tmp"));
+    write(dir.filePath(QStringLiteral("NAKLEJKI1.DAT")), "uklad\r\n");
+    write(file, "NAKLEJKI 1\r\nE001|SYG-1\r\n");
+    QStringList started;
+    ReportKindWindows::setLabelStarter([&](const QString &program, const QStringList &arguments, const QString &) {
+        started << program << arguments;
+        return true;
+    });
+    EXPECT_TRUE(show("ETYKIETA", file));
+    EXPECT_EQ(started, (QStringList{QStringLiteral("/opt/naklejki/druk"), dir.filePath(QStringLiteral("NAKLEJKI1.DAT")), file}));
+    EXPECT_TRUE(recorder->texts.isEmpty());
+
+    write(file, "NAKLEJKI 4\r\nE001|SYG-1\r\n");
+    EXPECT_FALSE(show("ETYKIETA", file));
+    EXPECT_EQ(recorder->texts, QStringList{QStringLiteral("Błąd otwarcia pliku naklejek nr 4")});
+
+    QStringList opened;
+    ReportKindWindows::setFileOpener([&](const QString &f) {
+        opened << f;
+        return true;
+    });
+    const QString csv = dir.filePath(QStringLiteral("egzemplarzeraport.csv"));
+    write(csv, "a;b\r\n");
+    EXPECT_TRUE(show("PLIK", csv));
+    EXPECT_EQ(opened, QStringList{csv});
+}
