@@ -611,19 +611,14 @@ void TForm1::rebuildReportMenu()
     }
     const ReportMenu built = ReportMenu::build(catalogue->description().reports, m_settings.buttonPicturesFolder);
     auto addReport = [this](QMenu *into, const ReportMenu::Report &report) {
+        const int index = report.report;
         if (report.hasWindow) {
-            unavailable(into, report.caption);
+            into->addAction(report.caption, this, [this, index] { runReport(index, std::nullopt); });
             return;
         }
         QMenu *scopes = into->addMenu(report.caption);
-        for (const ReportScope scope : report.scopes) {
-            if (runsAsTableReport(report.report, scope)) {
-                const int index = report.report;
-                scopes->addAction(ReportScopeCaption(scope), this, [this, index] { runTableReportForRemoteCollection(index); });
-            } else {
-                unavailable(scopes, ReportScopeCaption(scope));
-            }
-        }
+        for (const ReportScope scope : report.scopes)
+            scopes->addAction(ReportScopeCaption(scope), this, [this, index, scope] { runReport(index, scope); });
     };
     for (const ReportMenu::Entry &entry : built.entries()) {
         if (!entry.isGroup) {
@@ -647,20 +642,14 @@ void TForm1::rebuildReportMenu()
         const QImage icon = PictureCache::instance().file(fileName);
         if (!icon.isNull())
             b->setIcon(QPixmap::fromImage(icon));
-        const QString hint = button.hint;
+        const int index = button.report;
         if (button.runsDirectly) {
-            connect(b, &QToolButton::clicked, this, [this, hint] { showUnavailable(hint); });
+            connect(b, &QToolButton::clicked, this, [this, index] { runReport(index, std::nullopt); });
         } else {
             // A report without a window of its own pops up its scopes.
             auto *scopes = new QMenu(b);
-            for (const ReportScope scope : button.scopes) {
-                if (runsAsTableReport(button.report, scope)) {
-                    const int index = button.report;
-                    scopes->addAction(ReportScopeCaption(scope), this, [this, index] { runTableReportForRemoteCollection(index); });
-                } else {
-                    unavailable(scopes, ReportScopeCaption(scope));
-                }
-            }
+            for (const ReportScope scope : button.scopes)
+                scopes->addAction(ReportScopeCaption(scope), this, [this, index, scope] { runReport(index, scope); });
             connect(b, &QToolButton::clicked, b, [b, scopes] { scopes->popup(b->mapToGlobal(QPoint(b->width(), 0))); });
         }
         m_reportsLayout->insertWidget(position++, b);

@@ -218,12 +218,11 @@ private:
     int remoteCollectionTab() const;
     void showRemoteCollection(int number);
     void releaseQueryHistory();
-    // --- table reports (TForm1Reports.cpp) ----------------------------------------------------------
-    // Whether the scope of a report runs here: table reports over the remote collection.
-    bool runsAsTableReport(int report, ReportScope scope);
-    // Asks the report's parameters, has the server write the report over the remote collection
-    // into the working file and shows it in the preview.
-    void runTableReportForRemoteCollection(int report);
+    // --- reports (TForm1Reports.cpp) ----------------------------------------------------------------
+    // A report of the catalogue over a scope (none: a report with a window of its own, run as its
+    // procedure): the parameters, the working file written by the server under "Tworzenie
+    // zestawienia", then the file shown by the report's kind.
+    void runReport(int report, std::optional<ReportScope> scope);
     // "Czcionka" / "Zestawienia": the family (and size) reports use unless an element names one.
     void chooseReportFont();
     void askCriterion(int criterion);

@@ -1,53 +1,125 @@
-// The main window's table reports: run over the remote collection and shown in the preview, and
-// the report font.
+// The main window's reports: every report of the catalogue run over its scope (the remote
+// collection, the local collection, the record of "Idź do", or its own procedure) and its
+// working file shown by the report's kind; and the report font.
 #include "app/katalog/TForm1.h"
 
-#include "reports/gui/TableReports.h"
+#include "browse/collections/LMcollection.h"
+#include "reports/kinds/ReportKinds.h"
+#include "reports/kindsgui/ReportKindWindows.h"
+#include "session/catalogue/RecordNumbers.h"
 #include "session/catalogue/vesk_files.h"
 #include "session/jobs/LongOperation.h"
+#include "session/mainwindow/NamedRuns.h"
 #include "session/messages/Messages.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFontDialog>
 
-bool TForm1::runsAsTableReport(int report, ReportScope scope)
+namespace {
+
+ReportKinds::Scope kindsScope(std::optional<ReportScope> scope)
 {
-    vesk_files *catalogue = m_session.catalogue();
-    if (!catalogue || report < 0 || report >= catalogue->description().reports.size())
-        return false;
-    return scope == ReportScope::RemoteCollection && catalogue->description().reports[report].language == QLatin1String("TABELA");
+    if (!scope)
+        return ReportKinds::Scope::Procedure;
+    switch (*scope) {
+    case ReportScope::RemoteCollection:
+        return ReportKinds::Scope::RemoteCollection;
+    case ReportScope::LocalCollection:
+        return ReportKinds::Scope::LocalCollection;
+    case ReportScope::HighlightedRecord:
+        break;
+    }
+    return ReportKinds::Scope::MarkedRecord;
 }
 
-void TForm1::runTableReportForRemoteCollection(int report)
+} // namespace
+
+void TForm1::runReport(int report, std::optional<ReportScope> scope)
 {
     vesk_files *catalogue = m_session.catalogue();
     TVeskClient *client = catalogue ? catalogue->client() : nullptr;
     if (!client || report < 0 || report >= catalogue->description().reports.size())
         return;
     const vesk_report entry = catalogue->description().reports[report];
-    const int collection = catalogue->remoteCollectionMode();
-    if (collection <= 0) {
-        Messages::showError(QStringLiteral("Brak kolekcji zdalnej"));
+    const RecordNumbers &numbers = catalogue->numbers();
+
+    // What it runs over, refused before anything is asked when there is nothing.
+    QStringList localKeys;
+    if (scope == ReportScope::LocalCollection) {
+        if (!m_localStore) {
+            Messages::showError(QStringLiteral("Brak kolekcji lokalnej"));
+            return;
+        }
+        for (std::uint32_t n = m_localStore->first(); n != 0; n = m_localStore->next(n))
+            localKeys << numbers.numberToKey(n);
+    }
+    const QString typed = m_goTo->currentText().trimmed();
+    // The record of "Idź do" only when it is one of the catalogue's record numbers: its key is
+    // the whole list sent, so anything else ("|" above all) would name other records.
+    const auto isRecordKey = [&numbers](const QString &key) {
+        const qint64 number = numbers.keyToNumber(key);
+        return number > 0 && numbers.numberToKey(number) == key;
+    };
+    const QString markedKey = typed.isEmpty() ? QString() : numbers.indexForm(typed);
+    ReportKinds::Request request =
+        ReportKinds::request(kindsScope(scope), catalogue->remoteCollectionMode(), localKeys, markedKey, isRecordKey, QString());
+    if (!request.ok()) {
+        Messages::showError(request.error);
         return;
     }
+
+    const ReportKinds::Kind kind = ReportKinds::kindOf(entry.language);
+    if (kind == ReportKinds::Kind::Unknown) {
+        Messages::showError(ReportKinds::unknownKindMessage(entry.language));
+        return;
+    }
+
+    // The parameters, starting from the values remembered for reports.
     std::optional<QString> parameters;
     if (!entry.parametersOrWindow.isEmpty()) {
         const QString values = askInParameterWindow(entry.name, entry.parametersOrWindow, entry.action, entry.name,
-                                                    QStringLiteral("Wykonaj"), QString(), false);
+                                                    QStringLiteral("Wykonaj"), m_settings.reportValues, false);
         if (values.isEmpty())
             return;
+        m_settings.reportValues = NamedRuns::mergeValues(m_settings.reportValues, values);
         parameters = values;
     }
-    const QString workingFile = QDir(m_settings.workingFolder).filePath(QStringLiteral("report.tmp"));
-    QFile::remove(workingFile);
+
+    // "PLIK" reports name their file in the options ("opt"): a pattern whose "*" becomes "raport".
+    const ReportKinds::WorkingFile working = ReportKinds::workingFile(m_settings.workingFolder, kind, entry.options);
+    if (!working.ok()) {
+        Messages::showError(working.error);
+        return;
+    }
+    QFile::remove(working.path);
     bool written = false;
     const bool ran = LongOperation::instance().runAndWait(QStringLiteral("Tworzenie zestawienia"), false, [&] {
-        written = client->ReportCollection(collection, entry.id, workingFile, parameters);
+        switch (request.scope) {
+        case ReportKinds::Scope::RemoteCollection:
+            written = client->ReportCollection(request.collection, entry.id, working.path, parameters);
+            break;
+        case ReportKinds::Scope::LocalCollection:
+        case ReportKinds::Scope::MarkedRecord:
+            written = client->ReportList(entry.id, request.list, working.path, parameters);
+            break;
+        case ReportKinds::Scope::Procedure:
+            written = client->ReportProcedure(entry.id, parameters.value_or(QString()), working.path);
+            break;
+        }
     });
     if (!ran || !written)
         return;
-    TableReports::showReportFile(entry.name, workingFile, catalogue->footer(), m_settings, this);
+
+    ReportKindWindows::Settings settings;
+    settings.reportFont = m_settings.reportFont;
+    settings.pageNote = catalogue->footer();
+    settings.workingFolder = m_settings.workingFolder;
+    settings.labelsFile = m_settings.labelsFile;
+    settings.labelsProgram = m_settings.labelsProgram;
+    settings.programSettings = &m_settings;
+    ReportKindWindows::show({entry.name, entry.language, working.path}, settings, this);
 }
 
 void TForm1::chooseReportFont()
