@@ -3,6 +3,7 @@
 #include "app/tool/BarcodeCommand.h"
 #include "app/tool/MarcDump.h"
 #include "app/tool/ReportCommand.h"
+#include "app/tool/RunReportCommand.h"
 
 #include "browse/query/QueryTexts.h"
 #include "session/catalogue/CatalogueDescription.h"
@@ -44,9 +45,11 @@ const QStringList kValueOptions{QStringLiteral("user"),     QStringLiteral("inde
                                 QStringLiteral("duplicates"), QStringLiteral("errors"), QStringLiteral("skip"),
                                 QStringLiteral("rejects"), QStringLiteral("png"), QStringLiteral("width"),
                                 QStringLiteral("height"), QStringLiteral("pdf"), QStringLiteral("csv"), QStringLiteral("tsv"),
-                                QStringLiteral("srp"), QStringLiteral("bmp"), QStringLiteral("page"), QStringLiteral("title")};
+                                QStringLiteral("srp"), QStringLiteral("bmp"), QStringLiteral("page"), QStringLiteral("title"),
+                                QStringLiteral("collection"), QStringLiteral("records"),
+                                QStringLiteral("params"), QStringLiteral("output")};
 const QStringList kFlagOptions{QStringLiteral("log"), QStringLiteral("listing"), QStringLiteral("plain"),
-                               QStringLiteral("keep-control-subfields")};
+                               QStringLiteral("keep-control-subfields"), QStringLiteral("procedure")};
 const QString kIdentification = QStringLiteral("version=K") + QStringLiteral(KATALOG_VERSION);
 
 // One command's conversation with the server: connection, optional login, the error texts.
@@ -518,6 +521,8 @@ QString katalogToolUsage()
         "      (tryb 0: przeplatany 2 z 5 zestawień, 1-15: symbolika jak MODE= w opisie zestawienia)\n"
         "  katalog-tool report OPIS WIERSZE (--pdf PLIK | --csv PLIK | --tsv PLIK | --srp PLIK | --bmp PLIK [--page N])\n"
         "               [--title TEKST]\n"
+        "  katalog-tool run-report HOST:PORT --user NAZWA ZESTAWIENIE (--collection N | --records N1,N2,... | --procedure)\n"
+        "               [--params TEKST] --output PLIK [--pdf PLIK]\n"
         "      (zestawy: utf8, cp1250, escaped, mazovia, bohemia, cp852, ala, bn, tilde;\n"
         "       marc-dump i import czytają też marc8, a bez --charset zestaw z etykiety rekordu)\n"
         "\n"
@@ -545,7 +550,7 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
                             QStringLiteral("record"), QStringLiteral("save"), QStringLiteral("form-check"),
                             QStringLiteral("convert"), QStringLiteral("act"), QStringLiteral("query"),
                             QStringLiteral("marc-dump"), QStringLiteral("import"), QStringLiteral("barcode"),
-                            QStringLiteral("report")};
+                            QStringLiteral("report"), QStringLiteral("run-report")};
     if (!known.contains(command))
         return usageError(io, command.isEmpty() ? QStringLiteral("Brak polecenia") : QStringLiteral("Nieznane polecenie ") + command);
     if (command == QStringLiteral("convert"))
@@ -620,6 +625,11 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
     QString queryError;
     if (command == QStringLiteral("query") && !QueryRequest::read(options, positional, queryRequest, queryError))
         return usageError(io, queryError);
+    RunReportRequest runReportRequest;
+    if (command == QStringLiteral("run-report")) {
+        if (const QString problem = RunReportRequest::read(options, positional, runReportRequest); !problem.isEmpty())
+            return usageError(io, problem);
+    }
     const bool needsNumber = command == QStringLiteral("record") || command == QStringLiteral("save");
     if (needsNumber && positional.size() < 2)
         return usageError(io, command + QStringLiteral(": podaj numer rekordu"));
@@ -645,6 +655,8 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
         return browseEntries(session, browseRequest, io);
     if (command == QStringLiteral("query"))
         return query(session, queryRequest, io);
+    if (command == QStringLiteral("run-report"))
+        return runReportCommand(runReportRequest, session.client(), io);
     if (command == QStringLiteral("act") || command == QStringLiteral("import")) {
         const std::optional<RecordNumbers> numbers = RecordNumbers::ofServer(session.client());
         if (!numbers) {

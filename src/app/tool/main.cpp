@@ -51,7 +51,8 @@ QString askPassword()
 // graphical application on the off-screen platform, so that they run without a display.
 static bool drawingCommand(int argc, char **argv)
 {
-    return argc > 1 && (qstrcmp(argv[1], "report") == 0 || qstrcmp(argv[1], "barcode") == 0);
+    // run-report lays out a table report as PDF when asked to.
+    return argc > 1 && (qstrcmp(argv[1], "report") == 0 || qstrcmp(argv[1], "barcode") == 0 || qstrcmp(argv[1], "run-report") == 0);
 }
 
 int main(int argc, char **argv)
