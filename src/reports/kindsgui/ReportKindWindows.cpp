@@ -4,6 +4,8 @@
 #include "records/files/FileTypes.h"
 #include "reports/gui/TableReports.h"
 #include "reports/kinds/FormattedText.h"
+#include "reports/table/ReportDescription.h"
+#include "reports/table/ReportFiles.h"
 #include "reports/kindsgui/TKartaKatalogowa.h"
 #include "reports/kindsgui/TOknoZestawienia.h"
 #include "session/messages/Messages.h"
@@ -129,10 +131,24 @@ bool show(const Report &report, const Settings &settings, QWidget *parent)
             Messages::showError(outcome.error);
         return outcome.ok();
     }
-    case Kind::Table:
+    case Kind::Table: {
         if (!settings.programSettings)
             return false;
+        // A file cut short before its "[END]" has no rows for the preview: its description's
+        // error says what went wrong.
+        QStringList description;
+        QStringList rows;
+        QString error;
+        if (ReportFiles::readSrp(report.workingFile, &description, &rows, &error) && rows.isEmpty()) {
+            QString problem;
+            ReportDescription::parse(description, &problem);
+            if (!problem.isEmpty()) {
+                Messages::showError(problem);
+                return false;
+            }
+        }
         return TableReports::showReportFile(report.title, report.workingFile, settings.pageNote, *settings.programSettings, parent) != nullptr;
+    }
     case Kind::File:
         if (!QFileInfo::exists(report.workingFile)) {
             Messages::showError(QStringLiteral("Brak pliku ") + report.workingFile);

@@ -4,6 +4,9 @@
 #include "session/messages/MessagePresenter.h"
 #include "support/UnrtfText.h"
 
+#include "session/ProgramSettings.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -197,4 +200,18 @@ TEST_F(ReportKindWindowsTest, LabelsGoToTheConfiguredProgramAndFilesToTheirType)
     write(csv, "a;b\r\n");
     EXPECT_TRUE(show("PLIK", csv));
     EXPECT_EQ(opened, QStringList{csv});
+}
+
+TEST_F(ReportKindWindowsTest, ATableReportWithoutItsEndLineTellsTheDescriptionError)
+{
+    const QString file = dir.filePath(QStringLiteral("report.tmp"));
+    write(file, "[REPORT 100 ALIGN=FULL]\r\n[LINE 10]\r\n&tyt\r\n");
+    ProgramSettings program;
+    settings.programSettings = &program;
+    ReportKindWindows::show({QStringLiteral("Tabela"), QStringLiteral("TABELA"), file}, settings, nullptr);
+    EXPECT_TRUE(recorder->texts.contains(QStringLiteral("Błąd opisu zestawienia (spodziewane [END])")))
+        << recorder->texts.join(u'\n').toStdString();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->inherits("TForm2"))
+            delete w;
 }
