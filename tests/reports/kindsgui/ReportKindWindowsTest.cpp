@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -139,6 +140,25 @@ TEST_F(ReportKindWindowsTest, FormattedTextFillsTheWindowAndSavesAsRtf)
     EXPECT_EQ(indented.blockFormat().leftMargin(), 20);
     EXPECT_EQ(view->document()->defaultFont().family(), QStringLiteral("DejaVu Sans"));
     shoot(window, "zestawienie-format");
+
+    // "Drukuj" through the print hook, onto a PDF file.
+    const QString pdf = dir.filePath(QStringLiteral("wydruk.pdf"));
+    window->askPrinter = [&](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    window->printButton()->click();
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.readAll().startsWith("%PDF-"));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (!pdftotext.isEmpty()) {
+        QProcess text;
+        text.start(pdftotext, {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(10000));
+        EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Stan na dziś: 12 rekordów.")));
+    }
 
     // "Zapisz" through the save hook, then read back.
     const QString rtf = dir.filePath(QStringLiteral("wynik.rtf"));
