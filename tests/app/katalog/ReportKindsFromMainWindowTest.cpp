@@ -3,6 +3,7 @@
 // label program, a file opened by its type and a table report in its preview.
 #include "app/katalog/TForm1.h"
 #include "MainWindowSupport.h"
+#include "records/files/FileTypes.h"
 #include "records/gui/TOknoParametrow.h"
 #include "reports/gui/TForm2.h"
 #include "reports/kindsgui/ReportKindWindows.h"
@@ -74,6 +75,7 @@ protected:
     void TearDown() override
     {
         ReportKindWindows::setPresenter([](QDialog *d) { delete d; });
+        ReportKindWindows::setFileOpener([](const QString &file) { return FileTypes::open(file); });
     }
 
     QString configuration() const { return folder.filePath(QStringLiteral("katalog.ini")); }

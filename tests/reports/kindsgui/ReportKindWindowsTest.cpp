@@ -4,6 +4,7 @@
 #include "session/messages/MessagePresenter.h"
 #include "support/UnrtfText.h"
 
+#include "records/files/FileTypes.h"
 #include "session/ProgramSettings.h"
 
 #include <QApplication>
@@ -65,6 +66,7 @@ protected:
         Messages::setPresenter(previous);
         ReportKindWindows::setPresenter([](QDialog *d) { delete d; });
         ReportKindWindows::setLabelStarter(LabelHandOver::startDetached);
+        ReportKindWindows::setFileOpener([](const QString &file) { return FileTypes::open(file); });
     }
     bool show(const char *language, const QString &file)
     {
