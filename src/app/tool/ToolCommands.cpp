@@ -4,6 +4,7 @@
 #include "app/tool/MarcDump.h"
 #include "app/tool/ReportCommand.h"
 #include "app/tool/RunReportCommand.h"
+#include "app/tool/GlobalCommand.h"
 
 #include "browse/query/QueryTexts.h"
 #include "session/catalogue/CatalogueDescription.h"
@@ -521,6 +522,7 @@ QString katalogToolUsage()
         "      (tryb 0: przeplatany 2 z 5 zestawień, 1-15: symbolika jak MODE= w opisie zestawienia)\n"
         "  katalog-tool report OPIS WIERSZE (--pdf PLIK | --csv PLIK | --tsv PLIK | --srp PLIK | --bmp PLIK [--page N])\n"
         "               [--title TEKST]\n"
+        "  katalog-tool global HOST:PORT --user NAZWA PROGRAM (--collection N | --records N1,N2,...)\n"
         "  katalog-tool run-report HOST:PORT --user NAZWA ZESTAWIENIE (--collection N | --records N1,N2,... | --procedure)\n"
         "               [--params TEKST] --output PLIK [--pdf PLIK]\n"
         "      (zestawy: utf8, cp1250, escaped, mazovia, bohemia, cp852, ala, bn, tilde;\n"
@@ -550,7 +552,7 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
                             QStringLiteral("record"), QStringLiteral("save"), QStringLiteral("form-check"),
                             QStringLiteral("convert"), QStringLiteral("act"), QStringLiteral("query"),
                             QStringLiteral("marc-dump"), QStringLiteral("import"), QStringLiteral("barcode"),
-                            QStringLiteral("report"), QStringLiteral("run-report")};
+                            QStringLiteral("report"), QStringLiteral("global"), QStringLiteral("run-report")};
     if (!known.contains(command))
         return usageError(io, command.isEmpty() ? QStringLiteral("Brak polecenia") : QStringLiteral("Nieznane polecenie ") + command);
     if (command == QStringLiteral("convert"))
@@ -625,6 +627,11 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
     QString queryError;
     if (command == QStringLiteral("query") && !QueryRequest::read(options, positional, queryRequest, queryError))
         return usageError(io, queryError);
+    GlobalCommandRequest globalRequest;
+    if (command == QStringLiteral("global")) {
+        if (const QString problem = GlobalCommandRequest::read(options, positional, globalRequest); !problem.isEmpty())
+            return usageError(io, problem);
+    }
     RunReportRequest runReportRequest;
     if (command == QStringLiteral("run-report")) {
         if (const QString problem = RunReportRequest::read(options, positional, runReportRequest); !problem.isEmpty())
@@ -655,6 +662,8 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
         return browseEntries(session, browseRequest, io);
     if (command == QStringLiteral("query"))
         return query(session, queryRequest, io);
+    if (command == QStringLiteral("global"))
+        return runGlobalCommand(globalRequest, session.client(), io);
     if (command == QStringLiteral("run-report"))
         return runReportCommand(runReportRequest, session.client(), io);
     if (command == QStringLiteral("act") || command == QStringLiteral("import")) {
