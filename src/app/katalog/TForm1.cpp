@@ -662,10 +662,12 @@ void TForm1::rebuildOperationMenu()
     QMenu *operation = menu(text(MainWindowText::operationMenu));
     operation->clear();
     QMenu *administrator = operation->addMenu(text(MainWindowText::administratorProgram));
-    for (const char *scope : {"Modyfikuj rekordy kolekcji zdalnej", "Modyfikuj rekordy kolekcji lokalnej", "Modyfikuj wskazany rekord"})
-        unavailable(administrator, QString::fromUtf8(scope));
+    // Global operations (TForm1Global.cpp); the scopes in GlobalScope's order.
+    const char *const scopes[] = {"Modyfikuj rekordy kolekcji zdalnej", "Modyfikuj rekordy kolekcji lokalnej", "Modyfikuj wskazany rekord"};
+    for (int scope = 0; scope < 3; ++scope)
+        administrator->addAction(QString::fromUtf8(scopes[scope]), this, [this, scope] { modifyGlobally(scope); });
     QMenu *globalDelete = operation->addMenu(text(MainWindowText::globalDelete));
-    unavailable(globalDelete, QStringLiteral("Rekordy kolekcji lokalnej"));
+    globalDelete->addAction(QStringLiteral("Rekordy kolekcji lokalnej"), this, &TForm1::deleteLocalCollectionGlobally);
     vesk_files *catalogue = m_session.catalogue();
     if (!catalogue)
         return;

@@ -202,6 +202,14 @@ private:
     void afterFailedLogin();
     // A program of "Operacja" over the records of its scope.
     void runProgram(int program, int scope);
+    // --- global operations (TForm1Global.cpp) ----------------------------------------------------
+    // The login's connection when the user may run global operations (else none, and a user
+    // without the right is told so).
+    TVeskClient *administratorsClient();
+    // "Program (administrator)": the program window over the scope (a GlobalScope).
+    void modifyGlobally(int scope);
+    // "Usuń globalnie" → "Rekordy kolekcji lokalnej".
+    void deleteLocalCollectionGlobally();
     // After a program that changes the server's settings: parameters, description, tabs, mode.
     void readSettingsAnew();
     // A program's parameters asked in the parameter window, and the program run with them until
