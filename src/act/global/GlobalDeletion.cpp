@@ -5,8 +5,10 @@
 #include "net/TVeskClient.h"
 #include "session/catalogue/RecordNumbers.h"
 
+#include <chrono>
 #include <exception>
 #include <limits>
+#include <memory>
 
 namespace GlobalDeletion {
 
@@ -106,6 +108,28 @@ Step deleteRecord(TVeskClient &client, const QString &key)
         return {true, QString()};
     }
     return {false, joined(result, lock.release())};
+}
+
+Report throttled(Report report, std::function<bool()> pending)
+{
+    struct Last {
+        bool any = false;
+        int position = 0;
+        int maximum = 0;
+        std::chrono::steady_clock::time_point at;
+    };
+    auto last = std::make_shared<Last>();
+    return [report = std::move(report), pending = std::move(pending), last](int position, int maximum) {
+        const auto now = std::chrono::steady_clock::now();
+        const auto step = [](int p, int m) { return m > 0 ? qint64(p) * 1000 / m : 0; };
+        const bool due = !last->any || pending() || maximum != last->maximum || position == 0 || position >= maximum
+                         || step(position, maximum) != step(last->position, last->maximum)
+                         || now - last->at >= std::chrono::milliseconds(50);
+        if (!due)
+            return true;
+        *last = Last{true, position, maximum, now};
+        return report(position, maximum);
+    };
 }
 
 Outcome run(TVeskClient &client, LMcollection &collection, const RecordNumbers &numbers, const Report &report,

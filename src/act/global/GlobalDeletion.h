@@ -29,6 +29,13 @@ Step deleteRecord(TVeskClient &client, const QString &key);
 
 // Reports (position, maximum); false when the job shall stop.
 using Report = std::function<bool(int position, int maximum)>;
+// A report that hands over to `report` (which may cost a trip to the main thread) only when it
+// matters: when `pending` says there is something to ask (a message reported, an abort asked
+// for), when the gauge moves by a thousandth of the maximum, at the first and last position, and
+// otherwise at least every 50 ms. In between it says go on. The questions are therefore still asked
+// before the very next record, as with a report before every record.
+Report throttled(Report report, std::function<bool()> pending);
+
 // Adds a line to the messages the next report asks about.
 using Message = std::function<void(const QString &text)>;
 

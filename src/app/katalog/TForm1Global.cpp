@@ -97,7 +97,11 @@ void TForm1::deleteLocalCollectionGlobally()
             const RecordNumbers numbers = catalogue->numbers();
             LongOperation &operation = LongOperation::instance();
             operation.runWithProgressAndAbort(LongOperation::defaultCaption(), [&](const LongOperation::Report &report) {
-                GlobalDeletion::run(*client, collection, numbers, report,
+                // The main thread hears of progress when there is something to show or ask.
+                const GlobalDeletion::Report throttled = GlobalDeletion::throttled(report, [&operation] {
+                    return operation.state().abortRequested() || !operation.state().pendingMessage().isEmpty();
+                });
+                GlobalDeletion::run(*client, collection, numbers, throttled,
                                     [&operation](const QString &text) { operation.reportMessage(text); });
             });
         }

@@ -174,3 +174,28 @@ TEST(GlobalDeletion, TheQuestionCountsTheRecords)
 {
     EXPECT_EQ(GlobalDeletion::question(5), QStringLiteral("Czy rzeczywiście chcesz usunąć 5 rekordów"));
 }
+
+TEST(GlobalDeletion, AThrottledReportHandsOverWhatMatters)
+{
+    int handedOver = 0;
+    bool pending = false;
+    bool goOn = true;
+    const GlobalDeletion::Report report = GlobalDeletion::throttled(
+        [&](int, int) {
+            ++handedOver;
+            return goOn;
+        },
+        [&pending] { return pending; });
+    // 10,000 records: the first report, each thousandth of the gauge, and the last.
+    for (int position = 0; position < 10'000; ++position)
+        EXPECT_TRUE(report(position, 10'000));
+    EXPECT_GE(handedOver, 1000);
+    EXPECT_LE(handedOver, 1100); // and those the 50 ms rule adds on a slow machine
+    // Something to ask: handed over at once, and its answer is the report's.
+    handedOver = 0;
+    pending = true;
+    goOn = false;
+    EXPECT_FALSE(report(5001, 10'000));
+    EXPECT_FALSE(report(5001, 10'000));
+    EXPECT_EQ(handedOver, 2);
+}
