@@ -186,7 +186,7 @@ int main(int argc, char **argv)
     return runWithRatios(argc, argv,
                          {{"walk / raw loop", {"Walk/iterations:20", "RawLoop/iterations:20"}},
                           {"walk as a job / raw loop", {"WalkAsJob/iterations:20", "RawLoop/iterations:20"}},
-                          {"walk as a job (the client's part) / the same requests answered by the development server",
+                          {"walk as a job (the client's share) / the same requests answered by the development server",
                            {"WalkAsJob/iterations:20", "ServerRoundTrips/iterations:3"}},
                           {"walk as a job, every report handed over / raw loop", {"WalkAsJobEveryReport/iterations:5", "RawLoop/iterations:20"}}});
 }
