@@ -91,8 +91,9 @@ CheckedKey checkRecordKey(const QString &typed, const RecordNumbers &numbers)
 
 QString result(bool broken, const QString &errorText, bool reconnected, const TAnswer &answer)
 {
+    // A broken connection that says nothing leaves the outcome unknown, never a success.
     if (broken)
-        return errorText;
+        return errorText.isEmpty() ? unreliableResult() : errorText;
     if (reconnected || answer.count == 0)
         return unreliableResult();
     return answer.line(1);

@@ -150,6 +150,9 @@ TForm1::TForm1(QString programPath, QWidget *parent)
         runQuery(action.text, u'"' + action.text + u'"', true);
     });
     plugLinksActions();
+    m_router.plug(IndexAction::Kind::Report, [this](const IndexAction &action, const EntryRecord &) {
+        runReportNamed(action.name, action.rest);
+    });
 
     m_editWindow = new TOknoEdycji(this);
     m_editWindow->onTabCount = [this](int) {

@@ -231,6 +231,8 @@ private:
     // procedure): the parameters, the working file written by the server under "Tworzenie
     // zestawienia", then the file shown by the report's kind.
     void runReport(int report, std::optional<ReportScope> scope);
+    // "RAPORT" in an entry: the report of that name with the values the entry gives, as a procedure.
+    void runReportNamed(const QString &name, const QString &given);
     // "Czcionka" / "Zestawienia": the family (and size) reports use unless an element names one.
     void chooseReportFont();
     void askCriterion(int criterion);

@@ -80,6 +80,7 @@ void TForm1::modifyGlobally(int scopeValue)
         if (LMBrowser *browser = localCollectionBrowser())
             browser->redraw();
         goToRecord();
+        refreshLinks(m_goTo->currentText().trimmed());
     };
     TOknoGlobalne::showFor(std::move(setup), this);
 }

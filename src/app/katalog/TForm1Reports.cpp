@@ -13,6 +13,7 @@
 #include "session/messages/Messages.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontDialog>
@@ -94,24 +95,85 @@ void TForm1::runReport(int report, std::optional<ReportScope> scope)
         return;
     }
     QFile::remove(working.path);
+    // The report server may be another server than the catalogue's: then a connection of its own,
+    // closed again when the file has come.
+    TVeskClient *reporter = catalogue->reportClient();
+    if (!reporter || reporter->IsBroken()) {
+        Messages::showError(reporter ? reporter->GetErrorText() : catalogue->errorText());
+        catalogue->releaseReportClient(reporter);
+        return;
+    }
     bool written = false;
     const bool ran = LongOperation::instance().runAndWait(QStringLiteral("Tworzenie zestawienia"), false, [&] {
         switch (request.scope) {
         case ReportKinds::Scope::RemoteCollection:
-            written = client->ReportCollection(request.collection, entry.id, working.path, parameters);
+            written = reporter->ReportCollection(request.collection, entry.id, working.path, parameters);
             break;
         case ReportKinds::Scope::LocalCollection:
         case ReportKinds::Scope::MarkedRecord:
-            written = client->ReportList(entry.id, request.list, working.path, parameters);
+            written = reporter->ReportList(entry.id, request.list, working.path, parameters);
             break;
         case ReportKinds::Scope::Procedure:
-            written = client->ReportProcedure(entry.id, parameters.value_or(QString()), working.path);
+            written = reporter->ReportProcedure(entry.id, parameters.value_or(QString()), working.path);
             break;
         }
     });
+    catalogue->releaseReportClient(reporter);
     if (!ran || !written)
         return;
 
+    ReportKindWindows::Settings settings;
+    settings.reportFont = m_settings.reportFont;
+    settings.pageNote = catalogue->footer();
+    settings.workingFolder = m_settings.workingFolder;
+    settings.labelsFile = m_settings.labelsFile;
+    settings.labelsProgram = m_settings.labelsProgram;
+    settings.programSettings = &m_settings;
+    ReportKindWindows::show({entry.name, entry.language, working.path}, settings, this);
+}
+
+void TForm1::runReportNamed(const QString &name, const QString &given)
+{
+    vesk_files *catalogue = m_session.catalogue();
+    if (!catalogue || !catalogue->client())
+        return;
+    const vesk_report *found = NamedRuns::reportNamed(catalogue->description().reports, name);
+    if (!found)
+        return;
+    const vesk_report entry = *found;
+    const ReportKinds::Kind kind = ReportKinds::kindOf(entry.language);
+    if (kind == ReportKinds::Kind::Unknown) {
+        Messages::showError(ReportKinds::unknownKindMessage(entry.language));
+        return;
+    }
+    // The values the entry gives, merged into those remembered for reports, start the window.
+    const QString initial = NamedRuns::mergeValues(m_settings.reportValues, given);
+    const QString values = askInParameterWindow(entry.name, entry.parametersOrWindow, entry.action, entry.name,
+                                                QStringLiteral("Wykonaj"), initial, false);
+    if (values.isEmpty())
+        return;
+    m_settings.reportValues = values;
+    const ReportKinds::WorkingFile working = ReportKinds::workingFile(m_settings.workingFolder, kind, entry.options);
+    if (!working.ok()) {
+        Messages::showError(working.error);
+        return;
+    }
+    QFile::remove(working.path);
+    TVeskClient *reporter = catalogue->reportClient();
+    if (!reporter || reporter->IsBroken()) {
+        Messages::showError(reporter ? reporter->GetErrorText() : catalogue->errorText());
+        catalogue->releaseReportClient(reporter);
+        return;
+    }
+    bool written = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ran = LongOperation::instance().runAndWait(QStringLiteral("Tworzenie zestawienia"), false, [&] {
+        written = reporter->ReportProcedure(entry.id, values, working.path);
+    });
+    QApplication::restoreOverrideCursor();
+    catalogue->releaseReportClient(reporter);
+    if (!ran || !written)
+        return;
     ReportKindWindows::Settings settings;
     settings.reportFont = m_settings.reportFont;
     settings.pageNote = catalogue->footer();

@@ -46,7 +46,8 @@ int runGlobalCommand(const GlobalCommandRequest &request, TVeskClient &client, T
         return kFailed;
     }
     GlobalRequests::Run run;
-    run.program = GlobalRequests::programText(program.lines);
+    // The text the window would send after opening the same file.
+    run.program = GlobalRequests::programText(GlobalRequests::editorLines(program.lines.join(u'\n')));
     if (request.collection > 0) {
         run.scope = GlobalScope::RemoteCollection;
         run.collection = request.collection;

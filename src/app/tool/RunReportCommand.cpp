@@ -85,7 +85,8 @@ int runReportCommand(const RunReportRequest &request, TVeskClient &client, ToolI
     for (const QString &typed : request.records) {
         const QString key = numbers->indexForm(typed);
         const qint64 number = numbers->keyToNumber(key);
-        if (typed.contains(QLatin1Char('|')) || number <= 0 || numbers->numberToKey(number) != key) {
+        // Compared in index form: first-generation keys are padded there.
+        if (typed.contains(QLatin1Char('|')) || number <= 0 || numbers->indexForm(numbers->numberToKey(number)) != key) {
             io.err << QStringLiteral("Niepoprawny numer rekordu: ") << typed << Qt::endl;
             return 1;
         }

@@ -10,6 +10,8 @@
 #include "reports/kindsgui/TOknoZestawienia.h"
 #include "session/messages/Messages.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <exception>
@@ -125,8 +127,17 @@ bool show(const Report &report, const Settings &settings, QWidget *parent)
         return true;
     }
     case Kind::Labels: {
+        // The label program goes on reading after we return, and the next report writes the
+        // working file anew: it gets a copy of its own.
+        QString handed = report.workingFile;
+        if (QFileInfo::exists(report.workingFile)) {
+            const QString copy = QFileInfo(report.workingFile).dir().filePath(QStringLiteral("etykiety.tmp"));
+            QFile::remove(copy);
+            if (QFile::copy(report.workingFile, copy))
+                handed = copy;
+        }
         const LabelHandOver::Outcome outcome =
-            LabelHandOver::handOver(report.workingFile, settings.labelsFile, settings.labelsProgram, labelStarter());
+            LabelHandOver::handOver(handed, settings.labelsFile, settings.labelsProgram, labelStarter());
         if (!outcome.ok())
             Messages::showError(outcome.error);
         return outcome.ok();

@@ -3,6 +3,7 @@
 // label program, a file opened by its type and a table report in its preview.
 #include "app/katalog/TForm1.h"
 #include "MainWindowSupport.h"
+#include "browse/gui/LMBrowser.h"
 #include "records/files/FileTypes.h"
 #include "records/gui/TOknoParametrow.h"
 #include "reports/gui/TForm2.h"
@@ -248,7 +249,7 @@ TEST_F(ReportsFromMainWindow, CardFormattedTextLabelsAndFiles)
     QFile got(arguments);
     ASSERT_TRUE(got.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(got.readAll()), folder.filePath(QStringLiteral("praca/NAKLEJKI1.DAT")) + QLatin1Char('\n')
-                                                    + folder.filePath(QStringLiteral("praca/report.tmp")) + QLatin1Char('\n'));
+                                                    + folder.filePath(QStringLiteral("praca/etykiety.tmp")) + QLatin1Char('\n'));
     QFile labels(folder.filePath(QStringLiteral("naklejki.tmp")));
     ASSERT_TRUE(labels.open(QIODevice::ReadOnly));
     EXPECT_TRUE(labels.readAll().startsWith("NAKLEJKI 1\r\n"));
@@ -260,4 +261,30 @@ TEST_F(ReportsFromMainWindow, CardFormattedTextLabelsAndFiles)
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_TRUE(csv.readAll().startsWith("\xef\xbb\xbf" "Egzemplarz;"));
     window.close();
+}
+
+// "RAPORT" in an index entry: the report of that name, its values from the entry merged into the
+// remembered ones, run as a procedure and shown by its kind.
+TEST_F(ReportsFromMainWindow, AnEntrysReportLinkRunsTheReportByName)
+{
+    TForm1 window(folder.filePath(QStringLiteral("katalog")));
+    window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
+    window.goToField()->setEditText(QStringLiteral("U8"));
+    window.goToRecord();
+    LMBrowser *browser = window.activeBrowser();
+    ASSERT_TRUE(browser && browser->selectedKey());
+    QString initialValues;
+    inNextModal([&initialValues](QWidget *modal) {
+        auto *w = qobject_cast<TOknoParametrow *>(modal);
+        ASSERT_NE(w, nullptr);
+        initialValues = w->windowTitle();
+        w->executeButton()->click();
+    });
+    browser->source().action(*browser->selectedKey(), QStringLiteral("RAPORTKarty katalogowe|HASLA|T|#.1|U8|"));
+    EXPECT_EQ(initialValues, QStringLiteral("Karty katalogowe"));
+    auto *card = last<TKartaKatalogowa>();
+    ASSERT_NE(card, nullptr) << messages.texts().join(u'\n').toStdString();
+    ASSERT_FALSE(card->cards().isEmpty());
+    EXPECT_TRUE(card->cards().last().first().startsWith(QStringLiteral("U8 "))) << card->cards().last().join(u'\n').toStdString();
+    EXPECT_TRUE(window.settings().reportValues.contains(QStringLiteral("#.1|U8|"))) << window.settings().reportValues.toStdString();
 }

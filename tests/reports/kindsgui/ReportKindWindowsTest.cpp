@@ -206,7 +206,9 @@ TEST_F(ReportKindWindowsTest, LabelsGoToTheConfiguredProgramAndFilesToTheirType)
         return true;
     });
     EXPECT_TRUE(show("ETYKIETA", file));
-    EXPECT_EQ(started, (QStringList{QStringLiteral("/opt/naklejki/druk"), dir.filePath(QStringLiteral("NAKLEJKI1.DAT")), file}));
+    // The program gets a copy of the working file that the next report does not overwrite.
+    EXPECT_EQ(started, (QStringList{QStringLiteral("/opt/naklejki/druk"), dir.filePath(QStringLiteral("NAKLEJKI1.DAT")),
+                                    dir.filePath(QStringLiteral("etykiety.tmp"))}));
     EXPECT_TRUE(recorder->texts.isEmpty());
 
     write(file, "NAKLEJKI 4\r\nE001|SYG-1\r\n");
