@@ -10,6 +10,9 @@ from __future__ import annotations
 from pathlib import Path
 
 DEMO_USER = "katalog"
+# The stand-in label-printing program of the demo, and the label layouts it is given.
+LABEL_PRINTER = Path(__file__).resolve().parent.parent / "demo-label-printer.py"
+LABEL_LAYOUTS = {1: "grzbiet 50 x 25 mm", 2: "karta 70 x 36 mm"}
 
 
 def client_config(tcp_port: int, https_port: int | None = None, legacy_port: int | None = None,
@@ -22,6 +25,7 @@ def client_config(tcp_port: int, https_port: int | None = None, legacy_port: int
         "[HISTORIA]", "id=KATALOG1", "",
         "[KATALOG1]", "nazwa=&Katalog demonstracyjny", "ip=127.0.0.1", f"port={tcp_port}",
         f"user={DEMO_USER}", "",
+        "[NAKLEJKI]", "plik=%INI%praca/NAKLEJKI.DAT", f"program={LABEL_PRINTER}", "",
     ]
     others: list[str] = []
     if https_port is not None:
@@ -39,9 +43,15 @@ def client_config(tcp_port: int, https_port: int | None = None, legacy_port: int
 
 
 def write_client_config(path: Path, text: str) -> bool:
-    """Writes the configuration unless the file is there already; True when it was written."""
+    """Writes the configuration unless the file is there already; True when it was written.
+    The label layouts go into the working folder beside it whenever one is missing."""
+    work = path.parent / "praca"
+    work.mkdir(parents=True, exist_ok=True)
+    for number, layout in LABEL_LAYOUTS.items():
+        layout_file = work / f"NAKLEJKI{number}.DAT"
+        if not layout_file.exists():
+            layout_file.write_text(layout + "\r\n", encoding="cp1250")
     if path.exists():
         return False
-    path.parent.mkdir(parents=True, exist_ok=True)
     path.write_text(text, encoding="utf-8")
     return True

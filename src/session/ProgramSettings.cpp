@@ -83,8 +83,8 @@ ProgramSettings ProgramSettings::read(const TMultiIniFile &ini, const QString &p
     s.multimediaPath = ini.readString(Key::multimedia, QStringLiteral("path"));
     s.m_expandedMultimediaPath = ProgramPaths::fromConfiguration(ini.expand(s.multimediaPath));
 
-    s.labelsFile = ProgramPaths::resolveFrom(s.workingFolder,
-        ProgramPaths::fromConfiguration(ini.readString(Key::labels, QStringLiteral("plik"), QStringLiteral("NAKLEJKI.DAT"))));
+    // Macros as in every path of the configuration ("%INI%praca/NAKLEJKI.DAT").
+    s.labelsFile = ProgramPaths::resolveFrom(s.workingFolder, expandedPath(Key::labels, QStringLiteral("plik"), QStringLiteral("NAKLEJKI.DAT")));
     s.labelsProgram = expandedPath(Key::labels, QStringLiteral("program"), QString());
     s.helpFile = expandedPath(Key::help, QStringLiteral("plik"), programFolder + QStringLiteral("vesk_tcp.chm"));
 

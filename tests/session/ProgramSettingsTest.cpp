@@ -271,3 +271,10 @@ TEST(ProgramSettings, AFailedSaveIsReported)
 }
 
 } // namespace
+
+TEST(ProgramSettings, TheLabelsFileTakesMacros)
+{
+    QTemporaryDir dir;
+    const ProgramSettings s = settingsFrom(dir, "[GLOBAL]\nDANE=/srv/katalog/\n[NAKLEJKI]\nplik=%DANE%naklejki\\NAKLEJKI.DAT\n");
+    EXPECT_EQ(s.labelsFile, QStringLiteral("/srv/katalog/naklejki/NAKLEJKI.DAT"));
+}
