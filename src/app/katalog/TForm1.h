@@ -3,6 +3,7 @@
 #include "browse/IndexActionRouter.h"
 #include "browse/authority/AuthorityLookup.h"
 #include "browse/pickergui/TSmallBrowser.h"
+#include "reports/kinds/ReportKinds.h"
 #include "import/run/ImportOptions.h"
 #include "browse/query/QueryHistory.h"
 #include "import/palette/DiacriticsPalette.h"
@@ -41,6 +42,7 @@ class TOknoDiakrytyczne;
 class TOknoEdycji;
 class TOknoImportu;
 class TOknoKHW;
+class TVeskClient;
 class TSchematPowiazan;
 struct LinksServices;
 struct vesk_order;
@@ -233,6 +235,10 @@ private:
     void runReport(int report, std::optional<ReportScope> scope);
     // "RAPORT" in an entry: the report of that name with the values the entry gives, as a procedure.
     void runReportNamed(const QString &name, const QString &given);
+    // The server writes a report's working file (through the report server's client, under
+    // "Tworzenie zestawienia") and it is shown by the report's kind.
+    void produceAndShowReport(const vesk_report &entry, ReportKinds::Kind kind,
+                              const std::function<bool(TVeskClient &, const QString &)> &produce);
     // "Czcionka" / "Zestawienia": the family (and size) reports use unless an element names one.
     void chooseReportFont();
     void askCriterion(int criterion);

@@ -88,6 +88,26 @@ void TForm1::runReport(int report, std::optional<ReportScope> scope)
         parameters = values;
     }
 
+    produceAndShowReport(entry, kind, [&](TVeskClient &reporter, const QString &path) {
+        switch (request.scope) {
+        case ReportKinds::Scope::RemoteCollection:
+            return reporter.ReportCollection(request.collection, entry.id, path, parameters);
+        case ReportKinds::Scope::LocalCollection:
+        case ReportKinds::Scope::MarkedRecord:
+            return reporter.ReportList(entry.id, request.list, path, parameters);
+        case ReportKinds::Scope::Procedure:
+            break;
+        }
+        return reporter.ReportProcedure(entry.id, parameters.value_or(QString()), path);
+    });
+}
+
+void TForm1::produceAndShowReport(const vesk_report &entry, ReportKinds::Kind kind,
+                                  const std::function<bool(TVeskClient &, const QString &)> &produce)
+{
+    vesk_files *catalogue = m_session.catalogue();
+    if (!catalogue)
+        return;
     // "PLIK" reports name their file in the options ("opt"): a pattern whose "*" becomes "raport".
     const ReportKinds::WorkingFile working = ReportKinds::workingFile(m_settings.workingFolder, kind, entry.options);
     if (!working.ok()) {
@@ -104,24 +124,13 @@ void TForm1::runReport(int report, std::optional<ReportScope> scope)
         return;
     }
     bool written = false;
-    const bool ran = LongOperation::instance().runAndWait(QStringLiteral("Tworzenie zestawienia"), false, [&] {
-        switch (request.scope) {
-        case ReportKinds::Scope::RemoteCollection:
-            written = reporter->ReportCollection(request.collection, entry.id, working.path, parameters);
-            break;
-        case ReportKinds::Scope::LocalCollection:
-        case ReportKinds::Scope::MarkedRecord:
-            written = reporter->ReportList(entry.id, request.list, working.path, parameters);
-            break;
-        case ReportKinds::Scope::Procedure:
-            written = reporter->ReportProcedure(entry.id, parameters.value_or(QString()), working.path);
-            break;
-        }
-    });
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ran = LongOperation::instance().runAndWait(QStringLiteral("Tworzenie zestawienia"), false,
+                                                          [&] { written = produce(*reporter, working.path); });
+    QApplication::restoreOverrideCursor();
     catalogue->releaseReportClient(reporter);
     if (!ran || !written)
         return;
-
     ReportKindWindows::Settings settings;
     settings.reportFont = m_settings.reportFont;
     settings.pageNote = catalogue->footer();
@@ -153,35 +162,9 @@ void TForm1::runReportNamed(const QString &name, const QString &given)
     if (values.isEmpty())
         return;
     m_settings.reportValues = values;
-    const ReportKinds::WorkingFile working = ReportKinds::workingFile(m_settings.workingFolder, kind, entry.options);
-    if (!working.ok()) {
-        Messages::showError(working.error);
-        return;
-    }
-    QFile::remove(working.path);
-    TVeskClient *reporter = catalogue->reportClient();
-    if (!reporter || reporter->IsBroken()) {
-        Messages::showError(reporter ? reporter->GetErrorText() : catalogue->errorText());
-        catalogue->releaseReportClient(reporter);
-        return;
-    }
-    bool written = false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ran = LongOperation::instance().runAndWait(QStringLiteral("Tworzenie zestawienia"), false, [&] {
-        written = reporter->ReportProcedure(entry.id, values, working.path);
+    produceAndShowReport(entry, kind, [&](TVeskClient &reporter, const QString &path) {
+        return reporter.ReportProcedure(entry.id, values, path);
     });
-    QApplication::restoreOverrideCursor();
-    catalogue->releaseReportClient(reporter);
-    if (!ran || !written)
-        return;
-    ReportKindWindows::Settings settings;
-    settings.reportFont = m_settings.reportFont;
-    settings.pageNote = catalogue->footer();
-    settings.workingFolder = m_settings.workingFolder;
-    settings.labelsFile = m_settings.labelsFile;
-    settings.labelsProgram = m_settings.labelsProgram;
-    settings.programSettings = &m_settings;
-    ReportKindWindows::show({entry.name, entry.language, working.path}, settings, this);
 }
 
 void TForm1::chooseReportFont()
