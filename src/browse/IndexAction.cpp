@@ -4,9 +4,8 @@
 
 #include <tuple>
 
-namespace {
+namespace ActionText {
 
-// Up to the first "|", and what follows it.
 std::pair<QString, QString> splitAtBar(const QString &text)
 {
     const qsizetype bar = text.indexOf(u'|');
@@ -21,7 +20,10 @@ QString leftTrimmed(const QString &text)
     return text.mid(start);
 }
 
-} // namespace
+} // namespace ActionText
+
+using ActionText::leftTrimmed;
+using ActionText::splitAtBar;
 
 IndexAction IndexAction::parse(const QString &action)
 {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 // What an action string of an index entry asks for: the entry was selected ("!") or double-clicked
 // ("*"), or a link, picture or check mark in its cell was clicked. The words are tested in a fixed
 // order, each at the start of the string, so that for instance "kolekcja|…" is never taken for an
@@ -51,3 +53,10 @@ struct IndexAction {
 private:
     static IndexAction parseWith(const QString &action, bool collectionAndQuery);
 };
+
+// The two small steps every reader of action strings takes.
+namespace ActionText {
+// Up to the first "|", and what follows it (all of the text and nothing when there is no "|").
+std::pair<QString, QString> splitAtBar(const QString &text);
+QString leftTrimmed(const QString &text);
+} // namespace ActionText

@@ -6,6 +6,7 @@
 #include "reports/kinds/ReportKinds.h"
 #include "import/run/ImportOptions.h"
 #include "browse/query/QueryHistory.h"
+#include "browse/query/QueryTexts.h"
 #include "import/palette/DiacriticsPalette.h"
 #include "session/CatalogueMenu.h"
 #include "session/CatalogueSession.h"
@@ -223,6 +224,8 @@ private:
     // Sends a query under the progress window and tells the user what came of it (quietly: only
     // a note the server sent with it); the remote collection's number, or none.
     std::optional<int> sendQuery(const QString &queryText, bool quiet = false);
+    // The same over any catalogue, with the whole answer (its collection and count).
+    std::optional<QueryTexts::QueryAnswer> sendQueryTo(vesk_files &catalogue, const QString &queryText, bool quiet);
     // The same, then the history gets it and the remote collection is shown.
     std::optional<int> runQuery(const QString &queryText, const QString &description, bool quiet = false);
     int remoteCollectionTab() const;

@@ -4,7 +4,6 @@
 #include "app/katalog/TForm1.h"
 
 #include "browse/authority/AuthorityLookup.h"
-#include "browse/query/QueryHistory.h"
 #include "browse/query/QueryTexts.h"
 #include "browse/authoritygui/AuthorityWindows.h"
 #include "browse/pickergui/TSmallBrowser.h"
@@ -67,35 +66,19 @@ void TForm1::openRecordThroughPicker()
 
 void TForm1::showQueryInPicker(vesk_files &catalogue, const QString &query)
 {
-    TVeskClient *client = catalogue.client();
-    if (!client)
+    const std::optional<QueryTexts::QueryAnswer> answer = sendQueryTo(catalogue, query, true);
+    if (!answer)
         return;
-    QueryTexts::QueryAnswer answer;
-    if (!LongOperation::instance().runAndWait(QStringLiteral("Trwa wyszukiwanie"), false,
-                                              [&] { answer = QueryRun::send(*client, query); }))
-        return;
-    switch (answer.kind) {
-    case QueryTexts::QueryAnswer::Kind::Error:
-        Messages::showError(answer.text);
-        return;
-    case QueryTexts::QueryAnswer::Kind::Nothing:
-        return; // the connection has said why
-    case QueryTexts::QueryAnswer::Kind::CollectionWithNote:
-        Messages::showWarning(answer.text);
-        break;
-    case QueryTexts::QueryAnswer::Kind::Collection:
-        break;
-    }
-    const QString caption = QStringLiteral("Kolekcja ") + answer.count.trimmed() + QStringLiteral(" rekordów");
+    const QString caption = QStringLiteral("Kolekcja ") + answer->count.trimmed() + QStringLiteral(" rekordów");
     // The picker itself may be asking (an authority window opened from it): a second picker,
     // made for the occasion, shows the records.
     if (m_picker && m_picker->isVisible()) {
         TSmallBrowser nested(this);
         setUpPicker(nested);
-        nested.pickFromCollection(caption, catalogue, QString(), QString(), answer.collection);
+        nested.pickFromCollection(caption, catalogue, QString(), QString(), answer->collection);
         return;
     }
-    recordPicker().pickFromCollection(caption, catalogue, QString(), QString(), answer.collection);
+    recordPicker().pickFromCollection(caption, catalogue, QString(), QString(), answer->collection);
 }
 
 std::optional<QString> TForm1::recordFromOtherCatalogue(const QString &address, int port, const QString &indexName,
@@ -133,7 +116,7 @@ std::optional<QString> TForm1::recordFromOtherCatalogue(const QString &address, 
 
 void TForm1::readPickerSettings(const TMultiIniFile &configuration)
 {
-    recordPicker().loadSettings(const_cast<TMultiIniFile &>(configuration));
+    recordPicker().loadSettings(configuration);
 }
 
 void TForm1::writePickerSettings(TMultiIniFile &configuration)

@@ -63,7 +63,15 @@ QStringList TForm1::sortKeys() const
 std::optional<int> TForm1::sendQuery(const QString &queryText, bool quiet)
 {
     vesk_files *catalogue = m_session.catalogue();
-    TVeskClient *client = catalogue ? catalogue->client() : nullptr;
+    if (!catalogue)
+        return std::nullopt;
+    const std::optional<QueryTexts::QueryAnswer> answer = sendQueryTo(*catalogue, queryText, quiet);
+    return answer ? std::optional<int>(answer->collection) : std::nullopt;
+}
+
+std::optional<QueryTexts::QueryAnswer> TForm1::sendQueryTo(vesk_files &catalogue, const QString &queryText, bool quiet)
+{
+    TVeskClient *client = catalogue.client();
     if (!client)
         return std::nullopt;
     QueryTexts::QueryAnswer answer;
@@ -82,10 +90,10 @@ std::optional<int> TForm1::sendQuery(const QString &queryText, bool quiet)
     case QueryTexts::QueryAnswer::Kind::Collection:
         if (!quiet)
             Messages::showInformation(QueryTexts::answerMessage(answer));
-        return answer.collection;
+        return answer;
     case QueryTexts::QueryAnswer::Kind::CollectionWithNote:
         Messages::showWarning(quiet ? answer.text : QueryTexts::answerMessage(answer));
-        return answer.collection;
+        return answer;
     }
     return std::nullopt;
 }

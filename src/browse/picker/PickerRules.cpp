@@ -1,5 +1,6 @@
 #include "browse/picker/PickerRules.h"
 
+#include "browse/IndexAction.h"
 #include "session/catalogue/StructureText.h"
 
 #include <QRegularExpression>
@@ -8,19 +9,8 @@ namespace PickerRules {
 
 namespace {
 
-std::pair<QString, QString> splitAtBar(const QString &text)
-{
-    const qsizetype bar = text.indexOf(u'|');
-    return bar < 0 ? std::make_pair(text, QString()) : std::make_pair(text.left(bar), text.mid(bar + 1));
-}
-
-QString leftTrimmed(const QString &text)
-{
-    qsizetype start = 0;
-    while (start < text.size() && text[start].isSpace())
-        ++start;
-    return text.mid(start);
-}
+using ActionText::leftTrimmed;
+using ActionText::splitAtBar;
 
 QString orStructure(const QString &linkKind)
 {

@@ -867,7 +867,7 @@ void TSmallBrowser::clearPopupCommands()
     m_popup->clear();
 }
 
-void TSmallBrowser::loadSettings(TMultiIniFile &ini)
+void TSmallBrowser::loadSettings(const TMultiIniFile &ini)
 {
     const QRect designed = geometry();
     const int x = ini.readInteger(kSection, QStringLiteral("x"), designed.x());

@@ -61,7 +61,7 @@ public:
     void closeWithoutChoice();
 
     // The section "WYBIERANIE": x, y, dx, dy, h (the cell height, 60), "czcionka", "wielkość".
-    void loadSettings(TMultiIniFile &ini);
+    void loadSettings(const TMultiIniFile &ini);
     void saveSettings(TMultiIniFile &ini);
 
     // --- what the program plugs in ------------------------------------------------------------
