@@ -1,0 +1,124 @@
+#pragma once
+
+#include "browse/LMserwer.h"
+#include "import/z3950/Z3950Server.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class converter;
+class Z3950Connection;
+
+// One search criterion: its kind ("@" author, "!" title, "&" subject heading, "$" ISBN, "#" ISSN,
+// "^" publisher) and its term.
+struct Z3950Criterion {
+    QChar code;
+    QString term;
+};
+
+// One term of a scan answer, with the number of records under it when the server tells it.
+struct Z3950ScanTerm {
+    QString term;
+    std::optional<int> count;
+};
+
+// A Z39.50 client over one blocking TCP connection: connect and initialise, search, fetch records
+// (ISO 2709, as the server sent them), scan an index. Nothing throws: an operation that fails
+// gives false or none and leaves its text in errorString(). A failure of the connection itself
+// (time-out, the server closing it, an answer that cannot be read) closes it; connect again.
+//
+// As a browser's data source the keys are the hit positions "1" … hitCount(); an entry's lines
+// are its record, fetched on demand, shown with the record-source converter.
+//
+// All operations belong to one thread, except abort(), which any thread may call.
+class Z3950Client : public LMserwer
+{
+public:
+    Z3950Client();
+    ~Z3950Client() override;
+    Z3950Client(const Z3950Client &) = delete;
+    Z3950Client &operator=(const Z3950Client &) = delete;
+
+    // Opens the connection and initialises it; false with the error text on failure. A connection
+    // open before is closed first.
+    bool connect(const Z3950Server &server);
+    void close();
+    bool isConnected() const;
+    const Z3950Server &server() const { return m_server; }
+
+    // Searches with the criteria (index 0 is criterion 1) combined by the expression ("*" and,
+    // "+" or, "/" and-not, parentheses; empty means all six joined by "*"). Criteria with an empty
+    // term are left out of the expression. Gives the hit count; the records fetched before are
+    // forgotten.
+    std::optional<int> search(const QString &expression, const QList<Z3950Criterion> &criteria);
+    // Fetches the records start … start + count − 1 (1-based, cut at the hit count), in requests of
+    // presentChunk() records each. A position the server gives no record for holds "00000".
+    bool present(int start, int count);
+    // Terms of the criterion's index from its term on (count of them). The counts are in
+    // lastScan().
+    std::optional<QStringList> scan(const Z3950Criterion &criterion, int count);
+    const QList<Z3950ScanTerm> &lastScan() const { return m_lastScan; }
+
+    QString errorString() const { return m_error; }
+    int hitCount() const { return m_hitCount; }
+    // By position − 1: an empty array for a position not fetched yet, "00000" for one the server
+    // had no (whole) record for, else the record's bytes as received.
+    const std::vector<QByteArray> &records() const { return m_records; }
+    // Whether the position holds a whole ISO 2709 record.
+    bool hasRecord(int position) const;
+
+    // Any thread: stops the operation under way (a blocked read returns at once, with the
+    // connection closed) and the ones after it until the next connect.
+    void abort();
+
+    // Every whole message received is appended to this file byte for byte; empty: none.
+    void setLogFile(const QString &path);
+    // The largest message accepted (64 MiB by default).
+    void setMaxMessageSize(qint64 bytes);
+    void setPresentChunk(int records);
+    int presentChunk() const { return m_presentChunk; }
+
+    // How records are turned into text for display: the window's presentation choice. Null or
+    // never set: the shared record-source converter at the time of display.
+    void setSourceConverter(std::shared_ptr<const converter> source);
+
+    // The record at the position as display lines (fetched first when missing): the title
+    // (245 $a $b) and the author (100 $a) in bold, then one line per variable as marc-dump
+    // writes them. None for a position outside 1 … hitCount() or a fetch that failed.
+    std::optional<QStringList> displayLines(int position);
+    // The same lines as plain text joined by "\n" (no markup); empty when there are none.
+    QString displayText(int position);
+
+    // Called with the position on action "*" (double-click).
+    std::function<void(int position)> onChosen;
+
+    // --- LMserwer ----------------------------------------------------------------------------
+    std::optional<QString> first() override;
+    std::optional<QString> last() override;
+    std::optional<QString> next(const QString &key) override;
+    std::optional<QString> previous(const QString &key) override;
+    std::optional<QStringList> lines(const QString &key) override;
+    void action(const QString &key, const QString &action) override;
+
+private:
+    bool fail(const QString &text);
+    bool ensureFetched(int position);
+
+    Z3950Server m_server;
+    std::unique_ptr<Z3950Connection> m_connection;
+    std::shared_ptr<const converter> m_source;
+    std::vector<QByteArray> m_records;
+    QList<Z3950ScanTerm> m_lastScan;
+    QString m_error;
+    QString m_logFile;
+    qint64 m_maxMessage = 64 * 1024 * 1024;
+    int m_presentChunk = 50;
+    int m_hitCount = 0;
+};
