@@ -135,13 +135,27 @@ bool LongOperation::runWithProgressAndAbort(const QString &caption, ProgressJob 
     return run(std::move(setup), false, job);
 }
 
-bool LongOperation::run(ProgressView::Setup setup, bool inMainThread, const ProgressJob &job)
+bool LongOperation::runInterruptible(const QString &caption, ProgressJob job, std::function<void()> interrupt)
+{
+    ProgressView::Setup setup;
+    setup.caption = caption.isEmpty() ? defaultCaption() : caption;
+    setup.gaugeShown = true;
+    setup.abortShown = true;
+    return run(std::move(setup), false, job, std::move(interrupt));
+}
+
+bool LongOperation::run(ProgressView::Setup setup, bool inMainThread, const ProgressJob &job,
+                        std::function<void()> interrupt)
 {
     if (m_running)
         return runHere(job);
     if (!QCoreApplication::instance())
         return runHere(job);
-    setup.onAbort = [this] { requestAbort(); };
+    setup.onAbort = [this, interrupt = std::move(interrupt)] {
+        requestAbort();
+        if (interrupt)
+            interrupt();
+    };
     if (!onMainThread()) {
         bool succeeded = false;
         onMain([&] { succeeded = run(setup, inMainThread, job); });

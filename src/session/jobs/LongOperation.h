@@ -57,6 +57,10 @@ public:
     bool runWithProgress(const QString &caption, ProgressJob job);
     // As runWithProgress, with the "Przerwij" button.
     bool runWithProgressAndAbort(const QString &caption, ProgressJob job);
+    // As runWithProgressAndAbort for a job that may sit in a blocking wait (an outside server that
+    // does not answer): `interrupt` is called on the main thread as soon as "Przerwij" is pressed,
+    // without waiting for the job's next report, and must make the wait end (close the socket).
+    bool runInterruptible(const QString &caption, ProgressJob job, std::function<void()> interrupt);
 
     // Called by the running job: the line is added to the pending message, which the job's next
     // progress report asks about, or which is shown as an error when the job ends.
@@ -70,7 +74,8 @@ public:
     static QString defaultCaption(); // "Proszę czekać..."
 
 private:
-    bool run(ProgressView::Setup setup, bool inMainThread, const ProgressJob &job);
+    bool run(ProgressView::Setup setup, bool inMainThread, const ProgressJob &job,
+             std::function<void()> interrupt = {});
     bool runOnMainThread(const ProgressView::Setup &setup, bool inMainThread, const ProgressJob &job);
     bool runHere(const ProgressJob &job);
     bool report(int position, int maximum);
