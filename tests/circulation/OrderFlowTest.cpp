@@ -1,0 +1,173 @@
+#include "circulation/OrderFlow.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+// The windows and the server of the flow, written down: each booking takes the next answer.
+struct FakeHost : OrderHost {
+    std::optional<ReaderIdentification> reader;
+    std::deque<BookingOutcome> answers;
+    QStringList requests, errors, information, captions;
+    struct Account {
+        QString card, name, folder, password;
+    };
+    std::vector<Account> accounts;
+    std::vector<SlipData> slips;
+    bool slipsOn = true;
+
+    std::optional<ReaderIdentification> askIdentification(const QString &caption) override
+    {
+        captions << caption;
+        return reader;
+    }
+    BookingOutcome booking(const QString &request) override
+    {
+        requests << request;
+        if (answers.empty())
+            return BookingOutcome::read(QStringLiteral("err=brak"), true, QString());
+        BookingOutcome next = answers.front();
+        answers.pop_front();
+        return next;
+    }
+    void showError(const QString &text) override { errors << text; }
+    void showInformation(const QString &text) override { information << text; }
+    void openAccount(const QString &card, const QString &name, const QString &folder, const QString &password) override
+    {
+        accounts.push_back({card, name, folder, password});
+    }
+    bool printingSlips() const override { return slipsOn; }
+    void printSlip(const SlipData &slip) override { slips.push_back(slip); }
+    QDateTime now() const override { return QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)); }
+
+    void answer(const char *text) { answers.push_back(BookingOutcome::read(QString::fromUtf8(text), false, QString())); }
+};
+
+const QString kIdentified = QStringLiteral("&wynik=O&karta=C0001&nazwisko=Kowalski%20Jan&bar=B0001");
+
+TEST(OrderFlow, AccountByNameAndByCard)
+{
+    FakeHost host;
+    host.reader = ReaderIdentification{QStringLiteral("Kowalski & Jan"), false, QStringLiteral("ta%jne")};
+    host.answers.push_back(BookingOutcome::read(kIdentified, false, {}));
+    EXPECT_FALSE(OrderFlow(host).handleOrderAction(QStringLiteral("&op=A"), QStringLiteral("/praca")));
+    ASSERT_EQ(host.requests.size(), 1);
+    EXPECT_EQ(host.requests[0], QStringLiteral("&op=A&nazwisko=Kowalski %26 Jan&haslo=ta%25jne"));
+    EXPECT_EQ(host.captions, QStringList{QStringLiteral("Przeglądanie kont")});
+    ASSERT_EQ(host.accounts.size(), 1u);
+    EXPECT_EQ(host.accounts[0].card, QStringLiteral("C0001"));
+    EXPECT_EQ(host.accounts[0].name, QStringLiteral("Kowalski & Jan")); // by name: as typed
+    EXPECT_EQ(host.accounts[0].folder, QStringLiteral("/praca"));
+    EXPECT_EQ(host.accounts[0].password, QStringLiteral("ta%jne"));
+
+    host.reader = ReaderIdentification{QStringLiteral("C0001"), true, QStringLiteral("tajne")};
+    host.answers.push_back(BookingOutcome::read(kIdentified, false, {}));
+    OrderFlow(host).handleOrderAction(QStringLiteral("&op=A"), QString());
+    EXPECT_EQ(host.requests[1], QStringLiteral("&op=A&bar=C0001&haslo=tajne"));
+    ASSERT_EQ(host.accounts.size(), 2u);
+    EXPECT_EQ(host.accounts[1].name, QStringLiteral("Kowalski Jan")); // by card: the server's
+}
+
+TEST(OrderFlow, WrongPasswordShowsTheServersMessageAndOpensNothing)
+{
+    FakeHost host;
+    host.reader = ReaderIdentification{QStringLiteral("Kowalski Jan"), false, QStringLiteral("zle")};
+    host.answer("&wynik=Z&err=Z%B3e%20has%B3o");
+    EXPECT_FALSE(OrderFlow(host).handleOrderAction(QStringLiteral("&op=W&sn=E1"), QString()));
+    EXPECT_EQ(host.errors, QStringList{QStringLiteral("Złe hasło")});
+    EXPECT_TRUE(host.accounts.empty());
+    EXPECT_EQ(host.requests.size(), 1);
+}
+
+TEST(OrderFlow, UnknownCodesAndCancelledWindowsSendNothing)
+{
+    FakeHost host;
+    for (const char *action : {"&op=X", "&op=T", "&op=", "&sn=1"}) {
+        host.reader = ReaderIdentification{QStringLiteral("a"), false, QStringLiteral("b")};
+        EXPECT_FALSE(OrderFlow(host).handleOrderAction(QString::fromLatin1(action), QString()));
+    }
+    EXPECT_EQ(host.errors.size(), 4);
+    EXPECT_EQ(host.errors[0], QStringLiteral("Błąd serwera: zły kod operacji"));
+    host.reader.reset();
+    EXPECT_FALSE(OrderFlow(host).handleOrderAction(QStringLiteral("&op=W"), QString()));
+    EXPECT_TRUE(host.requests.isEmpty());
+    // An empty card number ends the flow quietly.
+    host.reader = ReaderIdentification{QStringLiteral("a"), false, QStringLiteral("b")};
+    host.answer("&wynik=O");
+    EXPECT_FALSE(OrderFlow(host).handleOrderAction(QStringLiteral("&op=W"), QString()));
+    EXPECT_EQ(host.requests.size(), 1);
+}
+
+TEST(OrderFlow, ReserveSendsTheActionWithCardAndPasswordAndPrintsASlip)
+{
+    FakeHost host;
+    host.reader = ReaderIdentification{QStringLiteral("Kowalski Jan"), false, QStringLiteral("tajne")};
+    host.answers.push_back(BookingOutcome::read(kIdentified, false, {}));
+    host.answer("&wynik=O&sn=E0002&bar=B0001&nazwisko=Kowalski%20Jan");
+    EXPECT_TRUE(OrderFlow(host).handleOrderAction(QStringLiteral("&op=r&sn=E0002"), QString()));
+    ASSERT_EQ(host.requests.size(), 2);
+    EXPECT_EQ(host.requests[1], QStringLiteral("&op=r&sn=E0002&karta=C0001&haslo=tajne"));
+    EXPECT_EQ(host.information, QStringList{QStringLiteral("Zarezerwowano egzemplarz E0002")});
+    ASSERT_EQ(host.slips.size(), 1u);
+    EXPECT_EQ(host.slips[0].card, QStringLiteral("C0001"));
+    EXPECT_EQ(host.slips[0].barcode, QStringLiteral("B0001"));
+    EXPECT_EQ(host.slips[0].name, QStringLiteral("Kowalski Jan"));
+    EXPECT_EQ(host.slips[0].copyId, QStringLiteral("E0002"));
+    EXPECT_EQ(host.slips[0].when, host.now());
+}
+
+TEST(OrderFlow, MessagesByOperation)
+{
+    struct Case {
+        const char *action;
+        const char *answer;
+        const char16_t *message;
+        bool slip;
+    };
+    const Case cases[] = {
+        {"&op=R", "&wynik=O", u"Zarezerwowano egzemplarz ", true},
+        {"&op=W", "&wynik=O", u"Zamówienie zostało przyjęte", false},
+        {"&op=w", "&wynik=O&sn=E5", u"Zarezerwowano egzemplarz E5", false},
+        {"&op=T", "&wynik=O&ok=Gotowe%21", u"Gotowe!", false},
+        {"&op=U&sn=E5", "&wynik=O", u"Operacja została wykonana", false},
+        {"&op=H&nowe=x", "", u"Operacja została wykonana", false},
+    };
+    for (const Case &c : cases) {
+        FakeHost host;
+        host.answer(c.answer);
+        EXPECT_TRUE(OrderFlow(host).performOperation(QStringLiteral("C1"), QStringLiteral("p"), QString::fromLatin1(c.action)));
+        EXPECT_EQ(host.information, QStringList{QString::fromUtf16(c.message)}) << c.action;
+        EXPECT_EQ(host.slips.size(), c.slip ? 1u : 0u) << c.action;
+    }
+}
+
+TEST(OrderFlow, NoSlipWhenSlipsAreOff)
+{
+    FakeHost host;
+    host.slipsOn = false;
+    host.answer("&wynik=O&sn=E1");
+    EXPECT_TRUE(OrderFlow(host).performOperation(QStringLiteral("C1"), QStringLiteral("p"), QStringLiteral("&op=R&sn=E1")));
+    EXPECT_TRUE(host.slips.empty());
+}
+
+TEST(OrderFlow, FailedExchangesAreFailuresWithoutSlips)
+{
+    for (const bool broken : {true, false}) {
+        FakeHost host;
+        // A lost connection; or the client's failure text, which holds no "&wynik=" at all.
+        host.answers.push_back(BookingOutcome::read(QStringLiteral("err=SEND: zerwane połączenie"), broken, QString()));
+        EXPECT_FALSE(OrderFlow(host).performOperation(QStringLiteral("C1"), QStringLiteral("p"), QStringLiteral("&op=R&sn=E1")));
+        EXPECT_EQ(host.errors, QStringList{QStringLiteral("SEND: zerwane połączenie")});
+        EXPECT_TRUE(host.information.isEmpty());
+        EXPECT_TRUE(host.slips.empty());
+    }
+    FakeHost host;
+    host.answer("&wynik=Z&err=Egzemplarz%20wypo%BFyczony");
+    EXPECT_FALSE(OrderFlow(host).performOperation(QStringLiteral("C1"), QStringLiteral("p"), QStringLiteral("&op=R&sn=E1")));
+    EXPECT_EQ(host.errors, QStringList{QStringLiteral("Egzemplarz wypożyczony")});
+    EXPECT_TRUE(host.slips.empty());
+}
+
+} // namespace
