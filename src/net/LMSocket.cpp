@@ -39,6 +39,22 @@ const LMSocket::ReadTexts kGetBlockTexts{"GETBLOCK: zerwane połączenie", "GETB
 
 constexpr unsigned char kLoginPasswordCommand = 129;
 constexpr unsigned char kChangePasswordCommand = 134;
+// Circulation requests carry the reader's password (and a new one) as values of "&" pairs.
+constexpr unsigned char kBookingCommand = 38;
+
+// Where the values of the pairs "haslo" and "nowe" lie in a circulation request's text, [begin, end).
+std::vector<std::pair<qsizetype, qsizetype>> bookingSecrets(const QByteArray &text)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> ranges;
+    for (const QByteArray &name : {QByteArray("&haslo="), QByteArray("&nowe=")}) {
+        for (qsizetype at = text.indexOf(name); at >= 0; at = text.indexOf(name, at + 1)) {
+            const qsizetype begin = at + name.size();
+            const qsizetype end = text.indexOf('&', begin);
+            ranges.emplace_back(begin, end < 0 ? text.size() : end);
+        }
+    }
+    return ranges;
+}
 
 bool isDigitsAndDots(const QString &target)
 {
@@ -261,6 +277,7 @@ void LMSocket::ResetBuffer()
     m_position = 1;
     m_requestCommandSeen = false;
     m_secretRequest = false;
+    m_bookingRequest = false;
     m_secretRanges.clear();
 }
 
@@ -281,6 +298,7 @@ void LMSocket::PutByte(unsigned char byte)
     if (!m_requestCommandSeen) {
         m_requestCommandSeen = true;
         m_secretRequest = byte == kLoginPasswordCommand || byte == kChangePasswordCommand;
+        m_bookingRequest = byte == kBookingCommand;
     }
     if (m_count == kBufferSize)
         Send();
@@ -304,7 +322,20 @@ void LMSocket::PutString(const QString &text)
     if (m_broken)
         return;
     QByteArray bytes = m_utf8 ? WireUtf8::encode(text) : EscapedAnsi::encode(text);
+    const auto hidden = m_bookingRequest ? bookingSecrets(bytes) : std::vector<std::pair<qsizetype, qsizetype>>{};
     m_transform.encodeRun(bytes.data(), bytes.size());
+
+    // Appends a run of the string, marking the parts of it the log must not show.
+    auto append = [&](const char *run, qsizetype size) {
+        const qsizetype at = run - bytes.constData();
+        const int start = m_count;
+        appendRaw(run, size, m_secretRequest);
+        for (const auto &[begin, end] : hidden) {
+            const qsizetype from = std::max(begin, at), to = std::min(end, at + size);
+            if (from < to)
+                m_secretRanges.emplace_back(start + int(from - at), start + int(to - at));
+        }
+    };
 
     // A string too long for the buffer goes out in several writes, the buffer filled up to
     // 49,998 bytes each time; on the wire it is still one item.
@@ -313,14 +344,14 @@ void LMSocket::PutString(const QString &text)
     qsizetype left = bytes.size();
     while (!m_broken && m_count + left + 1 > kBufferSize) {
         const qsizetype chunk = std::max<qsizetype>(0, std::min<qsizetype>(left, kFillLimit - m_count));
-        appendRaw(rest, chunk, m_secretRequest);
+        append(rest, chunk);
         rest += chunk;
         left -= chunk;
         Send();
     }
     if (m_broken)
         return;
-    appendRaw(rest, left, m_secretRequest);
+    append(rest, left);
     const char terminator = 0;
     appendRaw(&terminator, 1, false);
 }

@@ -181,5 +181,6 @@ private:
     // Password requests: their strings are masked in the connection log.
     bool m_requestCommandSeen = false;
     bool m_secretRequest = false;
+    bool m_bookingRequest = false; // circulation: the password values are masked
     std::vector<std::pair<int, int>> m_secretRanges; // [begin, end) in the buffer
 };

@@ -93,3 +93,27 @@ TEST(ConnectionLog, MasksThePasswordRequests)
     EXPECT_TRUE(text.contains(QStringLiteral("dziesiętnie: 134 42 42 42 42 42 0")));
     EXPECT_TRUE(text.contains(QStringLiteral("dziesiętnie: 128 106 97 110 0")));
 }
+
+// A circulation request carries the reader's password, and a new one, as pair values: those
+// values are masked, the rest of the request stays readable.
+TEST(ConnectionLog, MasksThePasswordValuesOfCirculationRequests)
+{
+    TTimer timerThread{50};
+    RecordingOwner owner;
+    ScriptedPeer peer;
+    CapturedLog log;
+    LMSocket socket(QStringLiteral("127.0.0.1"), &owner, peer.port(), quickTiming(), &timerThread);
+    ASSERT_TRUE(peer.acceptClient());
+    socket.BeginRequest();
+    socket.PutByte(38);
+    socket.PutString(QStringLiteral("&op=H&nowe=sekret&karta=C1&haslo=tajne"));
+    socket.Send();
+    socket.EndRequest();
+    EXPECT_EQ(peer.take(40).mid(1, 38), QByteArray("&op=H&nowe=sekret&karta=C1&haslo=tajne")); // the server still gets them
+    const QString text = log.text();
+    EXPECT_FALSE(text.contains(QStringLiteral("tajne")));
+    EXPECT_FALSE(text.contains(QStringLiteral("sekret")));
+    EXPECT_TRUE(text.contains(QStringLiteral("wysłanie 40 bajtów: &&op=H&nowe=******&karta=C1&haslo=*****.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" 61 42 42 42 42 42 0"))) << text.toStdString();
+}
