@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/LMserwer.h"
+#include "import/z3950/Ber.h"
 #include "import/z3950/Z3950Server.h"
 
 #include <QByteArray>
@@ -15,13 +16,6 @@
 
 class converter;
 class Z3950Connection;
-
-// One search criterion: its kind ("@" author, "!" title, "&" subject heading, "$" ISBN, "#" ISSN,
-// "^" publisher) and its term.
-struct Z3950Criterion {
-    QChar code;
-    QString term;
-};
 
 // One term of a scan answer, with the number of records under it when the server tells it.
 struct Z3950ScanTerm {
@@ -109,7 +103,10 @@ public:
 
 private:
     bool fail(const QString &text);
+    // Sends a request and reads the answer; none (connection closed, error set) on failure.
+    std::optional<BerElement> exchange(const QByteArray &request);
     bool ensureFetched(int position);
+    std::optional<int> positionOf(const QString &key) const;
 
     Z3950Server m_server;
     std::unique_ptr<Z3950Connection> m_connection;
@@ -121,4 +118,5 @@ private:
     qint64 m_maxMessage = 64 * 1024 * 1024;
     int m_presentChunk = 50;
     int m_hitCount = 0;
+    bool m_scanOffered = false;
 };

@@ -20,3 +20,10 @@ struct Z3950Server {
     // Both for opening the connection and for waiting for each answer.
     int timeoutSeconds = 30;
 };
+
+// One search criterion: its kind ("@" author, "!" title, "&" subject heading, "$" ISBN, "#" ISSN,
+// "^" publisher) and its term.
+struct Z3950Criterion {
+    QChar code;
+    QString term;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "import/z3950/QueryExpression.h"
+#include "import/z3950/Z3950Server.h"
+
+#include <QByteArray>
+#include <QList>
+
+// The Bib-1 attributes sent for a criterion kind: use, structure and truncation (0: not sent).
+//
+//   kind  criterion            use   structure    truncation
+//   "@"   author               1003  1 phrase     1 right
+//   "!"   title                   4  1 phrase     1 right
+//   "&"   subject heading        21  1 phrase     1 right
+//   "$"   ISBN                    7  1 phrase     100 none
+//   "#"   ISSN                    8  1 phrase     100 none
+//   "^"   publisher            1018  1 phrase     1 right
+//   other any                  1016  1 phrase     1 right
+//
+// A phrase finds the words of the term next to one another anywhere in the field, so a surname
+// alone finds "surname, given names", and right truncation lets the last word be cut short
+// ("Mickiew"). Numbers are looked up whole. A scan sends the use and structure attributes only.
+// Search and scan terms are sent in UTF-8.
+struct Z3950Attributes {
+    int use = 1016;
+    int structure = 1;
+    int truncation = 1;
+};
+
+namespace Z3950Requests {
+
+constexpr const char *kBib1 = "1.2.840.10003.3.1";
+constexpr const char *kResultSet = "Default";
+
+Z3950Attributes attributesFor(QChar code);
+
+// InitializeRequest: versions 1–3, the options search, present, scan, sort, extended services
+// and named result sets, message and record size 100000, the user and password when a user is
+// set (as "open" text when the password is empty), and the implementation's name and version.
+QByteArray initialize(const Z3950Server &server);
+
+// AttributesPlusTerm [102] of one criterion (withTruncation false for a scan).
+QByteArray attributesPlusTerm(const Z3950Criterion &criterion, bool withTruncation);
+
+// SearchRequest with a type-1 query over the tree; criterion n of the tree is criteria[n − 1].
+QByteArray search(const Z3950Server &server, const QueryTree &tree, const QList<Z3950Criterion> &criteria);
+
+// PresentRequest of count records from start (1-based), element set "F".
+QByteArray present(const Z3950Server &server, int start, int count);
+
+// ScanRequest of count terms from the criterion's term, the term second in the answer.
+QByteArray scan(const Z3950Server &server, const Z3950Criterion &criterion, int count);
+
+} // namespace Z3950Requests
