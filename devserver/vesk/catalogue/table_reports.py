@@ -147,6 +147,42 @@ COPY_LABELS_LAYOUT = (
 LAYOUTS = {COPIES_TABLE: COPIES_TABLE_LAYOUT, COPY_CARDS: COPY_CARDS_LAYOUT,
            COPY_LABELS: COPY_LABELS_LAYOUT}
 
+# The reservation slip ("rewers"): not a report of the catalogue but a description file
+# the demo client configuration names ([REZERWACJA] kwit); the client prints it with one
+# row of its own making, 80 mm wide: the library's two label lines, the date and time,
+# the reader (name, card "id", barcode "karta"), the copy's call number, its description
+# wrapped and the copy's number as a bar code.
+SLIP_TITLE = "rewers"
+SLIP_FIELDS = ("id", "karta", "data", "godz", "nalepka1", "nalepka2", "nazwisko", "sn",
+               "sygnatura", "opis")
+SLIP_LAYOUT = (
+    "[REPORT 400 ALIGN=WIDTH 80 ORIENTATION=PORTRAIT LEFT=5 RIGHT=5 TOP=5 BOTTOM=5]",
+    "[LINE 330]",
+    "BOX 0 0 400 326 BOLD",
+    "TEXT &nalepka1 200 6 CENTER BOLD SIZE=14 LIMIT 380",
+    "TEXT &nalepka2 200 24 CENTER SIZE=12 LIMIT 380",
+    "H 0 44 400",
+    "TEXT #REWERS 200 50 CENTER FONT=Arial BOLD SIZE=22",
+    "TEXT #Data:_&data#,_godz._&godz 10 80 SIZE=12",
+    "TEXT #Czytelnik:_ 10 100 BOLD SIZE=14",
+    "TEXT &nazwisko + + SIZE=14 LIMIT 280",
+    "TEXT #Karta:_&id#,_kod:_&karta 10 120 SIZE=12",
+    "H 0 142 400",
+    "TEXT #Sygnatura:_ 10 150 BOLD SIZE=14",
+    "TEXT &sygnatura + + FONT=Courier_New SIZE=14 LIMIT 270",
+    "TEXT &opis 10 172 SIZE=12 JUST 380 64",
+    "BAR &sn 20 244 200 44",
+    "TEXT #Egzemplarz_&sn 120 290 CENTER SIZE=12",
+    "TEXT #Podpis_czytelnika 390 300 RIGHT SIZE=10",
+    "L 250 296 390 296",
+    "[END]",
+)
+
+
+def slip_description() -> bytes:
+    """The slip's description file: Windows-1250 with CR LF, as clients read them."""
+    return "".join(line + EOL for line in SLIP_LAYOUT).encode("cp1250")
+
 
 # --- the rows ---------------------------------------------------------------------------
 
