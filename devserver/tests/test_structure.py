@@ -240,7 +240,8 @@ class TakeOutTest(unittest.TestCase):
         self.assertEqual([(f["id"], f["typ"]) for f in d["formats"]],
                          [("1", "prezentacja"), ("2", "prezentacja"), ("3", "prezentacja"),
                           ("4", "KHW"), ("5", "referencja"), ("6", "prezentacja"),
-                          ("7", "struktura"), ("8", "drzewo"), ("9", "export"), ("10", "egzemplarze")])
+                          ("7", "struktura"), ("8", "drzewo"), ("9", "export"), ("10", "egzemplarze"),
+                          ("11", "konta"), ("12", "inwentarz")])
         self.assertEqual([(r["id"], r["lan"], r["fat"], r["ico"], bool(r["par"]),
                            bool(r["win"])) for r in d["reports"]], [
             ("1", "TEXT", "", "lista.bmp", True, False),
@@ -257,7 +258,9 @@ class TakeOutTest(unittest.TestCase):
         self.assertEqual([(r["id"], r["opt"]) for r in d["reports"] if r["opt"]],
                          [("10", "egzemplarze*.csv"), ("11", "katalog*.csv"), ("9", "B")])
         self.assertEqual([(p["id"], p["opt"], p["cal"], p["aft"]) for p in d["programs"]],
-                         [("1", "", "PRZEBUDUJ", "U"), ("2", "LRS", "UWAGA", ""), ("3", "", "WIAZANIE|LINK", "")])
+                         [("1", "", "PRZEBUDUJ", "U"), ("2", "LRS", "UWAGA", ""), ("3", "", "WIAZANIE|LINK", ""),
+                          ("4", "", "ZAMPROL|KARTA|%KARTA%|HASLO|%HASLO%|", ""),
+                          ("5", "", "ZAMMAIL|KARTA|%KARTA%|HASLO|%HASLO%|", "")])
         self.assertEqual([f["id"] for f in d["filters"]], ["1", "2", "3"])
         self.assertEqual(d["blob"], {"U": ["okładka", "spis treści"],
                                      "N": ["okładka", "nagranie"], "S": ["okładka"],

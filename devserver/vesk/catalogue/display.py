@@ -29,6 +29,8 @@ Display formats (the *selector* of index requests):
 | 5 | a one-line reference ("Opis do odsyłacza", type "referencja") |
 | 6 | a demonstration of the markup ("Opis demonstracyjny"): every command in every entry |
 | 7-10 | "struktura rekordu", "drzewo", "export", "Egzemplarze": see ``links`` |
+| 11 | "Konto czytelnika" (type "konta"): a record's copies with the links that reserve and order them |
+| 12 | "Inwentarz" (type "inwentarz"): title, responsibility and publication (index 6: and the copy) |
 
 The brief description shows the record's cover picture when it has one (a click shows
 the large one).
@@ -59,6 +61,13 @@ FORMATS = ((BRIEF, "Opis skrócony", "prezentacja"), (FULL, "Opis pełny", "prez
            # not descriptions: shown by ``links`` (structures, transfer texts, copy rows)
            (STRUCTURE, "struktura rekordu", "struktura"), (TREE, "drzewo", "drzewo"),
            (EXPORT, "export", "export"), (COPY_ROWS, "Egzemplarze", "egzemplarze"))
+# Circulation's formats: the lines of a reader's account lists (which show their own entries
+# whatever the selector) and the inventory description of a copy (index 6, mode 3: the
+# reservation slip's description).  First-generation catalogues, which take no orders, do
+# not list them.
+ACCOUNT, INVENTORY = 11, 12
+CIRCULATION_FORMATS = ((ACCOUNT, "Konto czytelnika", "konta"),
+                       (INVENTORY, "Inwentarz", "inwentarz"))
 
 # the kind's colour in the footer of a description
 KIND_COLOURS = {"U": "G", "N": "B", "S": "$0080C0", "A": "R", "C": "$800080", "P": "$808000"}
@@ -331,8 +340,43 @@ def full(r: Record, key: str = "") -> str:
                               "; ".join(query_link("Temat", s) for s in subj)))
     for f in copies(r):
         rows.append(_labelled("Egzemplarz", _join([f.first("p"), f.first("h"), f.first("a")],
-                                                  ", ")))
+                                                  ", ")) + " " + copy_actions(clean(f.first("p"))))
     rows.append(footer(r, key))
+    return BR.join(rows)
+
+
+def copy_actions(copy: str) -> str:
+    """The links that reserve a copy and order it (or reserve it when it is on the shelf);
+    readers identify themselves when they click."""
+    return link("&op=R&sn=" + copy, "Zarezerwuj") + " " + link("&op=W&sn=" + copy, "Zamów")
+
+
+def account(r: Record) -> str:
+    """A record as readers' lists show it: the title and a line per copy with its call
+    number and the links that reserve and order it."""
+    rows = [BOLD + (title(r) or "[bez tytułu]") + PLAIN]
+    for f in copies(r):
+        copy = clean(f.first("p"))
+        rows.append("sygn. " + (clean(f.first("h")) or "-") + " (" + copy + "): "
+                    + copy_actions(copy))
+    if len(rows) == 1:
+        rows.append("Brak egzemplarzy")
+    return BR.join(rows)
+
+
+def inventory(r: Record, copy: str = "") -> str:
+    """The inventory description: title and responsibility in bold, the publication in
+    italics, and the copy's number when given."""
+    head = BOLD + (title(r) or "[bez tytułu]") + PLAIN
+    resp = responsibility(r)
+    if resp:
+        head += " / " + resp
+    rows = [head]
+    pub = publication(r)
+    if pub:
+        rows.append(style("I") + pub + PLAIN)
+    if copy:
+        rows.append("Nr inw. " + copy)
     return BR.join(rows)
 
 
@@ -477,6 +521,10 @@ def render(r: Record, selector: int, key: str = "",
         return full(r, key)
     if selector == MARC:
         return marc(r)
+    if selector == ACCOUNT:
+        return account(r)
+    if selector == INVENTORY:
+        return inventory(r)
     if selector == HEADING:
         return authority_heading(r) if r.authority else title(r)
     return brief(r, key, pictures)

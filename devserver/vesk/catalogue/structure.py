@@ -47,7 +47,7 @@ from __future__ import annotations
 
 from dataclasses import dataclass
 
-from . import display, forms
+from . import display, forms, readers
 from .indexes import INDEXES
 from .records import KINDS, SERVICES, Kind
 
@@ -152,6 +152,10 @@ PROGRAMS = (
     # The link program clients call to tie a record to its document (field 773, subfield w)
     # or to untie it: command "LINK|document|" or "LINK||", the record as "number|".
     Program("3", "Powiązanie z dokumentem", "modyfikowanie", call="WIAZANIE|LINK"),
+    # The readers' account programs (``readers``): no options, call names beginning with
+    # "ZAM" and a template of the reader's card and password after the first "|".
+    Program("4", "Przedłuż wszystkie", "", call=readers.PROLONG_ALL_CALL),
+    Program("5", "Zmień adres e-mail", "", form=readers.EMAIL_FORM, call=readers.EMAIL_CALL),
 )
 PROGRAM_BY_ID = {p.id: p for p in PROGRAMS}
 NO_FORM_CAPTION = "Karta kontrolna (bez formularza)"
@@ -250,7 +254,7 @@ def structure_text(kinds: tuple[Kind, ...] = KINDS) -> str:
     parts += [_el("s", _el("nam", s)) for s in SEARCH_STRUCTURES]
     parts += [_el("sd", _el("nam", s)) for s in SORT_ORDERS]
     parts += [_el("f", _el("nam", name) + _el("typ", ftype) + _el("id", str(fid)))
-              for fid, name, ftype in display.FORMATS]
+              for fid, name, ftype in display.FORMATS + display.CIRCULATION_FORMATS]
     parts += [report_element(r) for r in REPORTS]
     parts += [program_element(p) for p in PROGRAMS]
     parts += [_el("c", _el("nam", name) + _el("id", str(n)))

@@ -18,6 +18,8 @@ restriction, and the lines of an entry.
 | 22 | any | "A", "C", "W" or an index id, then an optional blank and prefix | distinct headings |
 | 99 | collection number | a record key, or empty | the remote collection's records |
 | 20, 98, 97, 11 | any | — | indexes, criteria, reports, formats |
+| 15, 16, 17 | 1 | " " + card (15, 16), "W" + card (17) | a reader's orders, reservations, loans (``readers``) |
+| 70 | 2 | "P" | closed orders (``readers``) |
 
 First-generation ("VESK1") catalogues also have:
 
@@ -43,7 +45,7 @@ from __future__ import annotations
 from ..numbering import VESK3, Numbering, display_form, parse_internal
 from ..polish import sort_key
 from . import display as d
-from . import links
+from . import links, readers
 from .indexes import (HEADING_LETTERS, INDEX_BY_ID, Entry, View, index_for_code,
                       split_key, start_sort)
 from .structure import (CRITERIA, FAMILIES, FAMILIES_LIST, FAMILY_BY_LETTER,
@@ -143,6 +145,8 @@ def _value_lists(restriction: str, all_when_empty: bool = True) -> list[Entry]:
 def resolve(cat, code: int, mode: int, restriction: str,
             numbering: Numbering = VESK3) -> View:
     """The entries an index request walks."""
+    if code in readers.CODES and not numbering.first_generation:
+        return readers.of(cat).view(code, restriction, numbering)
     ix = cat.indexes
     if code in _own_codes(numbering):
         idef = index_for_code(code, mode)
@@ -318,6 +322,8 @@ def collection_view(cat, number: int, restriction: str,
 
 def find(cat, code: int, mode: int, key: str, numbering: Numbering = VESK3) -> Entry | None:
     """The entry of a key (request 50, which carries no restriction)."""
+    if code in readers.CODES and not numbering.first_generation:
+        return readers.of(cat).find(code, key, numbering)
     if code == 99:
         view = collection_view(cat, mode, "", numbering)
         found = view.find(key)
@@ -370,6 +376,8 @@ def _entry_display(cat, entry: Entry, selector: int, numbering: Numbering) -> st
         return describe(cat, r, selector, numbering) if r else entry.heading
     if entry.index in ("EGZ", "SYG"):
         info = entry.info
+        if selector == d.INVENTORY:
+            return d.inventory(r, info["copy"])
         head = (d.BOLD + "Egzemplarz " + info["copy"] + d.PLAIN + ", sygn. " + info["call"]
                 + ", " + info["location"] + ", " + info["status"])
         order = d.link("&op=W&sn=" + info["copy"], "Zamów lub zarezerwuj")

@@ -1,9 +1,24 @@
 """Booking (38) and the circulation requests (150, 151).
 
 Booking reads one string of "&" name "=" value pairs and answers one string of the same
-form: "&ok=1&wynik=T&sn=..." with a message for an order ("op" W, w, R or r) of a known
-copy ("sn"), "&ok=0&wynik=Z&err=..." for an unknown one, "&ok=1&wynik=T" for anything
-else.  In values "%" and "&" are written %25 and %26.
+form (in values "%" and "&" are written %25 and %26); what the operations do is in
+``vesk.catalogue.readers``:
+
+| op | Reads | Answers ("&wynik=T" and) |
+|---|---|---|
+| A | nazwisko (or bar: a barcode or card number), haslo | karta, nazwisko, bar |
+| R, r | sn, karta, haslo | sn, bar, nazwisko (the copy is reserved) |
+| W, w | sn, karta, haslo | sn, bar, nazwisko when the copy was on the shelf (reserved); bar, nazwisko when it was out (ordered) |
+| S, U | sn, karta, haslo | sn, bar, nazwisko (the order / reservation is deleted) |
+| P | sn, karta, haslo | sn, termin (the new date of return), bar, nazwisko (the loan is prolonged) |
+| H | nowe, karta, haslo | bar, nazwisko (the password is changed; at most 10 characters) |
+| T | karta, haslo | ok: a summary of the reader's account |
+
+A refusal is "&wynik=Z&err=" and the message: a wrong password or unknown reader, a copy
+that is unknown, already reserved or out, ... .  A request without the pair "haslo"
+names no reader: it only looks the copy "sn" up and changes nothing ("&ok=1&wynik=T&sn=
+...&rekord=..." for a known copy of an order, "&ok=0&wynik=Z&err=..." for an unknown one,
+"&ok=1&wynik=T" for anything else).  Passwords ("haslo", "nowe") never reach the log.
 
 150 and 151 read exactly the arguments of their sub-code and answer a standard answer
 of an empty message line followed by the arguments (integers in decimal).
@@ -11,11 +26,10 @@ of an empty message line followed by the arguments (integers in decimal).
 
 from __future__ import annotations
 
-import re
-
+from ..catalogue import readers
 from ..registry import command
 from ..session import Session, short
-from .common import sub_code
+from .common import catalogue, sub_code
 from .withdrawal import find_copy
 
 BOOKING = 38
@@ -35,38 +49,29 @@ def money_texts(session: Session) -> int:
     return 6 if cfg.db_type == "VESK3" and cfg.version >= NEWER_MONEY else 3
 
 
-def _value(text: str, name: str) -> str:
-    marker = f"&{name}="
-    start = text.find(marker)
-    if start < 0:
-        return ""
-    start += len(marker)
-    end = text.find("&", start)
-    raw = text[start:] if end < 0 else text[start:end]
-    return re.sub(r"%([0-9A-Fa-f]{2})", lambda m: chr(int(m.group(1), 16)), raw)
-
-
-def _pairs(*pairs: tuple[str, str]) -> str:
-    return "".join(f"&{n}=" + v.replace("%", "%25").replace("&", "%26") for n, v in pairs)
-
-
 @command(BOOKING, "booking")
 def booking(session: Session) -> None:
     text = session.read_string()
-    op = _value(text, "op")
-    copy = _value(text, "sn")
+    if readers.value(text, "haslo") is None:
+        answer = _look_up(session, text)
+    else:
+        cat = catalogue(session)
+        with cat.lock:
+            answer = readers.of(cat).booking(text)
+    session.log(f"booking {short(readers.masked(text))} -> {short(answer)}")
+    session.send_string(answer)
+
+
+def _look_up(session: Session, text: str) -> str:
+    op = readers.value(text, "op") or ""
+    copy = readers.value(text, "sn") or ""
     if op in ("W", "w", "R", "r"):
         found = find_copy(session, copy)
         if found:
-            answer = _pairs(("ok", "1"), ("wynik", "T"), ("sn", found[1]),
-                            ("rekord", session.numbering.of(found[0])))
-        else:
-            answer = _pairs(("ok", "0"), ("wynik", "Z"),
-                            ("err", f"Nie ma egzemplarza {copy}"))
-    else:
-        answer = _pairs(("ok", "1"), ("wynik", "T"))
-    session.log(f"booking {short(text)} -> {short(answer)}")
-    session.send_string(answer)
+            return readers.pairs(("ok", "1"), ("wynik", "T"), ("sn", found[1]),
+                                 ("rekord", session.numbering.of(found[0])))
+        return readers.pairs(("ok", "0"), ("wynik", "Z"), ("err", f"Nie ma egzemplarza {copy}"))
+    return readers.pairs(("ok", "1"), ("wynik", "T"))
 
 
 @command(CIRCULATION, "circulation")

@@ -17,13 +17,15 @@ Programs: "X" runs one (id, values text, record list: keys each followed by "|",
 "@" and a remote collection's number; a form's values text may carry the list too, as
 the variable "#.1"); "D" answers a program's default values.  Program 1 rebuilds the
 indexes (administrators only); program 2 appends a note (field 500) to the listed
-records (right "modyfikowanie").
+records (right "modyfikowanie"); the account programs (call names "ZAM...") act for the
+reader whose card and password their values carry (``vesk.catalogue.readers``).
 """
 
 from __future__ import annotations
 
 from datetime import date
 
+from ..catalogue import readers
 from ..catalogue.forms import values
 from ..catalogue.reports import produce
 from ..catalogue.structure import PROGRAM_BY_ID, REPORT_BY_ID
@@ -102,7 +104,13 @@ def program(session: Session) -> None:
             message = _note(session, text, listed)
         elif not message and known.id == "3":
             message = _link(session, text, listed)
-        session.log(f"run program {short(ident)} {short(text)} {short(listed)}: "
+        elif not message and known.call.startswith(readers.ACCOUNT_PREFIX):
+            cat = catalogue(session)
+            with cat.lock:
+                message = readers.of(cat).run_program(known.call.split("|")[0],
+                                                      readers.program_values(text))
+        session.log(f"run program {short(ident)} {short(readers.masked_values(text))} "
+                    f"{short(listed)}: "
                     f"{message or 'done'}")
         session.send_standard([message])
     else:
