@@ -1,0 +1,351 @@
+#include "import/z3950/Z3950Client.h"
+
+#include "import/charset/converter.h"
+#include "import/z3950/Z3950Answers.h"
+#include "import/z3950/FakeZ3950Server.h"
+#include "import/z3950/YazZtest.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+Z3950Server serverAt(int port, int timeoutSeconds = 5)
+{
+    Z3950Server server;
+    server.port = port;
+    server.database = QStringLiteral("Default");
+    server.timeoutSeconds = timeoutSeconds;
+    return server;
+}
+
+class AgainstYazZtest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!YazZtest::available())
+            GTEST_SKIP() << "yaz-ztest is not installed";
+        ASSERT_TRUE(m_ztest.start());
+        ASSERT_TRUE(m_client.connect(serverAt(m_ztest.port()))) << m_client.errorString().toStdString();
+    }
+
+    YazZtest m_ztest;
+    Z3950Client m_client;
+};
+
+TEST_F(AgainstYazZtest, SearchAndPresentGiveYazClientsRecords)
+{
+    m_client.setPresentChunk(10); // three requests: 10, 10 and 4
+    const std::optional<int> hits = m_client.search(QString(), {{u'@', QStringLiteral("24")}});
+    ASSERT_TRUE(hits) << m_client.errorString().toStdString();
+    EXPECT_EQ(*hits, 24);
+    EXPECT_EQ(m_client.hitCount(), 24);
+    ASSERT_TRUE(m_client.present(1, 24)) << m_client.errorString().toStdString();
+    ASSERT_EQ(m_client.records().size(), 24u);
+    QByteArray ours;
+    for (int i = 1; i <= 24; ++i) {
+        EXPECT_TRUE(m_client.hasRecord(i)) << i;
+        ours += m_client.records()[std::size_t(i - 1)];
+    }
+    const QByteArray theirs = m_ztest.yazClientRecords(QStringLiteral("24"), 24);
+    ASSERT_FALSE(theirs.isEmpty());
+    EXPECT_EQ(ours.size(), theirs.size());
+    EXPECT_TRUE(ours == theirs);
+}
+
+TEST_F(AgainstYazZtest, EveryCriterionKindAndOperatorIsAccepted)
+{
+    const QList<Z3950Criterion> criteria{{u'@', QStringLiteral("3")}, {u'!', QStringLiteral("Pan Tadeusz")},
+                                         {u'&', QStringLiteral("5")},  {u'$', QStringLiteral("83-01-00000-1")},
+                                         {u'#', QStringLiteral("7")},  {u'^', QStringLiteral("8")}};
+    for (const char *expression : {"", "1+2/3", "(1+2)/3*4+5*6"}) {
+        const std::optional<int> hits = m_client.search(QString::fromLatin1(expression), criteria);
+        EXPECT_TRUE(hits) << expression << ": " << m_client.errorString().toStdString();
+    }
+    // A criterion without a term is left out: "1*2" with 2 empty is criterion 1 alone.
+    EXPECT_EQ(m_client.search(QStringLiteral("1*2"), {{u'!', QStringLiteral("9")}, {u'@', QString()}}), 9);
+    EXPECT_FALSE(m_client.search(QStringLiteral("1*"), criteria));
+    EXPECT_EQ(m_client.errorString(), QStringLiteral("Niekompletne wyrażenie wyszukiwawcze"));
+    EXPECT_TRUE(m_client.isConnected());
+}
+
+TEST_F(AgainstYazZtest, Scan)
+{
+    const std::optional<QStringList> terms = m_client.scan({u'!', QStringLiteral("a")}, 4);
+    ASSERT_TRUE(terms) << m_client.errorString().toStdString();
+    EXPECT_EQ(*terms, (QStringList{QStringLiteral("ADAM"), QStringLiteral("ALFA"), QStringLiteral("BETA"), QStringLiteral("DELTA")}));
+    ASSERT_EQ(m_client.lastScan().size(), 4);
+    EXPECT_EQ(m_client.lastScan()[1].count, 5);
+}
+
+TEST_F(AgainstYazZtest, BrowserSourceOverTheHits)
+{
+    ASSERT_EQ(m_client.search(QString(), {{u'!', QStringLiteral("3")}}), 3);
+    EXPECT_EQ(m_client.first(), QStringLiteral("1"));
+    EXPECT_EQ(m_client.last(), QStringLiteral("3"));
+    EXPECT_EQ(m_client.next(QStringLiteral("2")), QStringLiteral("3"));
+    EXPECT_FALSE(m_client.next(QStringLiteral("3")));
+    EXPECT_FALSE(m_client.previous(QStringLiteral("1")));
+    EXPECT_FALSE(m_client.lines(QStringLiteral("4")));
+    EXPECT_TRUE(m_client.records().empty());
+    // Lines are fetched on demand.
+    const std::optional<QStringList> lines = m_client.lines(QStringLiteral("2"));
+    ASSERT_TRUE(lines) << m_client.errorString().toStdString();
+    EXPECT_TRUE(m_client.hasRecord(2));
+    EXPECT_EQ(lines->first(), QStringLiteral("\x1bSB\x1aHow to program a computer / Jack Collins\x1bS\x1a"));
+    EXPECT_TRUE(lines->contains(QStringLiteral("245Z.1.1.1.1=^aHow to program a computer"))) << lines->join(u'\n').toStdString();
+    EXPECT_TRUE(m_client.displayText(2).startsWith(QStringLiteral("How to program a computer / Jack Collins\n")));
+    int chosen = 0;
+    m_client.onChosen = [&chosen](int position) { chosen = position; };
+    m_client.action(QStringLiteral("3"), QStringLiteral("!"));
+    EXPECT_EQ(chosen, 0);
+    m_client.action(QStringLiteral("3"), QStringLiteral("*"));
+    EXPECT_EQ(chosen, 3);
+}
+
+TEST_F(AgainstYazZtest, LogHoldsEveryMessageReceived)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("z3950.log"));
+    m_client.setLogFile(log);
+    ASSERT_TRUE(m_client.search(QString(), {{u'@', QStringLiteral("2")}}));
+    ASSERT_TRUE(m_client.present(1, 2));
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    MemorySource source(bytes);
+    Decodec decoder(source);
+    const auto search = decoder.read();
+    const auto present = decoder.read();
+    ASSERT_TRUE(search && present);
+    EXPECT_TRUE(search->is(Ber::Context, 23));
+    EXPECT_TRUE(present->is(Ber::Context, 25));
+    EXPECT_EQ(source.position(), bytes.size());
+}
+
+// --- faults, against a server of the test's own ---------------------------------------------------
+
+using Peer = FakeZ3950Server::Peer;
+
+// Answers the initialisation, then runs `then` on the search.
+FakeZ3950Server::Script afterInit(std::function<void(Peer &)> then, bool scan = true)
+{
+    return [then = std::move(then), scan](Peer &peer) {
+        if (!peer.request())
+            return;
+        peer.send(FakeZ3950Server::initResponse(true, scan));
+        then(peer);
+    };
+}
+
+TEST(Z3950Faults, ClosedMidAnswer)
+{
+    FakeZ3950Server server(afterInit([](Peer &peer) {
+        if (peer.request())
+            peer.send(FakeZ3950Server::searchResponse(7).left(5));
+    }));
+    Z3950Client client;
+    ASSERT_TRUE(client.connect(serverAt(server.port())));
+    EXPECT_FALSE(client.search(QString(), {{u'@', QStringLiteral("x")}}));
+    EXPECT_EQ(client.errorString(), QStringLiteral("Połączenie zostało przerwane"));
+    EXPECT_FALSE(client.isConnected());
+}
+
+TEST(Z3950Faults, SilentServerTimesOut)
+{
+    FakeZ3950Server server(afterInit([](Peer &peer) {
+        if (peer.request())
+            peer.waitForClose();
+    }));
+    Z3950Client client;
+    ASSERT_TRUE(client.connect(serverAt(server.port(), 1)));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(client.search(QString(), {{u'@', QStringLiteral("x")}}));
+    EXPECT_EQ(client.errorString(), QStringLiteral("Brak odpowiedzi w zadanym czasie"));
+    EXPECT_LT(timer.elapsed(), 3000);
+    client.close();
+}
+
+TEST(Z3950Faults, AbortFromAnotherThreadEndsTheWait)
+{
+    FakeZ3950Server server(afterInit([](Peer &peer) {
+        if (peer.request())
+            peer.waitForClose();
+    }));
+    Z3950Client client;
+    ASSERT_TRUE(client.connect(serverAt(server.port(), 30)));
+    std::thread aborter([&client] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        client.abort();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(client.search(QString(), {{u'@', QStringLiteral("x")}}));
+    aborter.join();
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_EQ(client.errorString(), QStringLiteral("Operacja została przerwana"));
+    EXPECT_FALSE(client.isConnected());
+}
+
+TEST(Z3950Faults, AbsurdLengthAndDepth)
+{
+    for (const QByteArray &answer : {QByteArray::fromHex("B784FFFFFFF0"), QByteArray::fromHex("B7850000000001")}) {
+        FakeZ3950Server server(afterInit([answer](Peer &peer) {
+            if (peer.request())
+                peer.send(answer);
+        }));
+        Z3950Client client;
+        ASSERT_TRUE(client.connect(serverAt(server.port())));
+        EXPECT_FALSE(client.search(QString(), {{u'@', QStringLiteral("x")}}));
+        EXPECT_EQ(client.errorString(), answer.size() == 6 ? BerText::tooLarge() : BerText::badLength());
+        EXPECT_FALSE(client.isConnected());
+    }
+}
+
+TEST(Z3950Faults, MalformedAndMissingRecordsAreMissing)
+{
+    const QByteArray good = FakeZ3950Server::marcRecord({{"001", "1"}, {"245", "10\x1f" "aDobry"}});
+    QByteArray truncated = good;
+    truncated.chop(10);
+    QByteArray nonDigit = good;
+    nonDigit[2] = 'x';
+    FakeZ3950Server server(afterInit([&](Peer &peer) {
+        if (!peer.request())
+            return;
+        peer.send(FakeZ3950Server::searchResponse(5));
+        if (!peer.request())
+            return;
+        peer.send(FakeZ3950Server::presentResponse({good, truncated, nonDigit, QByteArray(), "00000"}));
+        peer.waitForClose();
+    }));
+    Z3950Client client;
+    ASSERT_TRUE(client.connect(serverAt(server.port())));
+    ASSERT_EQ(client.search(QString(), {{u'@', QStringLiteral("x")}}), 5);
+    ASSERT_TRUE(client.present(1, 5)) << client.errorString().toStdString();
+    ASSERT_EQ(client.records().size(), 5u);
+    EXPECT_EQ(client.records()[0], good);
+    for (int i = 2; i <= 5; ++i) {
+        EXPECT_FALSE(client.hasRecord(i));
+        EXPECT_EQ(client.records()[std::size_t(i - 1)], Z3950Answers::kMissing);
+    }
+    EXPECT_EQ(client.displayLines(3), QStringList{QStringLiteral("\x1bSB\x1a" "Brak rekordu\x1bS\x1a")});
+    client.close();
+}
+
+TEST(Z3950Faults, RefusalsAndClose)
+{
+    {
+        FakeZ3950Server server([](Peer &peer) {
+            if (peer.request())
+                peer.send(FakeZ3950Server::initResponse(false));
+        });
+        Z3950Client client;
+        EXPECT_FALSE(client.connect(serverAt(server.port())));
+        EXPECT_EQ(client.errorString(), QStringLiteral("Błąd odpowiedzi na polecenie inicjujace"));
+    }
+    {
+        FakeZ3950Server server(afterInit([](Peer &peer) {
+            if (peer.request())
+                peer.send(FakeZ3950Server::close("za dużo połączeń"));
+        }));
+        Z3950Client client;
+        ASSERT_TRUE(client.connect(serverAt(server.port())));
+        EXPECT_FALSE(client.search(QString(), {{u'@', QStringLiteral("x")}}));
+        EXPECT_EQ(client.errorString(), QStringLiteral("Serwer zakończył połączenie: za dużo połączeń"));
+    }
+    {
+        FakeZ3950Server server(afterInit([](Peer &peer) { peer.waitForClose(); }, false));
+        Z3950Client client;
+        ASSERT_TRUE(client.connect(serverAt(server.port())));
+        EXPECT_FALSE(client.scan({u'@', QStringLiteral("x")}, 5));
+        EXPECT_EQ(client.errorString(), QStringLiteral("Serwer nie realizuje usługi SCAN"));
+        client.close();
+    }
+    {
+        Z3950Client client;
+        EXPECT_FALSE(client.connect(serverAt(YazZtest::freePort())));
+        EXPECT_EQ(client.errorString(), QStringLiteral("Nie można nawiązać połączenia"));
+    }
+}
+
+TEST(Z3950Faults, AnswerStructures)
+{
+    using B = Codec;
+    const QByteArray external = B::constructed(Ber::Universal, Ber::External, B::oid(Ber::Universal, Ber::ObjectIdentifier, QStringLiteral("1.2.840.10003.5.10")));
+    const auto present = [](const QByteArray &records) {
+        return B::constructed(Ber::Context, 25, B::integer(Ber::Context, 24, 1) + B::integer(Ber::Context, 25, 2) + B::integer(Ber::Context, 27, 0) + records);
+    };
+    struct Case {
+        QByteArray answer;
+        QString message;
+    } const cases[] = {
+        {FakeZ3950Server::searchResponse(1), QStringLiteral("Błędna struktura odpowiedzi (1)")},
+        {present(B::constructed(Ber::Context, 28, B::constructed(Ber::Universal, Ber::Sequence, B::null(Ber::Context, 0)))),
+         QStringLiteral("Błędna struktura odpowiedzi (1)")},
+        {present(B::constructed(Ber::Context, 99, {})), QStringLiteral("Nieznana struktura odpowiedzi (2)")},
+        {present(B::constructed(Ber::Context, 28,
+                                B::constructed(Ber::Universal, Ber::Sequence, B::constructed(Ber::Context, 1, B::constructed(Ber::Context, 1, external))))),
+         QStringLiteral("Nieznana struktura odpowiedzi (3)")},
+        {present(B::constructed(Ber::Context, 130,
+                                B::oid(Ber::Universal, Ber::ObjectIdentifier, QStringLiteral("1.2.840.10003.4.1")) + B::integer(Ber::Universal, Ber::Integer, 13)
+                                    + B::string(Ber::Universal, Ber::VisibleString, "poza zakresem"))),
+         QStringLiteral("Serwer Z39.50 zgłosił błąd 13 (poza zakresem)")},
+    };
+    for (const Case &c : cases) {
+        MemorySource source(c.answer);
+        Decodec decoder(source);
+        const auto pdu = decoder.read();
+        ASSERT_TRUE(pdu);
+        EXPECT_EQ(Z3950Answers::readPresent(*pdu).error, c.message);
+    }
+    // Scan refusals by status, when no term came.
+    const auto scan = [](int status) {
+        return B::constructed(Ber::Context, 36, B::integer(Ber::Context, 4, status) + B::integer(Ber::Context, 5, 0));
+    };
+    const std::pair<int, QString> statuses[] = {
+        {0, QString()},
+        {1, QStringLiteral("Serwer Z39.50 nie pozwala na wyświetlenie listy haseł")},
+        {2, QStringLiteral("Lista haseł spełniających krterium jest zbyt duża")},
+        {6, QStringLiteral("Wystąpił błąd")},
+    };
+    for (const auto &[status, message] : statuses) {
+        MemorySource source(scan(status));
+        Decodec decoder(source);
+        const auto pdu = decoder.read();
+        ASSERT_TRUE(pdu);
+        EXPECT_EQ(Z3950Answers::readScan(*pdu).error, message) << status;
+    }
+}
+
+TEST(Z3950Records, Marc8ThroughAlaGivesPolishLetters)
+{
+    // "Łódź" and "Wąchock" in MARC-8: Ł is A1, the acute E2 and the ogonek F1 come before their letters.
+    const QByteArray record = FakeZ3950Server::marcRecord(
+        {{"001", "7"}, {"100", "1 \x1f" "aWi\xe2sniewski, \xa1ukasz"}, {"245", "10\x1f" "a\xa1\xe2od\xe2z \x1f" "bi W\xf1" "achock"}});
+    FakeZ3950Server server(afterInit([&](Peer &peer) {
+        if (!peer.request())
+            return;
+        peer.send(FakeZ3950Server::searchResponse(1));
+        if (!peer.request())
+            return;
+        peer.send(FakeZ3950Server::presentResponse({record}));
+        peer.waitForClose();
+    }));
+    Z3950Client client;
+    client.setSourceConverter(std::make_shared<ala_win>());
+    ASSERT_TRUE(client.connect(serverAt(server.port())));
+    ASSERT_EQ(client.search(QString(), {{u'!', QStringLiteral("Łódź")}}), 1);
+    const QString text = client.displayText(1);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Łódź i Wąchock / Wiśniewski, Łukasz\n"))) << text.toStdString();
+    EXPECT_EQ(client.records()[0], record);
+    client.close();
+}
+
+} // namespace
