@@ -53,11 +53,14 @@ std::optional<QByteArray> ServerListUpdate::acceptedList(const QByteArray &body,
     return IniText::encode(ini.toText(), decoded.encoding).bytes;
 }
 
-std::optional<QString> ServerListUpdate::replaceFile(const QString &path, const QByteArray &bytes)
+std::optional<QString> ServerListUpdate::replaceFile(const QString &path, const QByteArray &bytes,
+                                                     const std::function<void()> &beforeRename)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return QStringLiteral("Wystąpił błąd przy zapisie pliku \"%1\"").arg(path);
+    if (beforeRename)
+        beforeRename();
     if (!file.commit())
         return QStringLiteral("Nie można zmienić zawartości pliku \"%1\"").arg(path);
     return std::nullopt;

@@ -62,8 +62,10 @@ public:
                                                   int *servers = nullptr);
 
     // Writes the bytes through a temporary file of the same folder renamed over `path`; the
-    // message on failure.
-    static std::optional<QString> replaceFile(const QString &path, const QByteArray &bytes);
+    // message on failure. `beforeRename` runs between writing and renaming (tests use it to make
+    // the rename fail).
+    static std::optional<QString> replaceFile(const QString &path, const QByteArray &bytes,
+                                              const std::function<void()> &beforeRename = {});
 
     static QString connectionError(const QString &reason);
 };
