@@ -12,6 +12,8 @@ for bench in "$build"/bench/bench_*; do
 done
 echo "== ALA against yaz-marcdump"
 "$root/bench/ala_vs_yaz.sh" "$build"
+echo "== Z39.50 present of 10,000 records against zoomsh"
+"$root/bench/z3950_vs_zoomsh.sh" "$build"
 echo "== ACT import script against Perl MARC::Record"
 "$root/bench/act_vs_perl.sh" "$build"
 echo "== start-up"
