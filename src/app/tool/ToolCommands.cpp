@@ -14,6 +14,7 @@
 #include "app/tool/FormCheck.h"
 #include "import/charset/ConvertBytes.h"
 #include "app/tool/ToolOptions.h"
+#include "app/tool/Z3950Command.h"
 #include "app/tool/ToolRecordText.h"
 #include "records/model/my_record.h"
 
@@ -525,6 +526,13 @@ QString katalogToolUsage()
         "  katalog-tool global HOST:PORT --user NAZWA PROGRAM (--collection N | --records N1,N2,...)\n"
         "  katalog-tool run-report HOST:PORT --user NAZWA ZESTAWIENIE (--collection N | --records N1,N2,... | --procedure)\n"
         "               [--params TEKST] --output PLIK [--pdf PLIK]\n"
+        "  katalog-tool z3950 search HOST:PORT/BAZA KRYTERIUM TEKST... [--expression WYRAŻENIE]\n"
+        "               [--count N] [--start N] [--syntax OID] [--output PLIK.mrc] [--charset ZESTAW] [--timeout S]\n"
+        "  katalog-tool z3950 scan HOST:PORT/BAZA KRYTERIUM TEKST [--count N] [--timeout S]\n"
+        "      (kryteria: --author, --title, --subject, --isbn, --issn, --publisher; kolejne to 1, 2, ...;\n"
+        "       wyrażenie: \"*\" i, \"+\" lub, \"/\" oprócz, nawiasy, domyślnie wszystkie połączone \"*\";\n"
+        "       search wypisuje liczbę trafień i rekordy jak marc-dump, --output zapisuje rekordy ISO 2709;\n"
+        "       scan wypisuje hasła, po tabulatorze liczbę rekordów)\n"
         "      (zestawy: utf8, cp1250, escaped, mazovia, bohemia, cp852, ala, bn, tilde;\n"
         "       marc-dump i import czytają też marc8, a bez --charset zestaw z etykiety rekordu)\n"
         "\n"
@@ -536,6 +544,8 @@ QString katalogToolUsage()
 
 int runKatalogTool(const QStringList &arguments, ToolIo &io)
 {
+    if (!arguments.isEmpty() && arguments.first() == QStringLiteral("z3950"))
+        return z3950Command(arguments.mid(1), io);
     // For an import "--log" names its log file; elsewhere it asks for the connection log.
     const bool importing = !arguments.isEmpty() && arguments.first() == QStringLiteral("import");
     QStringList valueOptions = kValueOptions;
