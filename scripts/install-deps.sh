@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev libgl-dev fonts-dejavu-core libcurl4-openssl-dev zlib1g-dev qt6-translations-l10n libyaz-dev libsane-dev
     # tests, outside oracles, benchmarks and fuzzing
     googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-    python3 libc-bin openssl poppler-utils clang libclang-rt-14-dev konwert yaz libmarc-record-perl libzint-dev zint zbar-tools cups-daemon printer-driver-cups-pdf cups-client imagemagick unrtf
+    python3 libc-bin openssl poppler-utils clang libclang-rt-14-dev konwert yaz libmarc-record-perl libzint-dev zint zbar-tools cups-daemon printer-driver-cups-pdf cups-client imagemagick unrtf idzebra-2.0
     # the Debian package (cmake --build build --target package)
     dpkg-dev file
 )
