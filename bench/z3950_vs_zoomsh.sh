@@ -2,7 +2,8 @@
 # Z39.50 search and present of 10,000 records from yaz-ztest on loopback: katalog-tool z3950 search
 # against zoomsh fetching the same records from the same server in the same run. yaz-ztest answers
 # a numeric term with that many hits, so the title "10000" finds 10,000 records. Prints both times
-# and the ratio ours / zoomsh (the median of several runs each).
+# and the ratio ours / zoomsh (the median of several runs each). Both write the records' bytes as
+# received: ours to a file, zoomsh ("show ... raw") to standard output.
 # Usage: bench/z3950_vs_zoomsh.sh BUILD_DIR [RUNS]   (BUILD_DIR holds src/app/tool/katalog-tool)
 set -euo pipefail
 build="$(cd "${1:?build folder}" && pwd)"
@@ -30,15 +31,27 @@ ours_fetch() {
 }
 zoomsh_fetch() {
     timeout 120 zoomsh "open tcp:127.0.0.1:$port/Default" "set preferredRecordSyntax usmarc" "set elementSetName F" \
-        "find @attr 1=4 $count" "show 0 $count" quit
+        "find @attr 1=4 $count" "show 0 $count raw" quit
 }
 
-# Both fetch every record: our file holds 10,000 records, zoomsh shows 10,000.
+# Both fetch the same records: 10,000 each, and yaz-marcdump reads the same fields from both (the
+# bytes differ: yaz-ztest lays out the data area of a record differently from one request to another).
 ours_fetch > /dev/null
-got=$(tr -cd '\035' < "$work/x.mrc" | wc -c)
-shown=$(zoomsh_fetch | grep -c ' database=Default syntax=USmarc')
-if [ "$got" -ne "$count" ] || [ "$shown" -ne "$count" ]; then
-    echo "z3950_vs_zoomsh: katalog-tool fetched $got records, zoomsh $shown; $count expected" >&2
+zoomsh_fetch > "$work/zoomsh.out"
+python3 - "$work/x.mrc" "$work/zoomsh.out" "$work/zoomsh.mrc" "$count" <<'CHECK'
+import re, sys
+ours = open(sys.argv[1], "rb").read()
+shown = open(sys.argv[2], "rb").read()
+count = int(sys.argv[4])
+# zoomsh: a header line before each record and a line end after it.
+parts = re.split(rb"(?m)^\d+ database=Default syntax=USmarc schema=unknown\n", shown)[1:]
+open(sys.argv[3], "wb").write(b"".join(part[:-1] if part.endswith(b"\n") else part for part in parts))
+got = ours.count(b"\x1d")
+if got != count or len(parts) != count:
+    sys.exit(f"z3950_vs_zoomsh: katalog-tool fetched {got} records, zoomsh {len(parts)}; {count} expected")
+CHECK
+if ! cmp -s <(yaz-marcdump "$work/x.mrc") <(yaz-marcdump "$work/zoomsh.mrc"); then
+    echo "z3950_vs_zoomsh: katalog-tool and zoomsh fetched different records" >&2
     exit 1
 fi
 size=$(stat -c %s "$work/x.mrc")
