@@ -86,7 +86,7 @@ std::optional<BerElement> Z3950Client::exchange(const QByteArray &request)
     }
     Decodec decoder(*m_connection, m_maxMessage);
     std::optional<BerElement> answer = decoder.read();
-    if (!m_logFile.isEmpty() && !decoder.raw().isEmpty()) {
+    if (answer && !m_logFile.isEmpty()) {
         QFile log(m_logFile);
         if (log.open(QIODevice::WriteOnly | QIODevice::Append))
             log.write(decoder.raw());
@@ -165,11 +165,15 @@ bool Z3950Client::present(int start, int count)
         const Z3950Answers::PresentResult result = Z3950Answers::readPresent(*answer);
         if (!result.error.isEmpty())
             return fail(result.error);
-        if (m_records.size() < std::size_t(from - 1 + chunk))
-            m_records.resize(std::size_t(from - 1 + chunk));
-        for (int i = 0; i < chunk; ++i)
-            m_records[std::size_t(from - 1 + i)] = i < int(result.records.size()) ? result.records[std::size_t(i)] : Z3950Answers::kMissing;
-        from += chunk;
+        // A server may send fewer records than asked for (to keep within the message size): the
+        // rest is asked for again. An answer with none leaves the chunk missing.
+        const int got = int(std::min<std::size_t>(result.records.size(), std::size_t(chunk)));
+        const int placed = got > 0 ? got : chunk;
+        if (m_records.size() < std::size_t(from - 1 + placed))
+            m_records.resize(std::size_t(from - 1 + placed));
+        for (int i = 0; i < placed; ++i)
+            m_records[std::size_t(from - 1 + i)] = i < got ? result.records[std::size_t(i)] : Z3950Answers::kMissing;
+        from += placed;
     }
     return true;
 }

@@ -20,7 +20,13 @@
 // A phrase finds the words of the term next to one another anywhere in the field, so a surname
 // alone finds "surname, given names", and right truncation lets the last word be cut short
 // ("Mickiew"). Numbers are looked up whole. A scan sends the use and structure attributes only.
-// Search and scan terms are sent in UTF-8.
+// Search and scan terms are sent in UTF-8. Zebra answers all six kinds this way (a surname alone,
+// "Wall, Larry", the start of a title "CGI prog", a subject phrase, a whole ISBN or ISSN, a
+// publisher's name); yaz-ztest accepts any attributes.
+//
+// The initialisation sends the user and password in the "idPass" form (a SEQUENCE of [1] userId
+// and [2] password, no groupId), or the user alone as "open" text when there is no password. A
+// scan names the Bib-1 attribute set before its attributes and term.
 struct Z3950Attributes {
     int use = 1016;
     int structure = 1;

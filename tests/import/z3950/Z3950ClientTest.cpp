@@ -239,6 +239,36 @@ TEST(Z3950Faults, MalformedAndMissingRecordsAreMissing)
     client.close();
 }
 
+TEST(Z3950Records, ShortPresentAnswersAreAskedForAgain)
+{
+    QList<QByteArray> records;
+    for (int i = 1; i <= 4; ++i)
+        records << FakeZ3950Server::marcRecord({{"001", QByteArray::number(i)}});
+    QList<int> starts;
+    FakeZ3950Server server(afterInit([&](Peer &peer) {
+        if (!peer.request())
+            return;
+        peer.send(FakeZ3950Server::searchResponse(4));
+        // Two records at most an answer, then none at all.
+        while (const auto request = peer.request()) {
+            const BerElement *start = request->child(Ber::Context, 30);
+            starts << int(start ? start->integer().value_or(0) : 0);
+            const int from = starts.last();
+            peer.send(FakeZ3950Server::presentResponse(from <= 3 ? records.mid(from - 1, 2) : QList<QByteArray>()));
+        }
+    }));
+    Z3950Client client;
+    ASSERT_TRUE(client.connect(serverAt(server.port())));
+    ASSERT_EQ(client.search(QString(), {{u'@', QStringLiteral("x")}}), 4);
+    ASSERT_TRUE(client.present(1, 4)) << client.errorString().toStdString();
+    EXPECT_EQ(starts, (QList<int>{1, 3}));
+    ASSERT_EQ(client.records().size(), 4u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(client.records()[std::size_t(i)], records[i]);
+    ASSERT_TRUE(client.present(4, 1)); // the server has none there any more
+    client.close();
+}
+
 TEST(Z3950Faults, RefusalsAndClose)
 {
     {
