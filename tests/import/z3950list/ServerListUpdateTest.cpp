@@ -1,6 +1,7 @@
 #include "import/z3950list/ServerListUpdate.h"
 
 #include "import/z3950list/Z3950ServerList.h"
+#include "support/DevServerProcess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -188,6 +189,41 @@ TEST(ServerListUpdate, AcceptedListNeedsAServerSection)
         QString reason;
         EXPECT_EQ(ServerListUpdate::acceptedList(c.body, &reason).has_value(), c.accepted) << reason.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The development server's update service, over plain HTTP with its key, as "Aktualizacja" asks.
+TEST(ServerListUpdate, FromTheDevelopmentServersUpdateService)
+{
+    DevServerProcess server(QStringLiteral(KATALOG_SOURCE_DIR),
+                            {QStringLiteral("--update-port"), QStringLiteral("0"), QStringLiteral("--update-key"),
+                             QStringLiteral("klucz-testowy")});
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    QTemporaryDir dir;
+    ServerListUpdateRequest request;
+    request.address = ServerListUpdate::defaultAddress(QStringLiteral("http://127.0.0.1:%1/").arg(server.updatePort()));
+    request.listFile = dir.filePath(QStringLiteral("z3950.ini"));
+
+    // Without the key the service says no, and nothing is written.
+    ServerListUpdateResult result = ServerListUpdate::run(request);
+    EXPECT_FALSE(result.updated);
+    EXPECT_TRUE(result.message.startsWith(u"Błąd połączenia z serwisem Z39.50\r\nOdpowiedź serwisu: HTTP 4"))
+        << result.message.toStdString();
+    EXPECT_FALSE(QFile::exists(request.listFile));
+
+    request.headers = {{QByteArrayLiteral("X-Vesk-Auth-Key"), QByteArrayLiteral("klucz-testowy")}};
+    result = ServerListUpdate::run(request);
+    ASSERT_TRUE(result.updated) << result.message.toStdString();
+    EXPECT_EQ(result.servers, 3);
+    const Z3950ServerList list = Z3950ServerList::fromFile(request.listFile);
+    ASSERT_EQ(list.entries().size(), 3u);
+    EXPECT_TRUE(list.warnings().isEmpty());
+    EXPECT_EQ(list.entries()[0].server.name, u"Katalog przykładowy (example.org)");
+    EXPECT_EQ(list.entries()[2].server.user, u"gosc");
+    EXPECT_EQ(list.entries()[2].server.syntax, u"1.2.840.10003.5.109.10");
 }
 
 } // namespace
