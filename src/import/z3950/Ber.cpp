@@ -234,6 +234,7 @@ std::optional<BerElement> Decodec::read()
 {
     m_raw.clear();
     m_error.clear();
+    m_elements = 0;
     m_sourceFailed = false;
     BerElement top;
     if (!element(top, 1, m_maxMessage, nullptr))
@@ -245,6 +246,8 @@ bool Decodec::element(BerElement &out, int depth, qint64 room, const char *taken
 {
     if (depth > kMaxDepth)
         return fail(BerText::tooDeep());
+    if (++m_elements > kMaxElements)
+        return fail(BerText::tooLarge());
     // An identifier byte already read (inside an indefinite length) is the last byte of m_raw.
     const qsizetype start = m_raw.size() - (taken ? 1 : 0);
     char byte = taken ? *taken : 0;

@@ -103,13 +103,16 @@ private:
 };
 
 // Reads one whole top-level element (one message) at a time. What a server announces is never
-// trusted: the message as a whole, the nesting depth and the size of a length are capped, and
-// contents are read in pieces as they arrive, never reserved by the announced length.
+// trusted: the message as a whole, its number of elements, the nesting depth and the size of a
+// length are capped, and contents are read in pieces as they arrive, never reserved by the
+// announced length.
 class Decodec
 {
 public:
     static constexpr qint64 kDefaultMaxMessage = 64 * 1024 * 1024;
     static constexpr int kMaxDepth = 64;
+    // Elements in one message: each costs far more memory than its two bytes on the wire.
+    static constexpr qint64 kMaxElements = 1000000;
 
     explicit Decodec(ByteSource &source, qint64 maxMessage = kDefaultMaxMessage);
 
@@ -130,6 +133,7 @@ private:
     qint64 m_maxMessage;
     QByteArray m_raw;
     QString m_error;
+    qint64 m_elements = 0;
     bool m_sourceFailed = false;
 };
 

@@ -132,6 +132,14 @@ TEST(Ber, RefusesWhatAServerMustNotSend)
         EXPECT_FALSE(decoder.read()) << c.bytes.toHex(' ').left(40).toStdString();
         EXPECT_EQ(decoder.errorString(), c.message) << c.bytes.toHex(' ').left(40).toStdString();
     }
+    // Many tiny elements cost more than their bytes: their number is capped too.
+    QByteArray nulls;
+    for (qint64 i = 0; i <= Decodec::kMaxElements; ++i)
+        nulls += QByteArray::fromHex("0500");
+    MemorySource many(Codec::constructed(Ber::Universal, Ber::Sequence, nulls));
+    Decodec counting(many);
+    EXPECT_FALSE(counting.read());
+    EXPECT_EQ(counting.errorString(), BerText::tooLarge());
     // The cap is configurable, and counts the whole message.
     MemorySource source(Codec::primitive(Ber::Universal, Ber::OctetString, QByteArray(200, 'x')));
     Decodec small(source, 100);
