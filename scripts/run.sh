@@ -41,6 +41,44 @@ second=(python3 "$root/devserver/server.py" --port "$second_port"
 second_pid=$!
 trap 'kill $second_pid 2>/dev/null || true' EXIT
 
+# Z39.50 sources for "Protokół Z39.50": yaz-ztest (its test records) and Zebra over the demo
+# catalogue's records, each when installed; the server list and the converter plug-in list are
+# written once beside the demo configuration.
+z3950_port=$((port + 4))
+zebra_port=$((port + 5))
+z3950_pids=()
+if command -v yaz-ztest >/dev/null; then
+    yaz-ztest -l "$build/yaz-ztest.log" "tcp:127.0.0.1:$z3950_port" >/dev/null 2>&1 &
+    z3950_pids+=($!)
+fi
+if command -v zebrasrv >/dev/null; then
+    zebra="$build/zebra-demo"
+    rm -rf "$zebra" && mkdir -p "$zebra/register" "$zebra/shadow"
+    sed "s|profilePath: .:|profilePath: $root/tests/import/z3950zebra:|" "$root/tests/import/z3950zebra/zebra.cfg" > "$zebra/zebra.cfg"
+    printf 'register: %s:100M\nshadow: %s:100M\nlockDir: %s\nkeyTmpDir: %s\n' \
+        "$zebra/register" "$zebra/shadow" "$zebra" "$zebra" >> "$zebra/zebra.cfg"
+    (cd "$zebra" && zebraidx -c zebra.cfg update "$root/tests/import/z3950zebra/demo.mrc" >/dev/null 2>&1 &&
+        zebraidx -c zebra.cfg commit >/dev/null 2>&1)
+    (cd "$zebra" && exec zebrasrv -c zebra.cfg -l server.log "tcp:127.0.0.1:$zebra_port") >/dev/null 2>&1 &
+    z3950_pids+=($!)
+fi
+trap 'kill $second_pid ${z3950_pids[*]:-} 2>/dev/null || true' EXIT
+mkdir -p "$demo"
+if [ ! -e "$demo/z3950.ini" ]; then
+    {
+        if command -v zebrasrv >/dev/null; then
+            printf '[ZEBRA]\r\nnazwa=Katalog demonstracyjny (Zebra)\r\nip=127.0.0.1\r\nport=%s\r\nbaza=Default\r\ngrupa=Serwery lokalne\r\n\r\n' "$zebra_port"
+        fi
+        if command -v yaz-ztest >/dev/null; then
+            printf '[YAZ]\r\nnazwa=Serwer testowy yaz-ztest\r\nip=127.0.0.1\r\nport=%s\r\nbaza=Default\r\ngrupa=Serwery lokalne\r\n\r\n' "$z3950_port"
+        fi
+    } > "$demo/z3950.ini"
+fi
+if [ ! -e "$demo/z3950-konwertery.ini" ]; then
+    printf '[KONWERTER_UWAGA]\r\ndll=%s\r\nz=U\r\ndo=U\r\nuwaga=Rekord pobrany przez Z39.50\r\n' \
+        "$build/plugins/marc_note/katalog-converter-note.so" > "$demo/z3950-konwertery.ini"
+fi
+
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "No display: the client stays closed. With one: $build/src/app/katalog/katalog $demo/katalog.ini -login=katalog/katalog"
     "${server[@]}"
@@ -48,7 +86,7 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 "${server[@]}" &
 server_pid=$!
-trap 'kill $server_pid $second_pid 2>/dev/null || true' EXIT
+trap 'kill $server_pid $second_pid ${z3950_pids[*]:-} 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
     "$tool" ping "127.0.0.1:$port" >/dev/null 2>&1 && break
     sleep 0.2
