@@ -55,7 +55,7 @@ QString row(const SlipData &slip, const QString &callNumber, const QString &desc
 
 std::unique_ptr<TVeskRecord> fetchCopy(TVeskClient &client, qint32 selector, const QString &copyId)
 {
-    std::unique_ptr<TVeskRecord> entry = client.GetFirstEntry(6, selector, 3, QString(), copyId);
+    std::unique_ptr<TVeskRecord> entry = client.GetFirstEntry(6, selector, 3, copyId, QString());
     if (client.IsBroken())
         return nullptr;
     return entry;

@@ -33,8 +33,8 @@ QString description(const QString &line);
 // (line 14); every value escaped.
 QString row(const SlipData &slip, const QString &callNumber, const QString &descriptionLine, const Labels &labels);
 
-// The copy's entry: the first entry of index 6, mode 3, the copy's identifier as key, with the
-// display format of type "inwentarz" as selector. None when there is no such entry.
+// The copy's entry: the first entry of index 6, mode 3, restricted to the copy's identifier, with
+// the display format of type "inwentarz" as selector. None when there is no such entry.
 std::unique_ptr<TVeskRecord> fetchCopy(TVeskClient &client, qint32 selector, const QString &copyId);
 
 } // namespace ReservationSlip

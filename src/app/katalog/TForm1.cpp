@@ -150,6 +150,7 @@ TForm1::TForm1(QString programPath, QWidget *parent)
         runQuery(action.text, u'"' + action.text + u'"', true);
     });
     plugLinksActions();
+    plugOrderActions();
     m_router.plug(IndexAction::Kind::Report, [this](const IndexAction &action, const EntryRecord &) {
         runReportNamed(action.name, action.rest);
     });
@@ -300,7 +301,7 @@ void TForm1::buildStaticMenus()
     add(MainWindowText::reportMenu);
     // "Kon&to" is an item of the menu bar itself: it opens the account window.
     QAction *account = menuBar()->addAction(text(MainWindowText::accountMenu));
-    connect(account, &QAction::triggered, this, [this] { showUnavailable(text(MainWindowText::accountMenu)); });
+    connect(account, &QAction::triggered, this, [this] { handleOrderAction(QStringLiteral("&op=A")); });
     m_items[text(MainWindowText::accountMenu)] = account;
 
     QMenu *login = add(MainWindowText::loginMenu);
@@ -330,7 +331,8 @@ void TForm1::buildStaticMenus()
     printSlips->setCheckable(true);
     connect(printSlips, &QAction::toggled, this, [this](bool on) { m_settings.printReservationSlips = on; });
     m_items[text(MainWindowText::printSlips)] = printSlips;
-    m_items[text(MainWindowText::slipPrinter)] = unavailable(slips, text(MainWindowText::slipPrinter));
+    m_items[text(MainWindowText::slipPrinter)] =
+        slips->addAction(text(MainWindowText::slipPrinter), this, &TForm1::chooseSlipPrinter);
     QMenu *options = settings->addMenu(text(MainWindowText::otherOptions));
     QAction *ask = options->addAction(QStringLiteral("Pytaj przy starcie o poprzedni katalog"));
     ask->setCheckable(true);

@@ -42,6 +42,8 @@ class my_editor;
 class TOknoDiakrytyczne;
 class TOknoEdycji;
 class TOknoImportu;
+class TOknoKont;
+class TOknoZamawiania;
 class TOknoKHW;
 class TVeskClient;
 class TSchematPowiazan;
@@ -401,7 +403,23 @@ public:
     // Requests the services do not know; none: empty replies.
     std::function<QString(const QString &)> extraServices;
 
+    // --- circulation (TForm1Circulation.cpp) ------------------------------------------------------
+    // An entry's "&" action, or "&op=A" from "Kon&to": true when an operation was done.
+    bool handleOrderAction(const QString &action);
+    // "Zamknięte zamówienia" for the service "Z": the order chosen, else the default text.
+    QString chooseClosedOrder(const QString &defaultText);
+    TOknoZamawiania *orderingWindow();
+    // The reader's account while it is open.
+    TOknoKont *accountWindow();
+
 private:
+    struct CirculationState;
+    CirculationState &circulation();
+    void plugOrderActions();
+    // "Drukarka rewersów".
+    void chooseSlipPrinter();
+    std::shared_ptr<CirculationState> m_circulation;
+
     // Made once; the edit window's programs use them from the first login on.
     void installFormServices();
     struct FormServicesState;

@@ -12,7 +12,7 @@
 namespace {
 
 // The pickers of the main window: the record picker over the open catalogue (or another one for
-// "CV") and the authority windows. The closed orders and the labels answer as not available.
+// "CV"), the authority windows and the closed orders. The labels answer as not available.
 struct MainWindowPickers : FormServicePickers {
     TForm1 *window = nullptr;
     std::function<vesk_files *()> catalogue;
@@ -60,6 +60,12 @@ struct MainWindowPickers : FormServicePickers {
     std::optional<QString> simpleAuthoritySearch(const QString &letter, const QString &start) override
     {
         return simpleSearch ? simpleSearch(letter, start) : std::nullopt;
+    }
+    std::optional<QString> closedOrders(const QString &text) override
+    {
+        if (!catalogue())
+            return std::nullopt;
+        return window->chooseClosedOrder(text);
     }
 };
 
