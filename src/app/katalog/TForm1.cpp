@@ -14,6 +14,7 @@
 #include "browse/gui/PictureCache.h"
 #include "act/client/ClientActCatalogue.h"
 #include "import/gui/TOknoImportu.h"
+#include "import/z3950gui/TOknoZ3950.h"
 #include "net/ConnectionGate.h"
 #include "records/gui/TOknoEdycji.h"
 #include "session/LoginCaption.h"
@@ -97,7 +98,8 @@ void apply(QMenu *menu, const ControlState &state)
 TForm1::TForm1(QString programPath, QWidget *parent)
     : QMainWindow(parent), m_programPath(std::move(programPath)),
       m_programFolder(ProgramPaths::programFolder(m_programPath)),
-      m_session(QStringLiteral("version=K") + QCoreApplication::applicationVersion())
+      m_session(QStringLiteral("version=K") + QCoreApplication::applicationVersion()),
+      m_z3950Settings(std::make_unique<Z3950WindowSettings>())
 {
     setWindowTitle(text(MainWindowText::windowCaption));
     m_baseCaption = windowTitle();
@@ -348,6 +350,7 @@ void TForm1::buildStaticMenus()
         if (m_editWindow->tabCount() > 0)
             m_editWindow->showWindow();
     });
+    windows->addAction(QStringLiteral("Okno pobierania poprzez protokół Z39.50"), this, &TForm1::showZ3950Window);
     windows->addAction(QStringLiteral("Okno importu z pliku MARC21"), this, &TForm1::showImportWindow);
 
     QMenu *help = add(MainWindowText::helpMenu);
@@ -400,6 +403,7 @@ void TForm1::startUp(const QStringList &arguments)
         m_paletteSettings = DiacriticsPalette::read(configuration);
         readEditWindowSettings(configuration);
         readPickerSettings(configuration);
+        readZ3950Settings(configuration);
         loadFileTypes(configuration);
     }
     m_askForLastCatalogue = m_settings.askForLastCatalogue;
@@ -533,6 +537,7 @@ void TForm1::closeCatalogue()
         m_editWindow->finish();
     m_actCatalogue.reset();
     closeLinksWindow();
+    closeZ3950Window();
     m_router.plug(IndexAction::Kind::Picture, {});
     PictureCache::instance().setFetcher({});
     releaseQueryHistory();
@@ -704,11 +709,12 @@ void TForm1::rebuildRecordMenu()
     m_items[QStringLiteral("Rekord/Usuń")] = record->addAction(text(MainWindowText::recordDelete), this, [this] { deleteRecordOfGoTo(); });
     QMenu *fetch = record->addMenu(text(MainWindowText::recordFetch));
     m_menus[QStringLiteral("Rekord/Pobierz")] = fetch;
-    m_items[text(MainWindowText::fetchZ3950)] = unavailable(fetch, text(MainWindowText::fetchZ3950));
+    m_items[text(MainWindowText::fetchZ3950)] = fetch->addAction(text(MainWindowText::fetchZ3950), this, &TForm1::showZ3950Window);
     m_items[text(MainWindowText::fetchOtherCatalogues)] = unavailable(fetch, text(MainWindowText::fetchOtherCatalogues));
     m_items[text(MainWindowText::fetchMarcFile)] = fetch->addAction(text(MainWindowText::fetchMarcFile), this, &TForm1::showImportWindow);
     m_fetchPopup->clear();
-    m_items[QStringLiteral("popup/") + text(MainWindowText::fetchZ3950)] = unavailable(m_fetchPopup, text(MainWindowText::fetchZ3950));
+    m_items[QStringLiteral("popup/") + text(MainWindowText::fetchZ3950)] =
+        m_fetchPopup->addAction(text(MainWindowText::fetchZ3950), this, &TForm1::showZ3950Window);
     m_items[QStringLiteral("popup/") + text(MainWindowText::fetchOtherCatalogues)] =
         unavailable(m_fetchPopup, text(MainWindowText::fetchOtherCatalogues));
     m_items[QStringLiteral("popup/") + text(MainWindowText::fetchMarcFile)] =
@@ -842,6 +848,7 @@ void TForm1::logout()
         if (!m_localStore->create(m_settings.workingFolder))
             Messages::showError(QStringLiteral("Brak dostępu do folderu roboczego"));
     }
+    closeZ3950Window();
     if (vesk_files *catalogue = m_session.catalogue())
         catalogue->loadDescription();
     rebuild(true);
@@ -1009,6 +1016,7 @@ void TForm1::applyState()
     if (vesk_files *catalogue = m_session.catalogue(); catalogue && catalogue->client())
         inputs.takeServer(*catalogue->client());
     inputs.accountAllowed = m_session.target().accountAllowed;
+    inputs.z3950Configured = m_z3950Configured;
     QMenu *operation = menu(text(MainWindowText::operationMenu));
     inputs.operationItemCount = int(operation->actions().size());
     inputs.operationFirstItemVisible = !operation->actions().isEmpty() && operation->actions().front()->isVisible();
@@ -1305,6 +1313,7 @@ void TForm1::saveConfiguration()
                           [this](TMultiIniFile &configuration) {
                               writeEditWindowSettings(configuration);
                               writePickerSettings(configuration);
+                              writeZ3950Settings(configuration);
                           })
         == SaveOutcome::Failed)
         Messages::showError(kConfigurationSaveError);

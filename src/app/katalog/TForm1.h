@@ -57,6 +57,8 @@ class coll_serwer;
 struct EntryRecord;
 class ClientActCatalogue;
 class TMultiIniFile;
+class TOknoZ3950;
+struct Z3950WindowSettings;
 struct vesk_programm;
 struct vesk_criterium;
 class vesk_serwer;
@@ -98,6 +100,9 @@ public:
     // "Plik Marc 21": "Import z plików MARC21".
     void showImportWindow();
     TOknoImportu *importWindow() const { return m_importWindow; }
+    // "Protokół Z39.50": "Import Z39.50" (TForm1Z3950.cpp).
+    void showZ3950Window();
+    TOknoZ3950 *z3950Window() const { return m_z3950Window; }
     // "Wyszukaj wg kodu kreskowego": the barcode window.
     void showBarcodeWindow();
     // A barcode read in that window, and the chosen entry of its list; true when the copy's record
@@ -317,6 +322,9 @@ private:
 
     void readEditWindowSettings(const TMultiIniFile &configuration);
     void writeEditWindowSettings(TMultiIniFile &configuration) const;
+    void readZ3950Settings(const TMultiIniFile &configuration);
+    void writeZ3950Settings(TMultiIniFile &configuration) const;
+    void closeZ3950Window();
 
     // --- exit ------------------------------------------------------------------------------------
     void saveConfiguration();
@@ -374,6 +382,12 @@ private:
     FileChooser m_fileChooser;
     TOknoImportu *m_importWindow = nullptr;
     ImportOptions m_importOptions;
+    TOknoZ3950 *m_z3950Window = nullptr;
+    std::unique_ptr<Z3950WindowSettings> m_z3950Settings;
+    QString m_z3950ListFile;
+    QString m_z3950ConvertersFile;
+    QString m_z3950UpdateAddress;
+    bool m_z3950Configured = false;
     std::unique_ptr<ConnectionGate::Hold> m_importHold;
     // The record an import shows in the edit window, until its tab closes.
     struct PendingImport {
