@@ -29,7 +29,7 @@ namespace {
 constexpr int kFirstFetch = 20;  // records fetched with the search
 constexpr int kMoreFetch = 50;   // and with each "Pobierz następne rekordy"
 constexpr int kScanTerms = 20;
-constexpr int kCellHeight = 90;
+constexpr int kCellHeight = 120;
 
 QString menuFailurePrefix() { return QStringLiteral("Import Z39.50: "); }
 
