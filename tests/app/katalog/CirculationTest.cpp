@@ -14,6 +14,7 @@
 #include "circulation/gui/TOknoNowegoHasla.h"
 #include "circulation/gui/TOknoZamawiania.h"
 #include "records/gui/TOknoParametrow.h"
+#include "records/model/my_record.h"
 #include "reports/gui/ReportPrinters.h"
 #include "reports/table/ReportDescription.h"
 #include "reports/table/ReportFiles.h"
@@ -318,9 +319,22 @@ TEST_F(Circulation, AnAccountProgramWithParameters)
         whenModal<TOknoParametrow>(fill);
         mail->trigger();
         EXPECT_EQ(asked, 2);
+
+        // The same program from a cell's "OPERACJA" action: the reader's values and the
+        // action's own go to the parameter window.
+        QString given;
+        whenModal<TOknoParametrow>([&](TOknoParametrow &p) {
+            given = p.record() ? p.record()->get_value(QStringLiteral("KARTA")) : QString();
+            p.formPanel()->findChildren<QLineEdit *>().first()->setText(QStringLiteral("jan.k@example.org"));
+            p.executeButton()->click();
+        });
+        w.accountAction(QStringLiteral("OPERACJA Zmień adres e-mail|ZRODLO|konto"), QString());
+        EXPECT_EQ(given, QStringLiteral("C0001"));
+        w.accountAction(QStringLiteral("OPERACJA Brak takiej|"), QString());
     }));
-    ASSERT_EQ(messages.texts().size(), 1);
+    ASSERT_EQ(messages.texts().size(), 2);
     EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Niepoprawny adres e-mail"))) << messages.texts()[0].toStdString();
+    EXPECT_EQ(messages.texts()[1], QStringLiteral("Operacja nie jest dostępna"));
 }
 
 TEST_F(Circulation, ChangingTheReadersPassword)
