@@ -201,7 +201,7 @@ bool TOknoZ3950::chooseSource(const QString &id)
     return false;
 }
 
-bool TOknoZ3950::runJob(const QString &caption, const std::function<bool()> &work)
+bool TOknoZ3950::runJob(const QString &caption, const std::function<bool()> &work, const QString &failurePrefix)
 {
     std::atomic<bool> interrupted{false};
     bool succeeded = false;
@@ -220,7 +220,7 @@ bool TOknoZ3950::runJob(const QString &caption, const std::function<bool()> &wor
         return false;
     }
     if (!ran || !succeeded) {
-        showFailure(m_client.errorString());
+        showFailure(failurePrefix + m_client.errorString());
         return false;
     }
     return true;
@@ -242,7 +242,9 @@ bool TOknoZ3950::ensureConnected()
     if (m_client.isConnected())
         return true;
     const Z3950Server server = m_current->server;
-    return runJob(QStringLiteral("Łączenie z ") + server.name, [this, server] { return m_client.connect(server); });
+    // Opening the chosen source is the source menu's command: its failures say where they come from.
+    return runJob(QStringLiteral("Łączenie z ") + server.name, [this, server] { return m_client.connect(server); },
+                  menuFailurePrefix());
 }
 
 QString TOknoZ3950::runQueryDialog(const QString &initialValues)

@@ -111,7 +111,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    bool runJob(const QString &caption, const std::function<bool()> &work);
+    bool runJob(const QString &caption, const std::function<bool()> &work, const QString &failurePrefix = {});
     bool ensureConnected();
     void showFailure(const QString &text);
     void rebuildBrowser(std::optional<int> position = std::nullopt);
