@@ -48,7 +48,10 @@ z3950_port=$((port + 4))
 zebra_port=$((port + 5))
 z3950_pids=()
 if command -v yaz-ztest >/dev/null; then
-    yaz-ztest -l "$build/yaz-ztest.log" "tcp:127.0.0.1:$z3950_port" >/dev/null 2>&1 &
+    # yaz-ztest scans the words of "dummy-words" in its working folder ("Lista haseł").
+    mkdir -p "$build/yaz-ztest"
+    printf 'ADAM:3\nALFA:5\nBETA:7\nDELTA:11\nGAMMA:13\nKOMPUTER:24\nOMEGA:17\nPERL:9\n' > "$build/yaz-ztest/dummy-words"
+    (cd "$build/yaz-ztest" && exec yaz-ztest -l yaz-ztest.log "tcp:127.0.0.1:$z3950_port") >/dev/null 2>&1 &
     z3950_pids+=($!)
 fi
 if command -v zebrasrv >/dev/null; then

@@ -1454,6 +1454,8 @@ void TForm1::recordChanged(const QString &oldName, const QString &newNumber)
 {
     if (m_pendingImport && oldName == m_pendingImport->name)
         m_pendingImport->saved = true;
+    if (m_z3950Window && !oldName.isEmpty())
+        m_z3950Window->recordSaved(oldName, newNumber);
     // The tabs read their entries anew; a saved record is shown where the active tab has it.
     refreshTabs();
     if (newNumber.isEmpty())

@@ -7,6 +7,7 @@
 #include "import/z3950list/ServerListUpdate.h"
 #include "import/z3950list/Z3950ServerList.h"
 #include "net/TVeskClient.h"
+#include "records/editing/TEdycja.h"
 #include "records/gui/TOknoEdycji.h"
 #include "session/TMultiIniFile.h"
 #include "session/catalogue/vesk_files.h"
@@ -101,15 +102,21 @@ void TForm1::showZ3950Window()
         const std::optional<ConverterDeclaration> found = declared.find(QStringLiteral("U"), formats);
         if (!found)
             return std::nullopt;
+        // What the plug-in says comes prefixed "Z3950: " and is shown even when it succeeds.
         QStringList messages;
-        const std::unique_ptr<LoadedConverter> loaded = declared.load(*found, &messages);
+        QStringList said;
+        const std::unique_ptr<LoadedConverter> loaded =
+            declared.load(*found, &messages, [&said](const QString &message) { said << message; });
         if (!loaded) {
             Messages::showError(messages.join(u'\n'));
             return std::nullopt;
         }
         std::optional<QByteArray> converted = loaded->convert(record);
+        messages << said;
         if (!converted)
             Messages::showError(loaded->lastError());
+        else if (!messages.isEmpty())
+            Messages::showWarning(messages.join(u'\n'));
         return converted;
     };
     services.openRecord = [this](my_record &record, const QString &importName) {
@@ -123,6 +130,27 @@ void TForm1::showZ3950Window()
         m_editWindow->raise();
         m_editWindow->activateWindow();
         return true;
+    };
+    services.saveRecord = [this](my_record &record, const QString &importName) -> std::optional<QString> {
+        const QString kind = (record.identifier().isEmpty() ? importName.mid(1, 1) : record.identifier()).left(1);
+        TEdycja *records = m_editWindow->records();
+        if (!records || !m_editWindow->kindAvailable(kind)) {
+            Messages::showError(QStringLiteral("Brak formularza dla rekordów rodzaju \"") + kind + u'"');
+            return std::nullopt;
+        }
+        const TEdycja::Saved saved = records->save(kind, record);
+        if (!saved.ok) {
+            // Refused: the record goes to the edit window with the server's errors, to be mended
+            // and saved there.
+            if (!saved.message.isEmpty())
+                Messages::showError(saved.message);
+            m_editWindow->newRecordFromImport(importName, kind, record);
+            m_editWindow->showWindow();
+            return std::nullopt;
+        }
+        Messages::showInformation(QStringLiteral("Rekord został zapisany.\n\r") + saved.number);
+        recordChanged(QString(), saved.number);
+        return saved.number;
     };
     m_z3950Window->setServices(std::move(services));
     m_z3950Window->reloadSources();

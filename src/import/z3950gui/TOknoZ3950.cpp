@@ -139,7 +139,10 @@ void TOknoZ3950::setSettings(const Z3950WindowSettings &settings)
     if (m_settings.question.isEmpty())
         m_settings.question = Z3950Query::defaultQuestion();
     m_client.setLogFile(m_settings.logFile);
-    setPresentation(m_settings.presentation.isEmpty() ? QStringLiteral("ALA") : m_settings.presentation);
+    // A choice this window does not offer is not kept either.
+    const QString presentation = m_settings.presentation;
+    m_settings.presentation = QStringLiteral("ALA");
+    setPresentation(presentation);
 }
 
 void TOknoZ3950::reloadSources()
@@ -162,7 +165,7 @@ void TOknoZ3950::reloadSources()
         action->setData(source.id);
         m_sourceGroup->addAction(action);
         const QString id = source.id;
-        connect(action, &QAction::triggered, this, [this, id] { chooseSource(id); });
+        connect(action, &QAction::triggered, this, [this, id] { chooseSource(id, true); });
     }
     if (m_sources.empty())
         m_sourceMenu->addAction(QStringLiteral("(lista katalogów jest pusta)"))->setEnabled(false);
@@ -177,13 +180,22 @@ void TOknoZ3950::reloadSources()
     updateCommands();
 }
 
-bool TOknoZ3950::chooseSource(const QString &id)
+namespace {
+
+bool sameServer(const Z3950Server &a, const Z3950Server &b)
+{
+    return a.host == b.host && a.port == b.port && a.database == b.database && a.user == b.user && a.password == b.password
+           && a.syntax == b.syntax && a.timeoutSeconds == b.timeoutSeconds;
+}
+
+} // namespace
+
+bool TOknoZ3950::chooseSource(const QString &id, bool connectNow)
 {
     for (const Z3950Source &source : m_sources) {
         if (source.id != id)
             continue;
-        if (!m_current || m_current->id != id || m_current->server.host != source.server.host
-            || m_current->server.port != source.server.port || m_current->server.database != source.server.database) {
+        if (!m_current || m_current->id != id || !sameServer(m_current->server, source.server)) {
             m_client.close();
             m_searched = false;
             rebuildBrowser();
@@ -196,6 +208,8 @@ bool TOknoZ3950::chooseSource(const QString &id)
                 action->setChecked(action->data().toString() == id);
         setWindowTitle(QStringLiteral("Import Z39.50 - ") + source.server.name);
         updateCommands();
+        if (connectNow)
+            ensureConnected();
         return true;
     }
     return false;
@@ -306,6 +320,9 @@ bool TOknoZ3950::fetchMore()
         return false;
     }
     const int count = std::min(kMoreFetch, m_client.hitCount() - start + 1);
+    // The worker adds to the records the browser reads: no browser while it does.
+    delete m_browser;
+    m_browser = nullptr;
     const bool fetched = runJob(QStringLiteral("Pobieranie rekordów"), [this, start, count] { return m_client.present(start, count); });
     rebuildBrowser(start <= m_source.fetchedCount() ? std::optional<int>(start) : std::nullopt);
     return fetched;
@@ -368,6 +385,8 @@ bool TOknoZ3950::takeRecord(std::optional<int> position)
         return false;
     }
     const QByteArray bytes = m_client.records()[std::size_t(*position - 1)];
+    if (takenOverBefore(bytes))
+        return false;
     QStringList messages;
     ReaderMessages readerMessages;
     readerMessages.error = [&messages](const QString &message) { messages << message; };
@@ -381,7 +400,11 @@ bool TOknoZ3950::takeRecord(std::optional<int> position)
     if (!m_services.openRecord)
         return false;
     const QString kind = record_kind_of(record);
-    return m_services.openRecord(record, u'#' + kind + QStringLiteral("Z3950-") + QString::number(*position));
+    const QString name = u'#' + kind + QStringLiteral("Z3950-") + QString::number(*position);
+    if (!m_services.openRecord(record, name))
+        return false;
+    m_openedInEditWindow.insert(name, bytes);
+    return true;
 }
 
 bool TOknoZ3950::convertRecord(std::optional<int> position)
@@ -394,7 +417,10 @@ bool TOknoZ3950::convertRecord(std::optional<int> position)
     }
     if (!m_services.convert)
         return false;
-    const std::optional<QByteArray> converted = m_services.convert(m_client.records()[std::size_t(*position - 1)]);
+    const QByteArray bytes = m_client.records()[std::size_t(*position - 1)];
+    if (takenOverBefore(bytes))
+        return false;
+    const std::optional<QByteArray> converted = m_services.convert(bytes);
     if (!converted)
         return false;
     QStringList messages;
@@ -403,9 +429,34 @@ bool TOknoZ3950::convertRecord(std::optional<int> position)
     my_record record = parse_iso2709_string(*converted, *SharedConverters::record_source(), m_services.catalogueHasFormat, readerMessages);
     if (!messages.isEmpty())
         Messages::showWarning(messages.join(u'\n'));
-    if (!m_services.openRecord)
+    // Converted and saved at once; a record the server refuses is shown in the edit window with
+    // its errors, where it is saved once mended.
+    const QString name = u'#' + record_kind_of(record) + QStringLiteral("Z3950K-") + QString::number(*position);
+    m_openedInEditWindow.insert(name, bytes);
+    if (!m_services.saveRecord)
         return false;
-    return m_services.openRecord(record, u'#' + record_kind_of(record) + QStringLiteral("Z3950K-") + QString::number(*position));
+    const std::optional<QString> number = m_services.saveRecord(record, name);
+    if (!number)
+        return false;
+    recordSaved(name, *number);
+    return true;
+}
+
+bool TOknoZ3950::takenOverBefore(const QByteArray &record) const
+{
+    if (!m_takenOver.contains(record))
+        return false;
+    Messages::showInformation(QStringLiteral("Rekord został przeniesiony wcześniej"));
+    return true;
+}
+
+void TOknoZ3950::recordSaved(const QString &importName, const QString &number)
+{
+    const auto opened = m_openedInEditWindow.constFind(importName);
+    if (opened == m_openedInEditWindow.constEnd() || number.isEmpty())
+        return;
+    m_takenOver.insert(*opened, QStringLiteral("VESK #") + number.trimmed());
+    m_openedInEditWindow.erase(opened);
 }
 
 void TOknoZ3950::updateSources()

@@ -3,6 +3,7 @@
 #include "import/z3950/Z3950Client.h"
 #include "import/z3950view/Z3950ResultSource.h"
 
+#include <QHash>
 #include <QMainWindow>
 
 #include <functional>
@@ -57,6 +58,9 @@ public:
         // Opens the record in the edit window as a new record from import, and brings that window
         // to the front; false when it cannot (no form for its kind).
         std::function<bool(my_record &record, const QString &importName)> openRecord;
+        // Saves the record as a new record of its kind: its number, or none when the server
+        // refused it (the caller has then shown it, with the server's errors, in the edit window).
+        std::function<std::optional<QString>(my_record &record, const QString &importName)> saveRecord;
     };
 
     explicit TOknoZ3950(QWidget *parent = nullptr);
@@ -68,8 +72,9 @@ public:
 
     // Rebuilds the source menu from the list and chooses the remembered server.
     void reloadSources();
-    // Chooses a server (closing the connection to the one before); false for an unknown id.
-    bool chooseSource(const QString &id);
+    // Chooses a server (closing the connection to the one before); false for an unknown id. Chosen
+    // from the menu, the server is connected and initialised at once.
+    bool chooseSource(const QString &id, bool connectNow = false);
     const std::optional<Z3950Source> &currentSource() const { return m_current; }
 
     // "Zapytanie": the query dialog, then the search as a job.
@@ -89,8 +94,11 @@ public:
     void setPresentation(const QString &choice);
     void zoomCells(double factor);
 
-    // Told about a record saved or changed elsewhere; nothing in this window depends on it.
-    void recordChanged(const QString &) {}
+    // Told when the edit window saved a record: a record this window opened there (by its import
+    // name) is from now on one taken over, as "VESK #" + its number.
+    void recordSaved(const QString &importName, const QString &number);
+    // The mark of a record taken over before ("VESK #" + number), or empty.
+    QString takenOverAs(const QByteArray &record) const { return m_takenOver.value(record); }
 
     Z3950Client &client() { return m_client; }
     LMBrowser *browser() const { return m_browser; }
@@ -112,6 +120,8 @@ protected:
 
 private:
     bool runJob(const QString &caption, const std::function<bool()> &work, const QString &failurePrefix = {});
+    // Says so and gives true when the record was taken over before.
+    bool takenOverBefore(const QByteArray &record) const;
     bool ensureConnected();
     void showFailure(const QString &text);
     void rebuildBrowser(std::optional<int> position = std::nullopt);
@@ -126,6 +136,10 @@ private:
     std::vector<Z3950Source> m_sources;
     std::optional<Z3950Source> m_current;
     QString m_lastQueryValues;
+    // Records taken into the catalogue (by their bytes as received) and the records the edit window
+    // holds for this window until they are saved (by import name).
+    QHash<QByteArray, QString> m_takenOver;
+    QHash<QString, QByteArray> m_openedInEditWindow;
     QString m_lastError;
     bool m_searched = false;
 

@@ -8,6 +8,7 @@
 #include "records/model/my_record.h"
 #include "session/gui/ProgressWindow.h"
 #include "session/jobs/LongOperation.h"
+#include "session/messages/Messages.h"
 
 #include "../z3950/FakeZ3950Server.h"
 #include "../z3950/YazZtest.h"
@@ -127,6 +128,55 @@ TEST_F(Z3950Window, PobierzOpensTheRecordUnderTheCursorAsANewRecordFromImport)
     window.browser()->source().action(QStringLiteral("3"), QStringLiteral("*"));
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[1].name, QStringLiteral("#UZ3950-3"));
+
+    // Once the edit window has saved it, the record is one taken over: not again.
+    window.recordSaved(QStringLiteral("#UZ3950-2"), QStringLiteral("U120"));
+    EXPECT_EQ(window.takenOverAs(window.client().records().at(1)), QStringLiteral("VESK #U120"));
+    messages.clear();
+    EXPECT_FALSE(window.takeRecord(2));
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Rekord został przeniesiony wcześniej")});
+    // One never saved may be taken again.
+    EXPECT_TRUE(window.takeRecord(3));
+}
+
+TEST_F(Z3950Window, PresentationZoomAndTheListUpdate)
+{
+    window.resize(720, 560);
+    window.show();
+    answerQueryWith(QStringLiteral("Q.1|!|T.1|3|"));
+    window.askQuery();
+    ASSERT_TRUE(window.browser());
+    const int height = window.browser()->cellHeight();
+    window.zoomCells(1.25);
+    EXPECT_EQ(window.browser()->cellHeight(), int(height * 1.25));
+    window.zoomCells(0.8);
+    EXPECT_EQ(window.browser()->cellHeight(), height);
+
+    window.setPresentation(QStringLiteral("UTF-8"));
+    EXPECT_EQ(window.settings().presentation, QStringLiteral("UTF-8"));
+    Z3950WindowSettings settings;
+    settings.presentation = QStringLiteral("Mazovia"); // not offered here
+    window.setSettings(settings);
+    EXPECT_EQ(window.settings().presentation, QStringLiteral("ALA"));
+
+    int updates = 0;
+    TOknoZ3950::Services services;
+    services.sources = [this] { return sources; };
+    services.updateList = [&updates, this] {
+        ++updates;
+        sources.push_back(sourceAt(ztest.port(), QStringLiteral("DRUGI")));
+        return true;
+    };
+    window.setServices(services);
+    messages.answerWith(Messages::kNo);
+    window.updateSources();
+    EXPECT_EQ(updates, 0);
+    EXPECT_EQ(messages.texts().back(), QStringLiteral("Czy chcesz zaktualizować listę katalogów źródłowych?"));
+    messages.answerWith(Messages::kYes);
+    window.updateSources();
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(window.sourceMenu()->actions().at(0)->menu()->actions().size(), 2);
 }
 
 TEST_F(Z3950Window, KonwertujGoesThroughTheNotePlugIn)
@@ -150,14 +200,24 @@ TEST_F(Z3950Window, KonwertujGoesThroughTheNotePlugIn)
         const auto loaded = plugins.load(*plugins.find(QStringLiteral("U"), QStringLiteral("UA")), &problems);
         return loaded ? loaded->convert(record) : std::nullopt;
     };
+    // Converted records are saved at once.
+    services.saveRecord = [this](my_record &record, const QString &name) -> std::optional<QString> {
+        opened.push_back({name, record.get_value(QStringLiteral("245Z.1.1.1.1")), record.get_value(QStringLiteral("590Z.1.1.1.1"))});
+        return QStringLiteral("U500");
+    };
     window.setServices(services);
     answerQueryWith(QStringLiteral("Q.1|!|T.1|2|"));
     window.askQuery();
     ASSERT_TRUE(window.convertAction()->isEnabled());
     EXPECT_TRUE(window.convertRecord(1));
     ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].name, QStringLiteral("#UZ3950K-1"));
     EXPECT_EQ(opened[0].note, QStringLiteral("^aZ serwera testowego"));
     EXPECT_FALSE(opened[0].title.isEmpty());
+    EXPECT_EQ(window.takenOverAs(window.client().records().at(0)), QStringLiteral("VESK #U500"));
+    EXPECT_FALSE(window.convertRecord(1));
+    EXPECT_FALSE(window.takeRecord(1));
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 TEST(Z3950WindowSilentServer, PrzerwijLeavesAServerThatNeverAnswers)
