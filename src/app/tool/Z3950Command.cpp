@@ -141,7 +141,7 @@ int z3950Command(const QStringList &arguments, ToolIo &io)
     QByteArray whole;
     for (int position = start; position <= last; ++position) {
         if (client.hasRecord(position))
-            whole += client.records()[std::size_t(position - 1)];
+            whole += client.record(position);
         else
             io.err << QStringLiteral("Rekord ") << position << QStringLiteral(": serwer nie przysłał rekordu") << Qt::endl;
     }

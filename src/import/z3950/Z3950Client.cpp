@@ -74,6 +74,43 @@ void Z3950Client::close()
     m_connection->close();
 }
 
+void Z3950Client::forgetRecords()
+{
+    m_records.clear();
+    m_prefix = 0;
+    m_prefixView.clear();
+    m_prefixViewStale = false;
+}
+
+void Z3950Client::store(int position, const QByteArray &bytes)
+{
+    m_records[position] = bytes;
+    if (position <= m_prefix) {
+        m_prefixViewStale = true;
+        return;
+    }
+    for (auto at = m_records.upper_bound(m_prefix); at != m_records.end() && qint64(at->first) == qint64(m_prefix) + 1; ++at)
+        ++m_prefix;
+}
+
+QByteArray Z3950Client::record(int position) const
+{
+    const auto at = m_records.find(position);
+    return at == m_records.end() ? QByteArray() : at->second;
+}
+
+const std::vector<QByteArray> &Z3950Client::records() const
+{
+    if (m_prefixViewStale || m_prefixView.size() != std::size_t(m_prefix)) {
+        m_prefixView.clear();
+        m_prefixView.reserve(std::size_t(m_prefix));
+        for (auto at = m_records.begin(); at != m_records.end() && at->first <= m_prefix; ++at)
+            m_prefixView.push_back(at->second);
+        m_prefixViewStale = false;
+    }
+    return m_prefixView;
+}
+
 std::optional<BerElement> Z3950Client::exchange(const QByteArray &request)
 {
     if (!m_connection->isOpen()) {
@@ -103,7 +140,7 @@ bool Z3950Client::connect(const Z3950Server &server)
 {
     close();
     m_server = server;
-    m_records.clear();
+    forgetRecords();
     m_hitCount = 0;
     m_scanOffered = false;
     m_error.clear();
@@ -137,7 +174,7 @@ std::optional<int> Z3950Client::search(const QString &expression, const QList<Z3
         fail(QStringLiteral("Niekompletne wyrażenie wyszukiwawcze"));
         return std::nullopt;
     }
-    m_records.clear();
+    forgetRecords();
     m_hitCount = 0;
     const std::optional<BerElement> answer = exchange(Z3950Requests::search(m_server, tree, criteria));
     if (!answer)
@@ -169,10 +206,8 @@ bool Z3950Client::present(int start, int count)
         // rest is asked for again. An answer with none leaves the chunk missing.
         const int got = int(std::min<std::size_t>(result.records.size(), std::size_t(chunk)));
         const int placed = got > 0 ? got : chunk;
-        if (m_records.size() < std::size_t(from - 1 + placed))
-            m_records.resize(std::size_t(from - 1 + placed));
         for (int i = 0; i < placed; ++i)
-            m_records[std::size_t(from - 1 + i)] = i < got ? result.records[std::size_t(i)] : Z3950Answers::kMissing;
+            store(int(from + i), i < got ? result.records[std::size_t(i)] : Z3950Answers::kMissing);
         from += placed;
     }
     return true;
@@ -209,15 +244,15 @@ std::optional<QStringList> Z3950Client::scan(const Z3950Criterion &criterion, in
 
 bool Z3950Client::hasRecord(int position) const
 {
-    return position >= 1 && std::size_t(position) <= m_records.size()
-           && Z3950Answers::isWholeRecord(m_records[std::size_t(position - 1)]);
+    const auto at = m_records.find(position);
+    return at != m_records.end() && Z3950Answers::isWholeRecord(at->second);
 }
 
 bool Z3950Client::ensureFetched(int position)
 {
     if (position < 1 || position > m_hitCount)
         return false;
-    if (std::size_t(position) <= m_records.size() && !m_records[std::size_t(position - 1)].isEmpty())
+    if (m_records.count(position) != 0)
         return true;
     // The chunk the position falls in.
     const int start = (position - 1) / m_presentChunk * m_presentChunk + 1;
@@ -231,7 +266,7 @@ std::optional<QStringList> Z3950Client::displayLines(int position)
     if (!hasRecord(position))
         return QStringList{kBold + QStringLiteral("Brak rekordu") + kPlain};
     const std::shared_ptr<const converter> source = m_source ? m_source : SharedConverters::record_source();
-    const my_record record = parse_iso2709_string(m_records[std::size_t(position - 1)], *source, true, ReaderMessages{});
+    const my_record record = parse_iso2709_string(m_records.at(position), *source, true, ReaderMessages{});
     const QString title = subfields(record.get_value(QStringLiteral("245Z.1.1.1.1")), QStringLiteral("ab"));
     const QString author = subfields(record.get_value(QStringLiteral("100Z.1.1.1.1")), QStringLiteral("a"));
     QStringList lines;

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -62,9 +63,15 @@ public:
 
     QString errorString() const { return m_error; }
     int hitCount() const { return m_hitCount; }
-    // By position − 1: an empty array for a position not fetched yet, "00000" for one the server
-    // had no (whole) record for, else the record's bytes as received.
-    const std::vector<QByteArray> &records() const { return m_records; }
+    // The record at the position (1 … hitCount()): an empty array when it is not fetched yet,
+    // "00000" when the server had no (whole) record for it, else the record's bytes as received.
+    // Only what was fetched is kept, wherever in the hits it lies.
+    QByteArray record(int position) const;
+    // How many leading positions 1 … n are fetched (each a record or "00000").
+    int fetchedPrefix() const { return m_prefix; }
+    // The fetched leading positions, by position − 1: record(1) … record(fetchedPrefix()). Built
+    // when first asked for after a fetch; record() needs no copy.
+    const std::vector<QByteArray> &records() const;
     // Whether the position holds a whole ISO 2709 record.
     bool hasRecord(int position) const;
 
@@ -111,7 +118,14 @@ private:
     Z3950Server m_server;
     std::unique_ptr<Z3950Connection> m_connection;
     std::shared_ptr<const converter> m_source;
-    std::vector<QByteArray> m_records;
+    void forgetRecords();
+    void store(int position, const QByteArray &bytes);
+
+    // By position: sparse, as a server's hit count may run into the billions.
+    std::map<int, QByteArray> m_records;
+    int m_prefix = 0;
+    mutable std::vector<QByteArray> m_prefixView;
+    mutable bool m_prefixViewStale = false;
     QList<Z3950ScanTerm> m_lastScan;
     QString m_error;
     QString m_logFile;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <thread>
 
 namespace {
@@ -47,11 +48,13 @@ TEST_F(AgainstYazZtest, SearchAndPresentGiveYazClientsRecords)
     EXPECT_EQ(*hits, 24);
     EXPECT_EQ(m_client.hitCount(), 24);
     ASSERT_TRUE(m_client.present(1, 24)) << m_client.errorString().toStdString();
+    ASSERT_EQ(m_client.fetchedPrefix(), 24);
     ASSERT_EQ(m_client.records().size(), 24u);
     QByteArray ours;
     for (int i = 1; i <= 24; ++i) {
         EXPECT_TRUE(m_client.hasRecord(i)) << i;
-        ours += m_client.records()[std::size_t(i - 1)];
+        EXPECT_TRUE(m_client.records()[std::size_t(i - 1)] == m_client.record(i)) << i;
+        ours += m_client.record(i);
     }
     const QByteArray theirs = m_ztest.yazClientRecords(QStringLiteral("24"), 24);
     ASSERT_FALSE(theirs.isEmpty());
@@ -93,7 +96,8 @@ TEST_F(AgainstYazZtest, BrowserSourceOverTheHits)
     EXPECT_FALSE(m_client.next(QStringLiteral("3")));
     EXPECT_FALSE(m_client.previous(QStringLiteral("1")));
     EXPECT_FALSE(m_client.lines(QStringLiteral("4")));
-    EXPECT_TRUE(m_client.records().empty());
+    EXPECT_EQ(m_client.fetchedPrefix(), 0);
+    EXPECT_TRUE(m_client.record(2).isEmpty());
     // Lines are fetched on demand.
     const std::optional<QStringList> lines = m_client.lines(QStringLiteral("2"));
     ASSERT_TRUE(lines) << m_client.errorString().toStdString();
@@ -229,11 +233,11 @@ TEST(Z3950Faults, MalformedAndMissingRecordsAreMissing)
     ASSERT_TRUE(client.connect(serverAt(server.port())));
     ASSERT_EQ(client.search(QString(), {{u'@', QStringLiteral("x")}}), 5);
     ASSERT_TRUE(client.present(1, 5)) << client.errorString().toStdString();
-    ASSERT_EQ(client.records().size(), 5u);
-    EXPECT_EQ(client.records()[0], good);
+    ASSERT_EQ(client.fetchedPrefix(), 5);
+    EXPECT_EQ(client.record(1), good);
     for (int i = 2; i <= 5; ++i) {
         EXPECT_FALSE(client.hasRecord(i));
-        EXPECT_EQ(client.records()[std::size_t(i - 1)], Z3950Answers::kMissing);
+        EXPECT_EQ(client.record(i), Z3950Answers::kMissing);
     }
     EXPECT_EQ(client.displayLines(3), QStringList{QStringLiteral("\x1bSB\x1a" "Brak rekordu\x1bS\x1a")});
     client.close();
@@ -262,10 +266,79 @@ TEST(Z3950Records, ShortPresentAnswersAreAskedForAgain)
     ASSERT_EQ(client.search(QString(), {{u'@', QStringLiteral("x")}}), 4);
     ASSERT_TRUE(client.present(1, 4)) << client.errorString().toStdString();
     EXPECT_EQ(starts, (QList<int>{1, 3}));
-    ASSERT_EQ(client.records().size(), 4u);
+    ASSERT_EQ(client.fetchedPrefix(), 4);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(client.records()[std::size_t(i)], records[i]);
+        EXPECT_EQ(client.record(i + 1), records[i]);
     ASSERT_TRUE(client.present(4, 1)); // the server has none there any more
+    client.close();
+}
+
+TEST(Z3950Records, AHugeHitCountKeepsOnlyWhatIsFetched)
+{
+    // The server says 2^31 − 1 hits; the last one is asked for first. Only its chunk is kept.
+    const QByteArray record = FakeZ3950Server::marcRecord({{"001", "last"}, {"245", "10\x1f" "aOstatni"}});
+    QList<QPair<int, int>> asked;
+    FakeZ3950Server server(afterInit([&](Peer &peer) {
+        if (!peer.request())
+            return;
+        peer.send(FakeZ3950Server::searchResponse(INT_MAX));
+        while (const auto request = peer.request()) {
+            const BerElement *start = request->child(Ber::Context, 30);
+            const BerElement *number = request->child(Ber::Context, 29);
+            asked << qMakePair(int(start ? start->integer().value_or(0) : 0), int(number ? number->integer().value_or(0) : 0));
+            peer.send(FakeZ3950Server::presentResponse(QList<QByteArray>(asked.last().second, record)));
+        }
+    }));
+    Z3950Client client;
+    client.setPresentChunk(50);
+    ASSERT_TRUE(client.connect(serverAt(server.port())));
+    ASSERT_EQ(client.search(QString(), {{u'@', QStringLiteral("x")}}), INT_MAX);
+    EXPECT_EQ(client.last(), QStringLiteral("2147483647"));
+    const std::optional<QStringList> lines = client.lines(QStringLiteral("2147483647"));
+    ASSERT_TRUE(lines) << client.errorString().toStdString();
+    EXPECT_EQ(lines->first(), QStringLiteral("\x1bSB\x1a" "Ostatni\x1bS\x1a"));
+    // 2147483601 … 2147483647: the chunk of fifty the position falls in, cut at the hit count.
+    EXPECT_EQ(asked, (QList<QPair<int, int>>{{2147483601, 47}}));
+    EXPECT_EQ(client.record(INT_MAX), record);
+    EXPECT_EQ(client.record(2147483601), record);
+    EXPECT_TRUE(client.record(2147483600).isEmpty());
+    EXPECT_TRUE(client.record(1).isEmpty());
+    EXPECT_EQ(client.fetchedPrefix(), 0);
+    EXPECT_TRUE(client.records().empty());
+    EXPECT_TRUE(client.hasRecord(INT_MAX));
+    EXPECT_FALSE(client.next(QStringLiteral("2147483647")));
+    client.close();
+}
+
+TEST(Z3950Records, FetchedPrefixGrowsOverGaps)
+{
+    QList<QByteArray> records;
+    for (int i = 1; i <= 6; ++i)
+        records << FakeZ3950Server::marcRecord({{"001", QByteArray::number(i)}});
+    FakeZ3950Server server(afterInit([&](Peer &peer) {
+        if (!peer.request())
+            return;
+        peer.send(FakeZ3950Server::searchResponse(6));
+        while (const auto request = peer.request()) {
+            const int start = int(request->child(Ber::Context, 30)->integer().value_or(1));
+            const int number = int(request->child(Ber::Context, 29)->integer().value_or(0));
+            peer.send(FakeZ3950Server::presentResponse(records.mid(start - 1, number)));
+        }
+    }));
+    Z3950Client client;
+    ASSERT_TRUE(client.connect(serverAt(server.port())));
+    ASSERT_EQ(client.search(QString(), {{u'@', QStringLiteral("x")}}), 6);
+    ASSERT_TRUE(client.present(4, 2));
+    EXPECT_EQ(client.fetchedPrefix(), 0);
+    ASSERT_TRUE(client.present(1, 2));
+    EXPECT_EQ(client.fetchedPrefix(), 2);
+    ASSERT_EQ(client.records().size(), 2u);
+    ASSERT_TRUE(client.present(3, 1));
+    EXPECT_EQ(client.fetchedPrefix(), 5);
+    ASSERT_EQ(client.records().size(), 5u);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(client.records()[std::size_t(i - 1)], records[i - 1]) << i;
+    EXPECT_TRUE(client.record(6).isEmpty());
     client.close();
 }
 
@@ -374,7 +447,7 @@ TEST(Z3950Records, Marc8ThroughAlaGivesPolishLetters)
     ASSERT_EQ(client.search(QString(), {{u'!', QStringLiteral("Łódź")}}), 1);
     const QString text = client.displayText(1);
     EXPECT_TRUE(text.startsWith(QStringLiteral("Łódź i Wąchock / Wiśniewski, Łukasz\n"))) << text.toStdString();
-    EXPECT_EQ(client.records()[0], record);
+    EXPECT_EQ(client.record(1), record);
     client.close();
 }
 
