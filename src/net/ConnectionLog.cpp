@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,8 @@ struct LogState {
     std::atomic<bool> enabled{false};
     QString directory;
     std::unique_ptr<QFile> file;
+    std::mutex secretsMutex;
+    QStringList secrets;
 };
 
 LogState &state()
@@ -72,6 +75,53 @@ void write(const QString &text)
                          + QStringLiteral("\r\n");
     s.file->write(line.toUtf8());
     s.file->flush();
+}
+
+void addSecret(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    LogState &s = state();
+    const std::lock_guard lock(s.secretsMutex);
+    s.secrets.append(text);
+}
+
+void removeSecret(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    LogState &s = state();
+    const std::lock_guard lock(s.secretsMutex);
+    s.secrets.removeOne(text);
+}
+
+QStringList secrets()
+{
+    LogState &s = state();
+    const std::lock_guard lock(s.secretsMutex);
+    return s.secrets;
+}
+
+QString masked(const QString &text)
+{
+    QStringList hidden = secrets();
+    if (hidden.isEmpty())
+        return text;
+    // The longest first, so that a secret holding another is hidden whole.
+    std::sort(hidden.begin(), hidden.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    QString out = text;
+    for (const QString &secret : hidden)
+        out.replace(secret, QString::fromUtf16(kMask));
+    return out;
+}
+
+void Secret::reset(const QStringList &texts)
+{
+    for (const QString &text : texts)
+        addSecret(text);
+    for (const QString &text : std::as_const(m_texts))
+        removeSecret(text);
+    m_texts = texts;
 }
 
 } // namespace ConnectionLog

@@ -321,8 +321,19 @@ void LMSocket::PutString(const QString &text)
 {
     if (m_broken)
         return;
-    QByteArray bytes = m_utf8 ? WireUtf8::encode(text) : EscapedAnsi::encode(text);
-    const auto hidden = m_bookingRequest ? bookingSecrets(bytes) : std::vector<std::pair<qsizetype, qsizetype>>{};
+    const auto encode = [this](const QString &t) { return m_utf8 ? WireUtf8::encode(t) : EscapedAnsi::encode(t); };
+    QByteArray bytes = encode(text);
+    auto hidden = m_bookingRequest ? bookingSecrets(bytes) : std::vector<std::pair<qsizetype, qsizetype>>{};
+    if (ConnectionLog::isEnabled()) {
+        // The registered secrets, found in the bytes as they go out.
+        for (const QString &secret : ConnectionLog::secrets()) {
+            const QByteArray wire = encode(secret);
+            if (wire.isEmpty())
+                continue;
+            for (qsizetype at = bytes.indexOf(wire); at >= 0; at = bytes.indexOf(wire, at + 1))
+                hidden.emplace_back(at, at + wire.size());
+        }
+    }
     m_transform.encodeRun(bytes.data(), bytes.size());
 
     // Appends a run of the string, marking the parts of it the log must not show.
@@ -365,11 +376,24 @@ void LMSocket::logWrite(const char *bytes, qsizetype size) const
     QString decimals;
     characters.reserve(size);
     decimals.reserve(size * 4);
-    for (qsizetype i = 0; i < size; ++i) {
-        const bool secret = std::any_of(m_secretRanges.begin(), m_secretRanges.end(), [&](const auto &range) {
+    const auto isSecret = [&](qsizetype i) {
+        return std::any_of(m_secretRanges.begin(), m_secretRanges.end(), [&](const auto &range) {
             return offset + i >= range.first && offset + i < range.second;
         });
-        const auto byte = secret ? static_cast<unsigned char>('*') : static_cast<unsigned char>(bytes[i]);
+    };
+    for (qsizetype i = 0; i < size; ++i) {
+        if (isSecret(i)) {
+            // A hidden run shows as a fixed mask, which tells nothing of its length.
+            if (i > 0 && isSecret(i - 1))
+                continue;
+            for (const QChar c : QStringView(ConnectionLog::kMask)) {
+                characters.append(c);
+                decimals.append(u' ');
+                decimals.append(QString::number(c.unicode()));
+            }
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(bytes[i]);
         // Control bytes would make the file unreadable; their values follow in decimal anyway.
         characters.append(byte < 0x20 ? QChar(u'.') : QChar(Windows1250::toUnicode(byte)));
         decimals.append(u' ');
@@ -529,7 +553,8 @@ QString LMSocket::GetString()
             const QString text = decodeString(QByteArray(readPointer(), end - (m_position - 1)));
             m_position = end + 2;
             if (ConnectionLog::isEnabled())
-                log(QStringLiteral("odczytałem String(") + QString::number(m_lastReadBytes) + QStringLiteral("): ") + text);
+                log(QStringLiteral("odczytałem String(") + QString::number(m_lastReadBytes) + QStringLiteral("): ")
+                    + ConnectionLog::masked(text));
             return text;
         }
         scanned = m_count;
@@ -557,7 +582,7 @@ QString LMSocket::GetLong()
             m_position = end + 2;
             const QString text = decodeString(std::move(collected));
             if (ConnectionLog::isEnabled())
-                log(QStringLiteral("odczytałem Long: ") + text);
+                log(QStringLiteral("odczytałem Long: ") + ConnectionLog::masked(text));
             return text;
         }
         if (bufferFull()) {

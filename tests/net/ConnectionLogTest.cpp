@@ -1,6 +1,8 @@
 #include "NetTestSupport.h"
 #include "ScriptedPeer.h"
 
+#include "net/WireText.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -89,8 +91,9 @@ TEST(ConnectionLog, MasksThePasswordRequests)
     const QString text = log.text();
     EXPECT_FALSE(text.contains(QStringLiteral("tajne")));
     EXPECT_FALSE(text.contains(QStringLiteral("116 97 106 110 101")));
-    EXPECT_TRUE(text.contains(QStringLiteral("wysłanie 7 bajtów: \u0081*****.")));
-    EXPECT_TRUE(text.contains(QStringLiteral("dziesiętnie: 134 42 42 42 42 42 0")));
+    // A fixed mask: the length is not told either.
+    EXPECT_TRUE(text.contains(QStringLiteral("wysłanie 7 bajtów: \u0081***.")));
+    EXPECT_TRUE(text.contains(QStringLiteral("dziesiętnie: 134 42 42 42 0")));
     EXPECT_TRUE(text.contains(QStringLiteral("dziesiętnie: 128 106 97 110 0")));
 }
 
@@ -113,7 +116,69 @@ TEST(ConnectionLog, MasksThePasswordValuesOfCirculationRequests)
     const QString text = log.text();
     EXPECT_FALSE(text.contains(QStringLiteral("tajne")));
     EXPECT_FALSE(text.contains(QStringLiteral("sekret")));
-    EXPECT_TRUE(text.contains(QStringLiteral("wysłanie 40 bajtów: &&op=H&nowe=******&karta=C1&haslo=*****.")))
+    EXPECT_TRUE(text.contains(QStringLiteral("wysłanie 40 bajtów: &&op=H&nowe=***&karta=C1&haslo=***.")))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral(" 61 42 42 42 42 42 0"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" 61 42 42 42 0"))) << text.toStdString();
+}
+
+// An account program carries the reader's password inside its values text (request 201 "X"):
+// while the password is registered it is masked wherever it stands, in the characters and in the
+// decimals of the bytes as they go out, and in what the server sends back; afterwards it is not.
+TEST(ConnectionLog, MasksRegisteredSecretsInEveryRequest)
+{
+    TTimer timerThread{50};
+    RecordingOwner owner;
+    ScriptedPeer peer;
+    CapturedLog log;
+    LMSocket socket(QStringLiteral("127.0.0.1"), &owner, peer.port(), quickTiming(), &timerThread);
+    ASSERT_TRUE(peer.acceptClient());
+    const QString password = QStringLiteral("Żółw7");
+    const QString values = QStringLiteral("KARTA|C0001|HASLO|Żółw7|EMAIL|Żółw7@example.org|");
+    const auto sendProgram = [&] {
+        socket.BeginRequest();
+        socket.PutByte(201);
+        socket.PutByte('X');
+        socket.PutString(QStringLiteral("5"));
+        socket.PutString(values);
+        socket.PutString(QString());
+        socket.Send();
+        peer.send(EscapedAnsi::encode(QStringLiteral("Złe hasło: Żółw7")) + QByteArray(1, '\0'));
+        socket.GetString();
+        socket.EndRequest();
+    };
+    {
+        const ConnectionLog::Secret secret({password});
+        EXPECT_EQ(ConnectionLog::secrets(), QStringList{password});
+        sendProgram();
+    }
+    EXPECT_TRUE(ConnectionLog::secrets().isEmpty());
+    const QByteArray sent = peer.take(2 + 2 + values.size() + 1 + 1);
+    EXPECT_TRUE(sent.contains(QByteArray::fromHex("7c af f3 b3 77 37 7c"))); // the server still gets it, in Windows-1250
+    QString text = log.text();
+    EXPECT_FALSE(text.contains(password)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral(" 175 243 179 119 55"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("X5.KARTA|C0001|HASLO|***|EMAIL|***@example.org|..")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" 124 42 42 42 124 "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("): Złe hasło: ***"))) << text.toStdString();
+
+    // Once the window has let the password go, the log shows the request as it is.
+    sendProgram();
+    text = log.text();
+    EXPECT_TRUE(text.contains(QStringLiteral("HASLO|Żółw7|EMAIL"))) << text.toStdString();
+}
+
+TEST(ConnectionLog, SecretsAreCountedAndMaskedLongestFirst)
+{
+    ConnectionLog::addSecret(QStringLiteral("ab"));
+    ConnectionLog::addSecret(QStringLiteral("abcd"));
+    ConnectionLog::addSecret(QStringLiteral("ab"));
+    ConnectionLog::addSecret(QString());
+    EXPECT_EQ(ConnectionLog::masked(QStringLiteral("x abcd ab y")), QStringLiteral("x *** *** y"));
+    ConnectionLog::removeSecret(QStringLiteral("ab"));
+    EXPECT_EQ(ConnectionLog::masked(QStringLiteral("ab")), QStringLiteral("***"));
+    ConnectionLog::removeSecret(QStringLiteral("ab"));
+    ConnectionLog::removeSecret(QStringLiteral("abcd"));
+    EXPECT_EQ(ConnectionLog::masked(QStringLiteral("x abcd ab y")), QStringLiteral("x abcd ab y"));
+    EXPECT_TRUE(ConnectionLog::secrets().isEmpty());
 }
