@@ -8,19 +8,34 @@ namespace {
 const QString kFailurePrefix = QStringLiteral("err=");
 }
 
-BookingOutcome BookingOutcome::read(const QString &answer, bool broken, const QString &errorText)
+BookingOutcome BookingOutcome::failure(const QString &text)
 {
     BookingOutcome outcome;
-    outcome.answer = answer;
-    if (broken || answer.startsWith(kFailurePrefix)) {
-        outcome.status = Status::Failed;
-        outcome.message = answer.startsWith(kFailurePrefix) ? answer.mid(kFailurePrefix.size()) : QString();
-        if (outcome.message.isEmpty())
-            outcome.message = errorText;
-        if (outcome.message.isEmpty())
-            outcome.message = QStringLiteral("Brak połączenia z serwerem");
+    outcome.status = Status::Failed;
+    outcome.message = text;
+    return outcome;
+}
+
+BookingOutcome BookingOutcome::read(const QString &answer, bool broken, const QString &errorText)
+{
+    if (broken) {
+        // The connection's error callback has shown what broke; saying it again would only repeat it.
+        BookingOutcome outcome = failure(QString::fromUtf16(kNotDone));
+        outcome.answer = answer;
         return outcome;
     }
+    if (answer.startsWith(kFailurePrefix)) {
+        QString message = answer.mid(kFailurePrefix.size());
+        if (message.isEmpty())
+            message = errorText;
+        if (message.isEmpty())
+            message = QString::fromUtf16(kNotDone);
+        BookingOutcome outcome = failure(message);
+        outcome.answer = answer;
+        return outcome;
+    }
+    BookingOutcome outcome;
+    outcome.answer = answer;
     if (BookingText::value(answer, QStringLiteral("wynik")) == QStringLiteral("Z")) {
         outcome.status = Status::Refused;
         outcome.message = BookingText::value(answer, QStringLiteral("err"));

@@ -19,6 +19,17 @@ QString escape(const QString &value)
     return out;
 }
 
+QStringList forms(const QString &value)
+{
+    if (value.isEmpty())
+        return {};
+    QStringList out{value};
+    const QString escaped = escape(value);
+    if (escaped != value)
+        out << escaped;
+    return out;
+}
+
 QString pairs(std::initializer_list<Pair> list)
 {
     QString out;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -16,6 +17,9 @@ using Pair = std::pair<QString, QString>;
 
 // The value as the client sends it: "%" → "%25", "&" → "%26".
 QString escape(const QString &value);
+// The forms a value takes in requests: as it is (in a program's values text) and escaped (in a
+// pair), each once; none for an empty value. For hiding a password from the connection log.
+QStringList forms(const QString &value);
 // "&" name "=" escaped value, for each pair in order.
 QString pairs(std::initializer_list<Pair> list);
 

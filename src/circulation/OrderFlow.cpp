@@ -3,6 +3,8 @@
 #include "circulation/BookingText.h"
 #include "circulation/OperationCode.h"
 
+#include "net/ConnectionLog.h"
+
 namespace {
 const QString kUnknownCode = QStringLiteral("Błąd serwera: zły kod operacji");
 const QString kReserved = QStringLiteral("Zarezerwowano egzemplarz ");
@@ -23,9 +25,11 @@ bool OrderFlow::handleOrderAction(const QString &action, const QString &folder)
         m_host.showError(kUnknownCode);
         return false;
     }
-    std::optional<ReaderIdentification> reader = m_host.askIdentification(*caption);
+    const std::optional<ReaderIdentification> reader = m_host.askIdentification(*caption);
     if (!reader)
         return false;
+    // The password travels in the requests below; the connection log must not show it.
+    const ConnectionLog::Secret hidden(BookingText::forms(reader->password));
     const BookingOutcome identified = m_host.booking(identificationRequest(*reader));
     if (!identified.done()) {
         m_host.showError(identified.message);
@@ -36,17 +40,16 @@ bool OrderFlow::handleOrderAction(const QString &action, const QString &folder)
                                               : reader->text;
     if (card.isEmpty())
         return false;
-    const QString password = reader->password;
-    reader->password.fill(u' ');
     if (code == u'A') {
-        m_host.openAccount(card, name, folder, password);
+        m_host.openAccount(card, name, folder, reader->password);
         return false;
     }
-    return performOperation(card, password, action);
+    return performOperation(card, reader->password, action);
 }
 
 bool OrderFlow::performOperation(const QString &card, const QString &password, const QString &action)
 {
+    const ConnectionLog::Secret hidden(BookingText::forms(password));
     const BookingOutcome outcome = m_host.booking(
         action + BookingText::pairs({{QStringLiteral("karta"), card}, {QStringLiteral("haslo"), password}}));
     if (!outcome.done()) {

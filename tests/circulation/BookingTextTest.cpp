@@ -86,9 +86,12 @@ TEST(BookingOutcome, FailureBeforeRefusalBeforeSuccess)
         {"&wynik=O&karta=1", false, S::Done, u""},
         {"&karta=1", false, S::Done, u""},
         {"&wynik=Z&err=Z%B3e%20has%B3o", false, S::Refused, u"Złe hasło"},
+        // Refused on a working connection: the client's own text.
         {"err=SEND: zerwane połączenie", false, S::Failed, u"SEND: zerwane połączenie"},
-        {"err=", true, S::Failed, u"zerwane"},
-        {"&wynik=O", true, S::Failed, u"zerwane"},
+        {"err=", false, S::Failed, u"zerwane"},
+        // A broken connection has said why already: a short fixed text, nothing repeated.
+        {"err=SEND: zerwane połączenie", true, S::Failed, u"Operacja nie została wykonana"},
+        {"&wynik=O", true, S::Failed, u"Operacja nie została wykonana"},
     };
     for (const Case &c : cases) {
         const BookingOutcome outcome = BookingOutcome::read(QString::fromUtf8(c.answer), c.broken, QStringLiteral("zerwane"));

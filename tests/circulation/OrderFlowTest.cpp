@@ -1,5 +1,7 @@
 #include "circulation/OrderFlow.h"
 
+#include "net/ConnectionLog.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -11,6 +13,7 @@ struct FakeHost : OrderHost {
     std::optional<ReaderIdentification> reader;
     std::deque<BookingOutcome> answers;
     QStringList requests, errors, information, captions;
+    std::vector<QStringList> hiddenDuringBookings;
     struct Account {
         QString card, name, folder, password;
     };
@@ -26,6 +29,7 @@ struct FakeHost : OrderHost {
     BookingOutcome booking(const QString &request) override
     {
         requests << request;
+        hiddenDuringBookings.push_back(ConnectionLog::secrets());
         if (answers.empty())
             return BookingOutcome::read(QStringLiteral("err=brak"), true, QString());
         BookingOutcome next = answers.front();
@@ -68,6 +72,23 @@ TEST(OrderFlow, AccountByNameAndByCard)
     EXPECT_EQ(host.requests[1], QStringLiteral("&op=A&bar=C0001&haslo=tajne"));
     ASSERT_EQ(host.accounts.size(), 2u);
     EXPECT_EQ(host.accounts[1].name, QStringLiteral("Kowalski Jan")); // by card: the server's
+}
+
+// The reader's password is kept out of the connection log while the flow holds it: as typed and
+// in its escaped form, in the identification and in the operation; afterwards nothing is kept.
+TEST(OrderFlow, ThePasswordIsHiddenFromTheLogWhileHeld)
+{
+    FakeHost host;
+    host.reader = ReaderIdentification{QStringLiteral("Kowalski Jan"), false, QStringLiteral("50%&x")};
+    host.answers.push_back(BookingOutcome::read(kIdentified, false, {}));
+    host.answer("&wynik=O&sn=E1");
+    EXPECT_TRUE(OrderFlow(host).handleOrderAction(QStringLiteral("&op=W&sn=E1"), QString()));
+    ASSERT_EQ(host.hiddenDuringBookings.size(), 2u);
+    for (const QStringList &hidden : host.hiddenDuringBookings) {
+        EXPECT_TRUE(hidden.contains(QStringLiteral("50%&x")));
+        EXPECT_TRUE(hidden.contains(QStringLiteral("50%25%26x")));
+    }
+    EXPECT_TRUE(ConnectionLog::secrets().isEmpty());
 }
 
 TEST(OrderFlow, WrongPasswordShowsTheServersMessageAndOpensNothing)
@@ -154,14 +175,30 @@ TEST(OrderFlow, NoSlipWhenSlipsAreOff)
 
 TEST(OrderFlow, FailedExchangesAreFailuresWithoutSlips)
 {
-    for (const bool broken : {true, false}) {
-        FakeHost host;
-        // A lost connection; or the client's failure text, which holds no "&wynik=" at all.
-        host.answers.push_back(BookingOutcome::read(QStringLiteral("err=SEND: zerwane połączenie"), broken, QString()));
-        EXPECT_FALSE(OrderFlow(host).performOperation(QStringLiteral("C1"), QStringLiteral("p"), QStringLiteral("&op=R&sn=E1")));
-        EXPECT_EQ(host.errors, QStringList{QStringLiteral("SEND: zerwane połączenie")});
-        EXPECT_TRUE(host.information.isEmpty());
-        EXPECT_TRUE(host.slips.empty());
+    struct Case {
+        bool broken;
+        const char16_t *shown;
+    };
+    // A lost connection was reported by the connection itself: only a short note follows. The
+    // client's failure text on a working connection (no "&wynik=" at all) is shown as it is.
+    const Case cases[] = {
+        {true, u"Operacja nie została wykonana"},
+        {false, u"SEND: zerwane połączenie"},
+    };
+    for (const Case &c : cases) {
+        for (const char *action : {"&op=R&sn=E1", "&op=A"}) {
+            FakeHost host;
+            host.reader = ReaderIdentification{QStringLiteral("a"), false, QStringLiteral("b")};
+            host.answers.push_back(BookingOutcome::read(QStringLiteral("err=SEND: zerwane połączenie"), c.broken, QString()));
+            if (QByteArray(action) == "&op=A")
+                EXPECT_FALSE(OrderFlow(host).handleOrderAction(QString::fromLatin1(action), QString()));
+            else
+                EXPECT_FALSE(OrderFlow(host).performOperation(QStringLiteral("C1"), QStringLiteral("p"), QString::fromLatin1(action)));
+            EXPECT_EQ(host.errors, QStringList{QString::fromUtf16(c.shown)}) << action;
+            EXPECT_TRUE(host.information.isEmpty());
+            EXPECT_TRUE(host.slips.empty());
+            EXPECT_TRUE(host.accounts.empty());
+        }
     }
     FakeHost host;
     host.answer("&wynik=Z&err=Egzemplarz%20wypo%BFyczony");
