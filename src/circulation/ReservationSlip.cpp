@@ -14,20 +14,25 @@ QString rowValue(const QString &value)
 
 QString description(const QString &line)
 {
+    constexpr QChar kEsc(0x1b), kSub(0x1a);
     QString out;
     out.reserve(line.size());
-    bool inMarkup = false;
-    for (const QChar c : line) {
-        if (inMarkup) {
-            if (c == QChar(0x1a))
-                inMarkup = false;
+    for (qsizetype at = 0; at < line.size();) {
+        const QChar c = line[at];
+        if (c != kEsc) {
+            out += c == u'\r' ? QChar(u' ') : c;
+            ++at;
             continue;
         }
-        if (c == QChar(0x1b)) {
-            inMarkup = true;
-            continue;
-        }
-        out += c == u'\r' ? QChar(u' ') : c;
+        // A command runs to its SUB; one left open ends at the next CR (which stays, as a blank)
+        // or at the end of the line.
+        qsizetype end = at + 1;
+        while (end < line.size() && line[end] != kSub && line[end] != u'\r')
+            ++end;
+        // The line break keeps the words it separates apart.
+        if (at + 1 < end && line[at + 1] == u'/')
+            out += u' ';
+        at = end < line.size() && line[end] == kSub ? end + 1 : end;
     }
     return out.trimmed();
 }
@@ -55,7 +60,7 @@ QString row(const SlipData &slip, const QString &callNumber, const QString &desc
 
 std::unique_ptr<TVeskRecord> fetchCopy(TVeskClient &client, qint32 selector, const QString &copyId)
 {
-    std::unique_ptr<TVeskRecord> entry = client.GetFirstEntry(6, selector, 3, copyId, QString());
+    std::unique_ptr<TVeskRecord> entry = client.GetFirstEntry(6, selector, 3, QString() /*restriction*/, copyId /*key*/);
     if (client.IsBroken())
         return nullptr;
     return entry;

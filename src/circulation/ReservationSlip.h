@@ -24,8 +24,8 @@ struct Labels {
 // A value as the row carries it: "&" written ESC "1" (which the report turns back into "&"), so
 // that no value can end its pair early.
 QString rowValue(const QString &value);
-// The copy's description (line 14 of its entry) for the row: ESC … SUB markup removed, CR as a
-// blank, trimmed.
+// The copy's description (line 14 of its entry) for the row: ESC … SUB markup removed (a command
+// left open ends at the next CR or at the end), the line break command and CR as blanks, trimmed.
 QString description(const QString &line);
 
 // The row: "&id=" card, "&karta=" barcode, "&data=" d.m.yyyy, "&godz=" time, "&nalepka1=",
@@ -33,8 +33,9 @@ QString description(const QString &line);
 // (line 14); every value escaped.
 QString row(const SlipData &slip, const QString &callNumber, const QString &descriptionLine, const Labels &labels);
 
-// The copy's entry: the first entry of index 6, mode 3, restricted to the copy's identifier, with
-// the display format of type "inwentarz" as selector. None when there is no such entry.
+// The copy's entry: the first entry of index 6, mode 3, at the copy's identifier as key (no
+// restriction), with the display format of type "inwentarz" as selector. None when there is no
+// such entry.
 std::unique_ptr<TVeskRecord> fetchCopy(TVeskClient &client, qint32 selector, const QString &copyId);
 
 } // namespace ReservationSlip

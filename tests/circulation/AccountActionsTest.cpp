@@ -91,6 +91,22 @@ TEST(ReservationSlip, EveryValueKeepsItsAmpersandInsideItsPair)
     EXPECT_TRUE(row.startsWith(QStringLiteral("&id=C\x1b" "1" "1&karta=")));
 }
 
+TEST(ReservationSlip, DescriptionWithoutMarkup)
+{
+    // ESC is \x1b, SUB is \x1a.
+    const std::pair<const char *, const char *> cases[] = {
+        {"Programming Perl\x1b/\x1aNr inw. 20000008", "Programming Perl Nr inw. 20000008"}, // a line break parts the words
+        {"\x1bSB\x1aTytu\xc5\x82\x1bS\x1a / Autor", "Tytuł / Autor"},
+        {"Tom 1\x1bSB\rTom 2", "Tom 1 Tom 2"},                  // an open command ends at CR
+        {"Tom 1\x1bSB\x1a\x1bX 5\rTom 2\x1b/", "Tom 1 Tom 2"}, // ... or at the end
+        {"a\rb\x1b/\x1a\x1b/\x1a" "c", "a b  c"},
+        {"\x1b", ""},
+        {"  bez znacznik\xc3\xb3w  ", "bez znaczników"},
+    };
+    for (const auto &[line, expected] : cases)
+        EXPECT_EQ(ReservationSlip::description(QString::fromUtf8(line)), QString::fromUtf8(expected)) << expected;
+}
+
 TEST(ClosedOrders, KeyStepPastAnOrder)
 {
     const std::pair<const char *, const char *> cases[] = {
