@@ -82,6 +82,35 @@ if [ ! -e "$demo/z3950-konwertery.ini" ]; then
         "$build/plugins/marc_note/katalog-converter-note.so" > "$demo/z3950-konwertery.ini"
 fi
 
+# Reservation slips and other printouts: without a running CUPS scheduler the demo starts one of
+# its own (a private socket, nothing system-wide) with one PDF queue, "Rewersy-PDF", whose every
+# job lands in build/katalog-demo/wydruk.pdf. A machine with CUPS keeps its own printers.
+cups_pid=""
+ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
+if [ -x /usr/sbin/cupsd ] && [ -r "$ppd" ] && ! lpstat -r 2>/dev/null | grep -q "scheduler is running"; then
+    cups="$build/demo-cups"
+    rm -rf "$cups" && mkdir -p "$cups/spool" "$cups/cache" "$cups/state" "$cups/log"
+    chmod 755 "$cups" "$cups/spool"
+    printf 'Listen %s\nBrowsing No\nWebInterface No\nDefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n' \
+        "$cups/cups.sock" > "$cups/cupsd.conf"
+    printf 'ServerRoot %s\nRequestRoot %s/spool\nTempDir %s/spool\nCacheDir %s/cache\nStateDir %s/state\nErrorLog %s/log/error_log\nAccessLog %s/log/access_log\nPageLog %s/log/page_log\nFileDevice Yes\n' \
+        "$cups" "$cups" "$cups" "$cups" "$cups" "$cups" "$cups" "$cups" > "$cups/cups-files.conf"
+    sed '0,/^\*ModelName:/s//*cupsFilter: "application\/vnd.cups-pdf 0 -"\n&/' "$ppd" > "$cups/queue.ppd"
+    /usr/sbin/cupsd -f -c "$cups/cupsd.conf" -s "$cups/cups-files.conf" >/dev/null 2>&1 &
+    cups_pid=$!
+    for _ in $(seq 75); do [ -S "$cups/cups.sock" ] && break; sleep 0.2; done
+    mkdir -p "$demo"
+    if [ -S "$cups/cups.sock" ] && lpadmin -h "$cups/cups.sock" -p Rewersy-PDF -E -v "file://$demo/wydruk.pdf" \
+        -P "$cups/queue.ppd" >/dev/null 2>&1; then
+        export CUPS_SERVER="$cups/cups.sock"
+        echo "Printing goes to the PDF queue Rewersy-PDF: $demo/wydruk.pdf"
+    else
+        kill "$cups_pid" 2>/dev/null || true
+        cups_pid=""
+    fi
+fi
+trap 'kill $second_pid ${z3950_pids[*]:-} $cups_pid 2>/dev/null || true' EXIT
+
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "No display: the client stays closed. With one: $build/src/app/katalog/katalog $demo/katalog.ini -login=katalog/katalog"
     "${server[@]}"
@@ -89,7 +118,7 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 "${server[@]}" &
 server_pid=$!
-trap 'kill $server_pid $second_pid ${z3950_pids[*]:-} 2>/dev/null || true' EXIT
+trap 'kill $server_pid $second_pid ${z3950_pids[*]:-} $cups_pid 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
     "$tool" ping "127.0.0.1:$port" >/dev/null 2>&1 && break
     sleep 0.2
