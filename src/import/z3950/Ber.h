@@ -109,7 +109,8 @@ private:
 class Decodec
 {
 public:
-    static constexpr qint64 kDefaultMaxMessage = 64 * 1024 * 1024;
+    // Far above the 100000 bytes the initialisation asks the server to keep to.
+    static constexpr qint64 kDefaultMaxMessage = 4 * 1024 * 1024;
     static constexpr int kMaxDepth = 64;
     // Elements in one message: each costs far more memory than its two bytes on the wire.
     static constexpr qint64 kMaxElements = 1000000;

@@ -4,6 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -17,6 +23,16 @@ namespace {
 
 constexpr int kSlice = 100; // ms: how often a wait looks at the abort flag
 constexpr qsizetype kReadSize = 64 * 1024;
+
+// A name being resolved on a helper thread. Whoever of the two finishes last frees the answer: the
+// waiter when the lookup ended in time, the helper when the waiter gave up on it.
+struct Lookup {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool abandoned = false;
+    addrinfo *found = nullptr;
+};
 
 } // namespace
 
@@ -42,7 +58,64 @@ bool Z3950Connection::fail(const QString &text)
 bool Z3950Connection::isOpen() const
 {
     const std::lock_guard lock(m_mutex);
-    return m_fd >= 0;
+    return m_fd >= 0 && !m_aborted;
+}
+
+void Z3950Connection::resetAbort()
+{
+    m_aborted = false;
+}
+
+addrinfo *Z3950Connection::resolve(const QByteArray &host, const QByteArray &port, int timeoutMs)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    addrinfo *found = nullptr;
+    // An address in numbers needs no lookup and cannot block.
+    if (::getaddrinfo(host.constData(), port.constData(), &hints, &found) == 0 && found)
+        return found;
+    if (found)
+        ::freeaddrinfo(found);
+    // A name: the lookup may take as long as the resolver likes, so it runs on a thread of its own
+    // and is waited for no longer than the time-out, nor past an abort. A lookup given up on is
+    // left to finish by itself.
+    const auto lookup = std::make_shared<Lookup>();
+    try {
+        std::thread([lookup, host, port] {
+            addrinfo wanted{};
+            wanted.ai_family = AF_UNSPEC;
+            wanted.ai_socktype = SOCK_STREAM;
+            wanted.ai_flags = AI_NUMERICSERV;
+            addrinfo *result = nullptr;
+            if (::getaddrinfo(host.constData(), port.constData(), &wanted, &result) != 0)
+                result = nullptr;
+            const std::lock_guard lock(lookup->mutex);
+            if (lookup->abandoned) {
+                if (result)
+                    ::freeaddrinfo(result);
+            } else {
+                lookup->found = result;
+            }
+            lookup->finished = true;
+            lookup->done.notify_all();
+        }).detach();
+    } catch (const std::system_error &) {
+        return nullptr;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_lock lock(lookup->mutex);
+    while (!lookup->finished) {
+        const qint64 left = timeoutMs - timer.elapsed();
+        if (m_aborted || left <= 0) {
+            lookup->abandoned = true;
+            return nullptr;
+        }
+        lookup->done.wait_for(lock, std::chrono::milliseconds(std::min<qint64>(left, kSlice)));
+    }
+    return std::exchange(lookup->found, nullptr);
 }
 
 void Z3950Connection::close()
@@ -85,16 +158,15 @@ bool Z3950Connection::wait(short events, int timeoutMs)
 bool Z3950Connection::open(const QString &host, int port, int timeoutMs)
 {
     close();
-    m_aborted = false;
     m_error.clear();
     m_timeoutMs = std::max(timeoutMs, 1);
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *found = nullptr;
-    if (port <= 0 || port > 65535
-        || ::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &found) != 0 || !found) {
-        m_error = Z3950Text::cannotConnect();
+    if (m_aborted) {
+        m_error = Z3950Text::aborted();
+        return false;
+    }
+    addrinfo *found = port > 0 && port <= 65535 ? resolve(host.toUtf8(), QByteArray::number(port), m_timeoutMs) : nullptr;
+    if (!found) {
+        m_error = m_aborted ? Z3950Text::aborted() : Z3950Text::cannotConnect();
         return false;
     }
     for (addrinfo *a = found; a; a = a->ai_next) {
