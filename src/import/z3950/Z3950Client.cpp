@@ -41,12 +41,17 @@ bool Z3950Client::fail(const QString &text)
 
 bool Z3950Client::isConnected() const
 {
-    return m_connection->isOpen();
+    return m_initialised && m_connection->isOpen();
 }
 
 void Z3950Client::abort()
 {
     m_connection->abort();
+}
+
+void Z3950Client::resetAbort()
+{
+    m_connection->resetAbort();
 }
 
 void Z3950Client::setLogFile(const QString &path)
@@ -72,6 +77,7 @@ void Z3950Client::setSourceConverter(std::shared_ptr<const converter> source)
 void Z3950Client::close()
 {
     m_connection->close();
+    m_initialised = false;
 }
 
 void Z3950Client::forgetRecords()
@@ -111,13 +117,31 @@ const std::vector<QByteArray> &Z3950Client::records() const
     return m_prefixView;
 }
 
-std::optional<BerElement> Z3950Client::exchange(const QByteArray &request)
+std::optional<BerElement> Z3950Client::exchange(const QByteArray &request, OnBreak onBreak)
 {
+    bool untouched = false;
+    std::optional<BerElement> answer = exchangeOnce(request, untouched);
+    if (answer || !untouched || onBreak != OnBreak::Reconnect || !m_initialised || m_connection->aborted())
+        return answer;
+    // Most likely the server dropped the connection while it stood idle: a new session, and the
+    // request once more. If that fails too, the first failure is the one told.
+    const QString first = m_error;
+    if (!openSession()) {
+        m_error = m_connection->aborted() ? Z3950Text::aborted() : first;
+        return std::nullopt;
+    }
+    return exchangeOnce(request, untouched);
+}
+
+std::optional<BerElement> Z3950Client::exchangeOnce(const QByteArray &request, bool &untouched)
+{
+    untouched = false;
     if (!m_connection->isOpen()) {
         fail(m_connection->aborted() ? Z3950Text::aborted() : Z3950Text::broken());
         return std::nullopt;
     }
     if (!m_connection->send(request)) {
+        untouched = m_connection->errorText() == Z3950Text::broken();
         fail(m_connection->errorText());
         return std::nullopt;
     }
@@ -131,9 +155,28 @@ std::optional<BerElement> Z3950Client::exchange(const QByteArray &request)
     if (!answer) {
         // A message that cannot be read leaves the connection out of step: it is closed.
         m_connection->close();
+        untouched = decoder.sourceFailed() && decoder.raw().isEmpty() && decoder.errorString() == Z3950Text::broken();
         fail(decoder.errorString());
     }
     return answer;
+}
+
+bool Z3950Client::openSession()
+{
+    m_initialised = false;
+    if (!m_connection->open(m_server.host, m_server.port, m_server.timeoutSeconds * 1000))
+        return fail(m_connection->errorText());
+    const std::optional<BerElement> answer = exchange(Z3950Requests::initialize(m_server));
+    if (!answer)
+        return false;
+    const Z3950Answers::InitResult init = Z3950Answers::readInit(*answer);
+    if (!init.error.isEmpty()) {
+        m_connection->close();
+        return fail(init.error);
+    }
+    m_scanOffered = init.scan;
+    m_initialised = true;
+    return true;
 }
 
 bool Z3950Client::connect(const Z3950Server &server)
@@ -144,23 +187,14 @@ bool Z3950Client::connect(const Z3950Server &server)
     m_hitCount = 0;
     m_scanOffered = false;
     m_error.clear();
-    if (!m_connection->open(server.host, server.port, server.timeoutSeconds * 1000))
-        return fail(m_connection->errorText());
-    const std::optional<BerElement> answer = exchange(Z3950Requests::initialize(server));
-    if (!answer)
-        return false;
-    const Z3950Answers::InitResult init = Z3950Answers::readInit(*answer);
-    if (!init.error.isEmpty()) {
-        close();
-        return fail(init.error);
-    }
-    m_scanOffered = init.scan;
-    return true;
+    m_report.clear();
+    return openSession();
 }
 
 std::optional<int> Z3950Client::search(const QString &expression, const QList<Z3950Criterion> &criteria)
 {
     m_error.clear();
+    m_report.clear();
     QString error;
     const QueryTree parsed = QueryExpression::parse(expression, &error);
     if (!parsed) {
@@ -176,15 +210,19 @@ std::optional<int> Z3950Client::search(const QString &expression, const QList<Z3
     }
     forgetRecords();
     m_hitCount = 0;
-    const std::optional<BerElement> answer = exchange(Z3950Requests::search(m_server, tree, criteria));
-    if (!answer)
+    const std::optional<BerElement> answer = exchange(Z3950Requests::search(m_server, tree, criteria), OnBreak::Reconnect);
+    if (!answer) {
+        if (m_error == Z3950Text::broken())
+            m_error = QStringLiteral("Przerwane połączenie");
         return std::nullopt;
+    }
     const Z3950Answers::SearchResult result = Z3950Answers::readSearch(*answer);
     if (!result.error.isEmpty()) {
         fail(result.error);
         return std::nullopt;
     }
     m_hitCount = int(std::min<qint64>(result.count, INT_MAX));
+    m_report = QStringLiteral("Znaleziono %1 elementów.").arg(m_hitCount);
     return m_hitCount;
 }
 
@@ -221,7 +259,7 @@ std::optional<QStringList> Z3950Client::scan(const Z3950Criterion &criterion, in
         fail(QStringLiteral("Serwer nie realizuje usługi SCAN"));
         return std::nullopt;
     }
-    const std::optional<BerElement> answer = exchange(Z3950Requests::scan(m_server, criterion, std::max(count, 1)));
+    const std::optional<BerElement> answer = exchange(Z3950Requests::scan(m_server, criterion, std::max(count, 1)), OnBreak::Reconnect);
     if (!answer)
         return std::nullopt;
     if (!Z3950Answers::closeText(*answer).isEmpty() || !answer->is(Ber::Context, 36)) {

@@ -29,10 +29,16 @@ struct Z3950ScanTerm {
 // gives false or none and leaves its text in errorString(). A failure of the connection itself
 // (time-out, the server closing it, an answer that cannot be read) closes it; connect again.
 //
+// A server may drop a connection that stood idle. When a search or a scan finds the connection
+// broken before any byte of its answer came, the client connects and initialises again and
+// repeats the request once. A present is not repeated: the new session has no result set.
+//
 // As a browser's data source the keys are the hit positions "1" … hitCount(); an entry's lines
 // are its record, fetched on demand, shown with the record-source converter.
 //
-// All operations belong to one thread, except abort(), which any thread may call.
+// All operations belong to one thread, except abort(), which any thread may call. An abort stays
+// in force until resetAbort(): the caller resets it before starting a job that may be aborted
+// (on the thread that aborts), so an abort that comes before the job gets under way is kept.
 class Z3950Client : public LMserwer
 {
 public:
@@ -45,14 +51,18 @@ public:
     // open before is closed first.
     bool connect(const Z3950Server &server);
     void close();
+    // Open, initialised and not aborted.
     bool isConnected() const;
     const Z3950Server &server() const { return m_server; }
 
     // Searches with the criteria (index 0 is criterion 1) combined by the expression ("*" and,
     // "+" or, "/" and-not, parentheses; empty means all six joined by "*"). Criteria with an empty
     // term are left out of the expression. Gives the hit count; the records fetched before are
-    // forgotten.
+    // forgotten. A connection that breaks gives "Przerwane połączenie"; a time-out "Brak
+    // odpowiedzi w zadanym czasie".
     std::optional<int> search(const QString &expression, const QList<Z3950Criterion> &criteria);
+    // After a search that succeeded, "Znaleziono " + count + " elementów."; else empty.
+    QString lastReport() const { return m_report; }
     // Fetches the records start … start + count − 1 (1-based, cut at the hit count), in requests of
     // presentChunk() records each. A position the server gives no record for holds "00000".
     bool present(int start, int count);
@@ -76,12 +86,16 @@ public:
     bool hasRecord(int position) const;
 
     // Any thread: stops the operation under way (a blocked read returns at once, with the
-    // connection closed) and the ones after it until the next connect.
+    // connection closed: isConnected() is false from then on) and every one after it, connect
+    // included, until resetAbort().
     void abort();
+    // Lets operations run again after abort(). Call it before starting each job that may be
+    // aborted, not from inside the job.
+    void resetAbort();
 
     // Every whole message received is appended to this file byte for byte; empty: none.
     void setLogFile(const QString &path);
-    // The largest message accepted (64 MiB by default).
+    // The largest message accepted (4 MiB by default); a record is capped by it too.
     void setMaxMessageSize(qint64 bytes);
     void setPresentChunk(int records);
     int presentChunk() const { return m_presentChunk; }
@@ -110,8 +124,16 @@ public:
 
 private:
     bool fail(const QString &text);
-    // Sends a request and reads the answer; none (connection closed, error set) on failure.
-    std::optional<BerElement> exchange(const QByteArray &request);
+    // Opens the connection to m_server and initialises it.
+    bool openSession();
+    enum class OnBreak { Fail, Reconnect };
+    // Sends a request and reads the answer; none (connection closed, error set) on failure. With
+    // Reconnect, a connection found broken before any byte of the answer came is opened and
+    // initialised again and the request sent once more.
+    std::optional<BerElement> exchange(const QByteArray &request, OnBreak onBreak = OnBreak::Fail);
+    // One try; `untouched` tells whether it failed on a broken connection before any byte of the
+    // answer came.
+    std::optional<BerElement> exchangeOnce(const QByteArray &request, bool &untouched);
     bool ensureFetched(int position);
     std::optional<int> positionOf(const QString &key) const;
 
@@ -129,8 +151,10 @@ private:
     QList<Z3950ScanTerm> m_lastScan;
     QString m_error;
     QString m_logFile;
-    qint64 m_maxMessage = 64 * 1024 * 1024;
+    QString m_report;
+    qint64 m_maxMessage = Decodec::kDefaultMaxMessage;
     int m_presentChunk = 50;
     int m_hitCount = 0;
     bool m_scanOffered = false;
+    bool m_initialised = false;
 };

@@ -1,12 +1,15 @@
 #pragma once
 
-// A Z39.50 server of the test's own, on a free local port: it accepts one connection and runs the
-// test's script over it, on a thread of its own. Every wait it makes is bounded.
+// A Z39.50 server of the test's own, on a free local port: it accepts one connection per script,
+// one after the other, and runs the script over it, on a thread of its own; then it stops
+// listening. Every wait it makes is bounded.
 
 #include "import/z3950/Ber.h"
 
 #include <QByteArray>
+#include <QList>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -60,7 +63,10 @@ public:
 
     using Script = std::function<void(Peer &peer)>;
 
-    explicit FakeZ3950Server(Script script)
+    explicit FakeZ3950Server(Script script) : FakeZ3950Server(QList<Script>{std::move(script)}) {}
+
+    // A connection after the first is waited for no longer than `laterAcceptMs`.
+    explicit FakeZ3950Server(QList<Script> scripts, int laterAcceptMs = 5000)
     {
         m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -71,23 +77,32 @@ public:
         ::listen(m_listen, 1);
         ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &size);
         m_port = ntohs(a.sin_port);
-        m_thread = std::thread([this, script = std::move(script)] {
-            pollfd p{m_listen, POLLIN, 0};
-            if (::poll(&p, 1, 5000) <= 0)
-                return;
-            const int fd = ::accept(m_listen, nullptr, nullptr);
-            if (fd < 0)
-                return;
-            Peer peer(fd);
-            script(peer);
-            ::close(fd);
+        m_thread = std::thread([this, scripts = std::move(scripts), laterAcceptMs] {
+            for (const Script &script : scripts) {
+                pollfd p{m_listen, POLLIN, 0};
+                if (::poll(&p, 1, m_accepted == 0 ? 5000 : laterAcceptMs) <= 0)
+                    break;
+                const int fd = ::accept(m_listen, nullptr, nullptr);
+                if (fd < 0)
+                    break;
+                ++m_accepted;
+                Peer peer(fd);
+                script(peer);
+                ::close(fd);
+            }
+            // No one else gets in: a client trying again is refused at once.
+            ::close(m_listen);
         });
     }
 
-    ~FakeZ3950Server()
+    ~FakeZ3950Server() { finish(); }
+
+    // Waits for the scripts to end; the number of connections accepted.
+    int finish()
     {
-        m_thread.join();
-        ::close(m_listen);
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_accepted;
     }
 
     int port() const { return m_port; }
@@ -159,5 +174,6 @@ public:
 private:
     int m_listen = -1;
     int m_port = 0;
+    std::atomic<int> m_accepted{0};
     std::thread m_thread;
 };

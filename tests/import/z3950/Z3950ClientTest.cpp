@@ -150,15 +150,139 @@ FakeZ3950Server::Script afterInit(std::function<void(Peer &)> then, bool scan = 
 
 TEST(Z3950Faults, ClosedMidAnswer)
 {
+    // Part of an answer came, so the request is not repeated: a search tells its own text, a
+    // present the connection's.
+    for (const bool search : {true, false}) {
+        FakeZ3950Server server(afterInit([search](Peer &peer) {
+            if (!peer.request())
+                return;
+            if (search) {
+                peer.send(FakeZ3950Server::searchResponse(7).left(5));
+                return;
+            }
+            peer.send(FakeZ3950Server::searchResponse(7));
+            if (peer.request())
+                peer.send(FakeZ3950Server::presentResponse({FakeZ3950Server::marcRecord({{"001", "1"}})}).left(9));
+        }));
+        Z3950Client client;
+        ASSERT_TRUE(client.connect(serverAt(server.port())));
+        if (search) {
+            EXPECT_FALSE(client.search(QString(), {{u'@', QStringLiteral("x")}}));
+            EXPECT_EQ(client.errorString(), QStringLiteral("Przerwane połączenie"));
+            EXPECT_TRUE(client.lastReport().isEmpty());
+        } else {
+            ASSERT_EQ(client.search(QString(), {{u'@', QStringLiteral("x")}}), 7);
+            EXPECT_FALSE(client.present(1, 1));
+            EXPECT_EQ(client.errorString(), QStringLiteral("Połączenie zostało przerwane"));
+        }
+        EXPECT_FALSE(client.isConnected());
+        EXPECT_EQ(server.finish(), 1);
+    }
+}
+
+TEST(Z3950Client, SearchLeavesItsReport)
+{
     FakeZ3950Server server(afterInit([](Peer &peer) {
         if (peer.request())
-            peer.send(FakeZ3950Server::searchResponse(7).left(5));
+            peer.send(FakeZ3950Server::searchResponse(7));
+        if (peer.request())
+            peer.send(FakeZ3950Server::searchResponse(0));
+        peer.waitForClose();
     }));
     Z3950Client client;
     ASSERT_TRUE(client.connect(serverAt(server.port())));
-    EXPECT_FALSE(client.search(QString(), {{u'@', QStringLiteral("x")}}));
-    EXPECT_EQ(client.errorString(), QStringLiteral("Połączenie zostało przerwane"));
-    EXPECT_FALSE(client.isConnected());
+    EXPECT_TRUE(client.lastReport().isEmpty());
+    ASSERT_EQ(client.search(QString(), {{u'@', QStringLiteral("x")}}), 7);
+    EXPECT_EQ(client.lastReport(), QStringLiteral("Znaleziono 7 elementów."));
+    ASSERT_EQ(client.search(QString(), {{u'@', QStringLiteral("y")}}), 0);
+    EXPECT_EQ(client.lastReport(), QStringLiteral("Znaleziono 0 elementów."));
+    EXPECT_FALSE(client.search(QStringLiteral("1+"), {{u'@', QStringLiteral("y")}}));
+    EXPECT_TRUE(client.lastReport().isEmpty());
+    client.close();
+}
+
+// A server that drops the connection once the session is initialised (as one does with a session
+// left idle), then serves a second connection with `second`.
+TEST(Z3950Faults, DroppedIdleConnectionIsOpenedAgain)
+{
+    const auto dropAfterInit = afterInit([](Peer &) {});
+    const auto answerSearch = afterInit([](Peer &peer) {
+        if (peer.request())
+            peer.send(FakeZ3950Server::searchResponse(3));
+        peer.waitForClose();
+    });
+    const auto answerScan = afterInit([](Peer &peer) {
+        if (peer.request())
+            peer.send(Codec::constructed(Ber::Context, 36, Codec::integer(Ber::Context, 4, 0) + Codec::integer(Ber::Context, 5, 0)));
+        peer.waitForClose();
+    });
+    const auto refuse = [](Peer &) {};
+    {
+        FakeZ3950Server server({dropAfterInit, answerSearch});
+        Z3950Client client;
+        ASSERT_TRUE(client.connect(serverAt(server.port())));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the server has hung up
+        EXPECT_EQ(client.search(QString(), {{u'@', QStringLiteral("x")}}), 3) << client.errorString().toStdString();
+        EXPECT_TRUE(client.isConnected());
+        client.close();
+        EXPECT_EQ(server.finish(), 2);
+    }
+    {
+        FakeZ3950Server server({dropAfterInit, answerScan});
+        Z3950Client client;
+        ASSERT_TRUE(client.connect(serverAt(server.port())));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(client.scan({u'!', QStringLiteral("a")}, 3)) << client.errorString().toStdString();
+        client.close();
+        EXPECT_EQ(server.finish(), 2);
+    }
+    {
+        // The second connection fails as well: the first failure is told, once.
+        FakeZ3950Server server({dropAfterInit, refuse});
+        Z3950Client client;
+        ASSERT_TRUE(client.connect(serverAt(server.port())));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(client.search(QString(), {{u'@', QStringLiteral("x")}}));
+        EXPECT_EQ(client.errorString(), QStringLiteral("Przerwane połączenie"));
+        EXPECT_FALSE(client.isConnected());
+        EXPECT_EQ(server.finish(), 2);
+    }
+    {
+        // A present is not repeated: a new session would not know the result set.
+        FakeZ3950Server server({afterInit([](Peer &peer) {
+                                    if (peer.request())
+                                        peer.send(FakeZ3950Server::searchResponse(3));
+                                }),
+                                answerSearch},
+                               500);
+        Z3950Client client;
+        ASSERT_TRUE(client.connect(serverAt(server.port())));
+        ASSERT_EQ(client.search(QString(), {{u'@', QStringLiteral("x")}}), 3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(client.present(1, 3));
+        EXPECT_EQ(client.errorString(), QStringLiteral("Połączenie zostało przerwane"));
+        EXPECT_FALSE(client.isConnected());
+        EXPECT_EQ(server.finish(), 1);
+    }
+}
+
+TEST(Z3950Faults, MessageCapIsFarBelowGigabytes)
+{
+    // An answer announcing 5 MiB, then the server hangs up.
+    const QByteArray announced = QByteArray::fromHex("B783500000");
+    for (const qint64 cap : {qint64(0), qint64(8) << 20}) {
+        FakeZ3950Server server(afterInit([announced](Peer &peer) {
+            if (peer.request())
+                peer.send(announced);
+        }));
+        Z3950Client client;
+        if (cap != 0)
+            client.setMaxMessageSize(cap);
+        ASSERT_TRUE(client.connect(serverAt(server.port())));
+        EXPECT_FALSE(client.search(QString(), {{u'@', QStringLiteral("x")}}));
+        EXPECT_EQ(client.errorString(), cap == 0 ? BerText::tooLarge() : QStringLiteral("Przerwane połączenie"));
+    }
+    EXPECT_EQ(Decodec::kDefaultMaxMessage, 4 * 1024 * 1024);
 }
 
 TEST(Z3950Faults, SilentServerTimesOut)
@@ -195,6 +319,44 @@ TEST(Z3950Faults, AbortFromAnotherThreadEndsTheWait)
     aborter.join();
     EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_EQ(client.errorString(), QStringLiteral("Operacja została przerwana"));
+    EXPECT_FALSE(client.isConnected());
+    // The abort stays until it is reset: no operation runs, nor a connect.
+    EXPECT_FALSE(client.search(QString(), {{u'@', QStringLiteral("x")}}));
+    EXPECT_EQ(client.errorString(), QStringLiteral("Operacja została przerwana"));
+    EXPECT_FALSE(client.connect(serverAt(server.port())));
+    EXPECT_EQ(client.errorString(), QStringLiteral("Operacja została przerwana"));
+    EXPECT_EQ(server.finish(), 1);
+}
+
+TEST(Z3950Faults, AbortBeforeTheJobIsKept)
+{
+    FakeZ3950Server server(afterInit([](Peer &peer) {
+        if (peer.request())
+            peer.send(FakeZ3950Server::searchResponse(2));
+        peer.waitForClose();
+    }));
+    Z3950Client client;
+    // The job is set up (resetAbort), then aborted before it begins: it must not run.
+    client.resetAbort();
+    client.abort();
+    QElapsedTimer timer;
+    timer.start();
+    for (const char *host : {"127.0.0.1", "localhost"}) {
+        Z3950Server address = serverAt(server.port());
+        address.host = QString::fromLatin1(host);
+        EXPECT_FALSE(client.connect(address)) << host;
+        EXPECT_EQ(client.errorString(), QStringLiteral("Operacja została przerwana")) << host;
+        EXPECT_FALSE(client.isConnected());
+    }
+    EXPECT_LT(timer.elapsed(), 1000);
+    // The next job: reset, then it runs (a name is looked up).
+    client.resetAbort();
+    Z3950Server named = serverAt(server.port());
+    named.host = QStringLiteral("localhost");
+    ASSERT_TRUE(client.connect(named)) << client.errorString().toStdString();
+    EXPECT_TRUE(client.isConnected());
+    EXPECT_EQ(client.search(QString(), {{u'@', QStringLiteral("x")}}), 2);
+    client.close();
     EXPECT_FALSE(client.isConnected());
 }
 
