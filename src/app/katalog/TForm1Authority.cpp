@@ -2,6 +2,8 @@
 // window's index items.
 #include "app/katalog/TForm1.h"
 
+#include "browse/IndexAction.h"
+
 #include "browse/IndexSource.h"
 #include "browse/authority/AuthorityLookup.h"
 #include "browse/authority/KHWserwer.h"
@@ -92,7 +94,12 @@ std::optional<QString> TForm1::showAuthorityFile(const vesk_KHW &file, HeadingRe
             return m_editWindow->tabCount() > before;
         };
     }
-    services.runReport = [this](const QString &, const QString &) { showUnavailable(QStringLiteral("Raporty")); };
+    // A heading's "RAPORT" runs the named report as an index entry's does.
+    services.runReport = [this](const QString &action, const QString &) {
+        const IndexAction parsed = IndexAction::parse(action);
+        if (parsed.kind == IndexAction::Kind::Report)
+            runReportNamed(parsed.name, parsed.rest);
+    };
     // The records a heading's query finds are offered in the record picker.
     services.runQuery = [this, catalogue](const QString &query) { showQueryInPicker(*catalogue, query.trimmed()); };
     TOknoKHW window(catalogue->client(), KHWserwer::headingFormat(*catalogue), file, mode, text, std::move(services), this);
