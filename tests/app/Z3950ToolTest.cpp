@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 struct ToolRun {
@@ -46,14 +54,15 @@ TEST_F(Z3950Tool, SearchPrintsTheCountAndTheRecords)
 {
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("out.mrc"));
-    const ToolRun run = tool({QStringLiteral("search"), m_ztest.address(), QStringLiteral("--author"), QStringLiteral("12"),
-                          QStringLiteral("--title"), QStringLiteral("komputer"), QStringLiteral("--expression"), QStringLiteral("1+2"),
+    // The same search as yaz-client's below: the term 24 (24 hits).
+    const ToolRun run = tool({QStringLiteral("search"), m_ztest.address(), QStringLiteral("--title"), QStringLiteral("24"),
                           QStringLiteral("--count"), QStringLiteral("5"), QStringLiteral("--start"), QStringLiteral("2"),
                           QStringLiteral("--output"), output});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const QStringList lines = run.out.split(u'\n');
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_GT(lines.first().toInt(), 0);
+    EXPECT_EQ(lines.first(), QStringLiteral("24"));
+    EXPECT_EQ(run.err, QStringLiteral("Znaleziono 24 elementów.\n"));
     // Five records in the marc-dump layout, each ending with an empty line.
     EXPECT_EQ(run.out.count(QStringLiteral("\nL.1=")), 5) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("245Z.1.1.1.1=")));
@@ -64,7 +73,24 @@ TEST_F(Z3950Tool, SearchPrintsTheCountAndTheRecords)
     const QByteArray all = m_ztest.yazClientRecords(QStringLiteral("24"), 6);
     ASSERT_FALSE(all.isEmpty());
     const int first = all.left(5).toInt();
-    EXPECT_TRUE(written == all.mid(first)) << written.size() << " " << all.size() - first;
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(written.size(), all.size() - first);
+    EXPECT_TRUE(written == all.mid(first));
+    // Positions 2 … 6 one after another, each as long as its leader says.
+    QList<int> lengths;
+    for (qsizetype at = 0; at < written.size() && lengths.size() < 10; at += std::max(lengths.last(), 1))
+        lengths << written.mid(at, 5).toInt();
+    EXPECT_EQ(lengths.size(), 5);
+}
+
+TEST_F(Z3950Tool, AHugeHitCountCostsOnlyTheRecordsFetched)
+{
+    const ToolRun run = tool({QStringLiteral("search"), m_ztest.address(), QStringLiteral("--title"), QStringLiteral("2000000000"),
+                          QStringLiteral("--start"), QStringLiteral("1999999999"), QStringLiteral("--count"), QStringLiteral("1")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("2000000000\n"));
+    // yaz-ztest has no record that far: the message names the position.
+    EXPECT_EQ(run.err, QStringLiteral("Znaleziono 2000000000 elementów.\nRekord 1999999999: serwer nie przysłał rekordu\n"));
 }
 
 TEST_F(Z3950Tool, DefaultCountAndAllCriteria)
@@ -95,6 +121,165 @@ TEST_F(Z3950Tool, ServerErrors)
                           QStringLiteral("--expression"), QStringLiteral("1+")});
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err.trimmed(), QStringLiteral("Niekompletne wyrażenie wyszukiwawcze"));
+}
+
+// A server of the test's own, answering in bytes written out here: a search of three hits whose
+// first position has no record and whose second is no UTF-8 though its leader says so.
+namespace handmade {
+
+// Accepts one connection on a free local port and runs the script over it on a thread of its own.
+// Every wait is bounded.
+class Server
+{
+public:
+    explicit Server(std::function<void(Server &)> script)
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        ::bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(m_listen, 1);
+        ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &size);
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this, script = std::move(script)] {
+            pollfd p{m_listen, POLLIN, 0};
+            if (::poll(&p, 1, 10000) <= 0)
+                return;
+            m_fd = ::accept(m_listen, nullptr, nullptr);
+            if (m_fd < 0)
+                return;
+            script(*this);
+            ::close(m_fd);
+        });
+    }
+    ~Server()
+    {
+        m_thread.join();
+        ::close(m_listen);
+    }
+    int port() const { return m_port; }
+
+    bool read(char *into, qsizetype count)
+    {
+        while (count > 0) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 10000) <= 0)
+                return false;
+            const ssize_t n = ::recv(m_fd, into, size_t(count), 0);
+            if (n <= 0)
+                return false;
+            into += n;
+            count -= n;
+        }
+        return true;
+    }
+    void send(const QByteArray &bytes) { (void)::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL); }
+    void waitForClose()
+    {
+        char byte;
+        while (read(&byte, 1)) {
+        }
+    }
+
+private:
+    int m_listen = -1;
+    int m_fd = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+QByteArray tlv(quint8 identifier, const QByteArray &contents)
+{
+    QByteArray length;
+    if (contents.size() < 128) {
+        length += char(contents.size());
+    } else {
+        for (qsizetype n = contents.size(); n > 0; n >>= 8)
+            length.prepend(char(n & 0xFF));
+        length.prepend(char(0x80 | length.size()));
+    }
+    return char(identifier) + length + contents;
+}
+
+// One request: its identifier, length (short, 81 or 82 form) and contents; false when none came.
+bool request(Server &peer)
+{
+    char head[2];
+    if (!peer.read(head, 2))
+        return false;
+    qsizetype length = static_cast<unsigned char>(head[1]);
+    if (length > 0x80) {
+        const int n = int(length & 0x7F);
+        char bytes[2];
+        if (n > 2 || !peer.read(bytes, n))
+            return false;
+        length = 0;
+        for (int i = 0; i < n; ++i)
+            length = length << 8 | static_cast<unsigned char>(bytes[i]);
+    }
+    QByteArray contents(length, '\0');
+    return peer.read(contents.data(), length);
+}
+
+const QByteArray kInit = QByteArray::fromHex("B516" "830200E0" "840300C1A2" "85030186A0" "86030186A0" "8C01FF");
+const QByteArray kSearch = QByteArray::fromHex("B70C" "970103" "980100" "990101" "9601FF");
+
+QByteArray present(const QByteArray &record)
+{
+    const QByteArray marc21 = QByteArray::fromHex("06072A8648CE13050A");
+    const QByteArray diagnostic = QByteArray::fromHex("06072A8648CE130401" "02010E" "1A04") + "gone";
+    const QByteArray gone = tlv(0x30, tlv(0xA1, tlv(0xA2, tlv(0x30, diagnostic))));
+    const QByteArray held = tlv(0x30, tlv(0xA1, tlv(0xA1, tlv(0x28, marc21 + tlv(0x81, record)))));
+    return tlv(0xB9, QByteArray::fromHex("980102" "990103" "9B0100") + tlv(0xBC, gone + held));
+}
+
+} // namespace handmade
+
+TEST(Z3950ToolMessages, RecordMessagesNameTheHitPosition)
+{
+    // Leader (UTF-8 declared), directory (001 of 2 bytes at 0, 245 of 13 bytes at 2), the fields,
+    // the end; the title holds a byte that is no UTF-8.
+    const QByteArray record = QByteArray("00065nam a2200049 a 4500" "001000200000" "245001300002" "\x1e")
+                              + "2\x1e" "10\x1f" "aZ\xe9nakiem\x1e" "\x1d";
+    ASSERT_EQ(record.size(), 65);
+    handmade::Server server([&record](handmade::Server &peer) {
+        if (!handmade::request(peer))
+            return;
+        peer.send(handmade::kInit);
+        if (!handmade::request(peer))
+            return;
+        peer.send(handmade::kSearch);
+        if (!handmade::request(peer))
+            return;
+        peer.send(handmade::present(record));
+        peer.waitForClose();
+    });
+    const ToolRun run = tool({QStringLiteral("search"), QStringLiteral("127.0.0.1:%1/Default").arg(server.port()),
+                          QStringLiteral("--title"), QStringLiteral("x"), QStringLiteral("--count"), QStringLiteral("2")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("3\n"))) << run.out.toStdString();
+    EXPECT_EQ(run.err, QStringLiteral("Znaleziono 3 elementów.\n"
+                                      "Rekord 1: serwer nie przysłał rekordu\n"
+                                      "Rekord 2: znaki nie są zapisane w UTF-8, lecz w kodowaniu jednobajtowym (zapewne MARC-8)\n"))
+        << run.err.toStdString();
+}
+
+TEST(Z3950ToolUsage, AnExpressionNamingACriterionNotGivenIsRefused)
+{
+    const QList<QPair<QStringList, int>> cases{
+        {{QStringLiteral("--title"), QStringLiteral("2"), QStringLiteral("--expression"), QStringLiteral("1*3")}, 3},
+        {{QStringLiteral("--title"), QStringLiteral("2"), QStringLiteral("--author"), QStringLiteral("x"), QStringLiteral("--expression"),
+          QStringLiteral("(1+2)/6")},
+         6},
+    };
+    for (const auto &[criteria, named] : cases) {
+        const ToolRun run = tool(QStringList{QStringLiteral("search"), QStringLiteral("127.0.0.1:1/Default")} + criteria);
+        EXPECT_EQ(run.status, 2) << criteria.join(u' ').toStdString();
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("z3950: wyrażenie używa kryterium %1, a podano tylko %2").arg(named).arg(criteria.size() / 2 - 1)))
+            << run.err.toStdString();
+    }
 }
 
 TEST(Z3950ToolUsage, CommandLinesItCannotRead)

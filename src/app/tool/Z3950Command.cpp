@@ -86,6 +86,13 @@ int z3950Command(const QStringList &arguments, ToolIo &io)
         return usage(io, QStringLiteral("podaj kryterium: --author, --title, --subject, --isbn, --issn albo --publisher"));
     if (criteria.size() > 6)
         return usage(io, QStringLiteral("najwyżej sześć kryteriów"));
+    // A criterion the expression names must be on the command line: left out, it would silently
+    // drop out of the search.
+    for (const QChar c : options.value(QStringLiteral("expression")))
+        if (c >= u'1' && c <= u'9' && c.digitValue() > criteria.size())
+            return usage(io, QStringLiteral("wyrażenie używa kryterium %1, a podano tylko %2 (kryteria numeruje kolejność opcji --author, --title, …)")
+                                 .arg(c.digitValue())
+                                 .arg(criteria.size()));
     int count = 0;
     int start = 0;
     int timeout = 0;
@@ -133,16 +140,21 @@ int z3950Command(const QStringList &arguments, ToolIo &io)
     if (!hits)
         return failed(io, client.errorString());
     io.out << *hits << u'\n';
+    io.out.flush();
+    io.err << client.lastReport() << Qt::endl;
     const int last = int(std::min<qint64>(qint64(start) + count - 1, *hits));
     if (start <= last && !client.present(start, last - start + 1))
         return failed(io, client.errorString());
     client.close();
 
     QByteArray whole;
+    // The hit position of each record in `whole`, in order: missing ones leave gaps.
+    QList<int> positions;
     for (int position = start; position <= last; ++position) {
-        if (client.hasRecord(position))
+        if (client.hasRecord(position)) {
             whole += client.record(position);
-        else
+            positions << position;
+        } else
             io.err << QStringLiteral("Rekord ") << position << QStringLiteral(": serwer nie przysłał rekordu") << Qt::endl;
     }
     if (options.has(QStringLiteral("output"))) {
@@ -150,9 +162,10 @@ int z3950Command(const QStringList &arguments, ToolIo &io)
         if (!file.open(QIODevice::WriteOnly) || file.write(whole) != whole.size() || !file.commit())
             return failed(io, QStringLiteral("Nie można zapisać pliku ") + options.value(QStringLiteral("output")));
     }
-    int record = 0;
-    const auto report = [&io, &record](const QString &message) {
-        io.err << QStringLiteral("Rekord ") << record << QStringLiteral(": ") << message << Qt::endl;
+    int record = 0; // the ordinal in `whole`, from 1
+    const auto report = [&io, &record, &positions](const QString &message) {
+        const int position = record >= 1 && record <= positions.size() ? positions[record - 1] : record;
+        io.err << QStringLiteral("Rekord ") << position << QStringLiteral(": ") << message << Qt::endl;
     };
     QString error;
     std::unique_ptr<MarcReader> reader =
