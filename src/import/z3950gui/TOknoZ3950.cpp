@@ -219,6 +219,8 @@ bool TOknoZ3950::runJob(const QString &caption, const std::function<bool()> &wor
 {
     std::atomic<bool> interrupted{false};
     bool succeeded = false;
+    // An earlier "Przerwij" stays in force until this job starts.
+    m_client.resetAbort();
     const bool ran = LongOperation::instance().runInterruptible(
         caption,
         [&](const LongOperation::Report &report) {
@@ -384,7 +386,7 @@ bool TOknoZ3950::takeRecord(std::optional<int> position)
         Messages::showInformation(QStringLiteral("Najpierw trzeba wskazać rekord"));
         return false;
     }
-    const QByteArray bytes = m_client.records()[std::size_t(*position - 1)];
+    const QByteArray bytes = m_client.record(*position);
     if (takenOverBefore(bytes))
         return false;
     QStringList messages;
@@ -417,7 +419,7 @@ bool TOknoZ3950::convertRecord(std::optional<int> position)
     }
     if (!m_services.convert)
         return false;
-    const QByteArray bytes = m_client.records()[std::size_t(*position - 1)];
+    const QByteArray bytes = m_client.record(*position);
     if (takenOverBefore(bytes))
         return false;
     const std::optional<QByteArray> converted = m_services.convert(bytes);

@@ -65,12 +65,7 @@ QString Z3950ResultSource::moreText(int fetched, int hits)
 
 int Z3950ResultSource::fetchedCount() const
 {
-    const auto &records = m_client.records();
-    const int limit = std::min<int>(int(records.size()), m_client.hitCount());
-    int n = 0;
-    while (n < limit && !records[std::size_t(n)].isEmpty())
-        ++n;
-    return n;
+    return std::min(m_client.fetchedPrefix(), m_client.hitCount());
 }
 
 bool Z3950ResultSource::hasMore() const
@@ -143,7 +138,7 @@ std::optional<QStringList> Z3950ResultSource::lines(const QString &key)
         return QStringList{QStringLiteral("%1. ").arg(position) + kEsc + QStringLiteral("CR") + kSub
                            + QStringLiteral("Serwer nie przysłał tego rekordu")};
     const std::shared_ptr<const converter> source = m_converter ? m_converter : SharedConverters::record_source();
-    QStringList lines = recordLines(m_client.records()[std::size_t(position - 1)], *source);
+    QStringList lines = recordLines(m_client.record(position), *source);
     lines.front().prepend(QStringLiteral("%1. ").arg(position));
     return lines;
 }

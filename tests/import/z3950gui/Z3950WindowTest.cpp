@@ -105,7 +105,7 @@ TEST_F(Z3950Window, ASearchShowsItsHitsAndFetchesMoreOnDemand)
     // The first cell is the first record as yaz-client gets it.
     const QByteArray first = ztest.yazClientRecords(QStringLiteral("45"), 1);
     ASSERT_FALSE(first.isEmpty());
-    EXPECT_EQ(window.client().records().at(0), first.left(first.indexOf('\x1d') + 1));
+    EXPECT_EQ(window.client().record(1), first.left(first.indexOf('\x1d') + 1));
 
     source.action(Z3950ResultSource::moreKey(), QStringLiteral("*"));
     EXPECT_EQ(source.next(QStringLiteral("20")), QStringLiteral("21"));
@@ -131,7 +131,7 @@ TEST_F(Z3950Window, PobierzOpensTheRecordUnderTheCursorAsANewRecordFromImport)
 
     // Once the edit window has saved it, the record is one taken over: not again.
     window.recordSaved(QStringLiteral("#UZ3950-2"), QStringLiteral("U120"));
-    EXPECT_EQ(window.takenOverAs(window.client().records().at(1)), QStringLiteral("VESK #U120"));
+    EXPECT_EQ(window.takenOverAs(window.client().record(2)), QStringLiteral("VESK #U120"));
     messages.clear();
     EXPECT_FALSE(window.takeRecord(2));
     EXPECT_EQ(opened.size(), 2u);
@@ -214,7 +214,7 @@ TEST_F(Z3950Window, KonwertujGoesThroughTheNotePlugIn)
     EXPECT_EQ(opened[0].name, QStringLiteral("#UZ3950K-1"));
     EXPECT_EQ(opened[0].note, QStringLiteral("^aZ serwera testowego"));
     EXPECT_FALSE(opened[0].title.isEmpty());
-    EXPECT_EQ(window.takenOverAs(window.client().records().at(0)), QStringLiteral("VESK #U500"));
+    EXPECT_EQ(window.takenOverAs(window.client().record(1)), QStringLiteral("VESK #U500"));
     EXPECT_FALSE(window.convertRecord(1));
     EXPECT_FALSE(window.takeRecord(1));
     EXPECT_EQ(opened.size(), 1u);
