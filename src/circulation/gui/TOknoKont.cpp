@@ -68,7 +68,8 @@ void TOknoKont::build()
                     accountAction(text, key);
             });
         // The first two start with no entry selected; the loans with the first.
-        m_browsers[tab] = new LMBrowser(*m_sources[tab], false, std::nullopt, kCellHeight, m_tabs);
+        const std::optional<QString> start = tab == Borrowed ? m_sources[tab]->first() : std::nullopt;
+        m_browsers[tab] = new LMBrowser(*m_sources[tab], false, start, kCellHeight, m_tabs);
         m_tabs->addTab(m_browsers[tab], made[tab].label);
     }
     m_operations->clear();
@@ -87,8 +88,8 @@ void TOknoKont::release()
         m_browsers[tab] = nullptr;
         m_sources[tab].reset();
     }
-    m_password.fill(u' ');
     m_password.clear();
+    m_hiddenPassword.reset({});
     m_card.clear();
     m_name.clear();
 }
@@ -99,6 +100,7 @@ void TOknoKont::open(const QString &card, const QString &name, const QString &fo
     m_name = name;
     m_folder = folder;
     m_password = password;
+    m_hiddenPassword.reset(BookingText::forms(password));
     setWindowTitle(QStringLiteral("Czytelnik: ") + name);
     build();
     exec();
@@ -152,17 +154,19 @@ void TOknoKont::accountAction(const QString &text, const QString &key)
     }
 }
 
-QString TOknoKont::run(const vesk_programm &program, const QString &text)
+std::optional<QString> TOknoKont::run(const vesk_programm &program, const QString &text)
 {
     TVeskClient *client = m_catalogue.client();
     if (!client)
-        return {};
+        return QString::fromUtf16(kNotRun);
     QString answer;
     const bool ran = LongOperation::instance().runAndWait(kRunning, false, [&] {
         answer = client->RunProgram(program.id, text, QString());
     });
-    if (!ran && answer.isEmpty())
-        answer = client->IsBroken() ? client->GetErrorText() : QString();
+    if (!ran)
+        return answer.isEmpty() ? QString::fromUtf16(kNotRun) : answer;
+    if (answer.isEmpty())
+        return std::nullopt;
     return answer;
 }
 
@@ -175,11 +179,15 @@ bool TOknoKont::runAccountProgram(const QString &name, const QString &text)
     }
     const vesk_programm program = *found;
     QString defaults;
-    if (TVeskClient *client = m_catalogue.client()) {
+    // Servers give default values since this version; an answer without a values entry is the
+    // server's complaint and ends the operation, as it does for the main window's programs.
+    TVeskClient *client = m_catalogue.client();
+    if (client && client->serverParameter(QStringLiteral("wersja")) >= QLatin1String("2008.01.23")) {
         defaults = client->DefaultParams(program.id);
-        // An answer without a values entry is the server's complaint, not values.
-        if (!defaults.contains(u'|'))
-            defaults.clear();
+        if (!defaults.isEmpty() && !defaults.contains(u'|')) {
+            Messages::showError(defaults);
+            return false;
+        }
     }
     const QString values =
         defaults + text + AccountActions::programTemplate(program.callName, m_card, m_password, m_name);
@@ -187,10 +195,10 @@ bool TOknoKont::runAccountProgram(const QString &name, const QString &text)
         const QString edited = m_services.askParameters(program, values, m_folder);
         if (edited.isEmpty())
             return false;
-        const QString error = run(program, edited);
-        if (error.isEmpty())
+        const std::optional<QString> error = run(program, edited);
+        if (!error)
             return true;
-        Messages::showError(error);
+        Messages::showError(*error);
     }
 }
 
@@ -198,9 +206,9 @@ void TOknoKont::runMenuProgram(const vesk_programm &program)
 {
     const QString values = AccountActions::programTemplate(program.callName, m_card, m_password, m_name);
     if (program.parameters.isEmpty()) {
-        const QString error = run(program, QString());
-        if (!error.isEmpty())
-            Messages::showWarning(error);
+        const std::optional<QString> error = run(program, QString());
+        if (error)
+            Messages::showInformation(*error);
         refreshAll();
         return;
     }
@@ -208,11 +216,11 @@ void TOknoKont::runMenuProgram(const vesk_programm &program)
         const QString edited = m_services.askParameters(program, values, m_folder);
         if (edited.isEmpty())
             return;
-        const QString error = run(program, edited);
+        const std::optional<QString> error = run(program, edited);
         refreshAll();
-        if (error.isEmpty())
+        if (!error)
             return;
-        Messages::showWarning(error);
+        Messages::showInformation(*error);
     }
 }
 
@@ -231,6 +239,8 @@ void TOknoKont::changePassword()
     const bool changed = m_services.perform(m_card, m_password, action);
     QApplication::restoreOverrideCursor();
     // Later operations of this account go with the new password.
-    if (changed)
+    if (changed) {
         m_password = entered->first;
+        m_hiddenPassword.reset(BookingText::forms(m_password));
+    }
 }

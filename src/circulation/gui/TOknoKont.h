@@ -2,11 +2,14 @@
 
 #include "session/catalogue/DescriptionTypes.h"
 
+#include "net/ConnectionLog.h"
+
 #include <QDialog>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class LMBrowser;
 class PickListSource;
@@ -45,6 +48,8 @@ public:
     bool runAccountProgram(const QString &name, const QString &text);
     // An entry of "Operacja".
     void runMenuProgram(const vesk_programm &program);
+    // What a program run that did not happen shows.
+    static constexpr char16_t kNotRun[] = u"Operacja nie została wykonana";
     // "Zmień hasło".
     void changePassword();
 
@@ -64,8 +69,9 @@ private:
     void release();
     void refresh(Tab tab, const std::optional<QString> &key = std::nullopt);
     void refreshAll();
-    // Runs the program under the waiting window; its error text, empty when it ran.
-    QString run(const vesk_programm &program, const QString &text);
+    // Runs the program under the waiting window: none when it ran without an error, else the text
+    // to show (the program's answer, or kNotRun when the job failed or there is no connection).
+    std::optional<QString> run(const vesk_programm &program, const QString &text);
 
     vesk_files &m_catalogue;
     Services m_services;
@@ -73,6 +79,7 @@ private:
     QString m_name;
     QString m_folder;
     QString m_password;
+    ConnectionLog::Secret m_hiddenPassword; // kept out of the connection log while held
     QMenuBar *m_menuBar = nullptr;
     QMenu *m_operations = nullptr;
     QTabWidget *m_tabs = nullptr;
