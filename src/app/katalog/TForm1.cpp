@@ -331,7 +331,10 @@ void TForm1::buildStaticMenus()
     m_menus[text(MainWindowText::reservationSlips)] = slips;
     QAction *printSlips = slips->addAction(text(MainWindowText::printSlips));
     printSlips->setCheckable(true);
-    connect(printSlips, &QAction::toggled, this, [this](bool on) { m_settings.printReservationSlips = on; });
+    connect(printSlips, &QAction::toggled, this, [this](bool on) {
+        m_settings.printReservationSlips = on;
+        applyState(); // "Drukarka rewersów" is offered only while slips are printed
+    });
     m_items[text(MainWindowText::printSlips)] = printSlips;
     m_items[text(MainWindowText::slipPrinter)] =
         slips->addAction(text(MainWindowText::slipPrinter), this, &TForm1::chooseSlipPrinter);

@@ -29,7 +29,7 @@ struct TForm1::CirculationState : OrderHost {
     {
         TVeskClient *open = client();
         if (!open)
-            return BookingOutcome::read(QString(), true, QStringLiteral("Brak połączenia z serwerem"));
+            return BookingOutcome::failure(QStringLiteral("Brak połączenia z serwerem"));
         return BookingOutcome::exchange(*open, request);
     }
     void showError(const QString &text) override { Messages::showError(text); }
