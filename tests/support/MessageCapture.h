@@ -21,6 +21,14 @@ public:
     // The texts shown, in order.
     const QStringList &texts() const { return m_presenter->texts; }
     const std::vector<MessageRequest> &requests() const { return m_presenter->requests; }
+    // The kinds of the messages shown, in order (an error, a plain message, a question...).
+    std::vector<MessageRequest::Kind> kinds() const
+    {
+        std::vector<MessageRequest::Kind> out;
+        for (const MessageRequest &request : m_presenter->requests)
+            out.push_back(request.kind);
+        return out;
+    }
     void clear()
     {
         m_presenter->texts.clear();

@@ -8,6 +8,7 @@
 
 #include "browse/DisplayMarkup.h"
 #include "browse/gui/LMBrowser.h"
+#include "browse/gui/LMklatka.h"
 #include "circulation/gui/SlipPrinter.h"
 #include "circulation/gui/TOknoKont.h"
 #include "circulation/gui/TOknoListyZamowien.h"
@@ -19,6 +20,7 @@
 #include "reports/table/ReportDescription.h"
 #include "reports/table/ReportFiles.h"
 #include "reports/table/tbl_report.h"
+#include "net/ConnectionLog.h"
 #include "session/catalogue/vesk_files.h"
 
 #include "support/DevServerProcess.h"
@@ -202,6 +204,12 @@ TEST_F(Circulation, TheAccountMenuOpensTheReadersAccountByName)
         EXPECT_FALSE(entryWithAction(w.browser(TOknoKont::Reserved)->source(), QStringLiteral("usuwanie&op=U&sn=20000002")).isEmpty());
         EXPECT_FALSE(entryWithAction(w.browser(TOknoKont::Ordered)->source(), QStringLiteral("usuwanie&op=S&sn=20000005")).isEmpty());
         EXPECT_EQ(keys(w.browser(TOknoKont::Borrowed)->source()).size(), 2);
+        // The reservations and orders start with no entry selected, the loans at their first.
+        EXPECT_FALSE(w.browser(TOknoKont::Reserved)->selectedKey());
+        EXPECT_FALSE(w.browser(TOknoKont::Ordered)->selectedKey());
+        const std::optional<QString> firstLoan = w.browser(TOknoKont::Borrowed)->source().first();
+        ASSERT_TRUE(firstLoan);
+        EXPECT_EQ(w.browser(TOknoKont::Borrowed)->selectedKey(), firstLoan);
         // The catalogue's account programs.
         EXPECT_TRUE(w.operationMenu()->menuAction()->isVisible());
         QStringList programs;
@@ -235,6 +243,7 @@ TEST_F(Circulation, AWrongPasswordShowsTheServersMessageAndNoAccount)
     identify(QStringLiteral("Kowalski Jan"), QStringLiteral("zle"));
     EXPECT_FALSE(window->handleOrderAction(QStringLiteral("&op=A")));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Błędne hasło lub nieznany czytelnik")});
+    EXPECT_EQ(messages.kinds(), std::vector{MessageRequest::Kind::Error});
     // The account window was never shown: the poll still waiting for it is stopped by hand.
     EXPECT_FALSE(opened);
     delete account;
@@ -297,8 +306,23 @@ TEST_F(Circulation, DeletingAReservationAndProlongingALoanInTheAccount)
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Operacja została wykonana")});
 }
 
+// Whether each of the account's browsers shows its first entry at the top.
+void expectAtFirstEntries(TOknoKont &w)
+{
+    for (const TOknoKont::Tab tab : {TOknoKont::Reserved, TOknoKont::Ordered, TOknoKont::Borrowed}) {
+        LMBrowser *browser = w.browser(tab);
+        const std::vector<LMklatka *> cells = browser->cells();
+        ASSERT_FALSE(cells.empty()) << tab;
+        EXPECT_EQ(cells.front()->key(), browser->source().first()) << tab;
+    }
+}
+
 TEST_F(Circulation, AnAccountProgramWithParameters)
 {
+    // The connection log is on: the reader's password, which the program's values carry, must not
+    // reach it.
+    ConnectionLog::setDirectory(folder.path());
+    ConnectionLog::setEnabled(true);
     EXPECT_TRUE(inAccount(QStringLiteral("Kowalski Jan"), QStringLiteral("tajne"), [&](TOknoKont &w) {
         QAction *mail = nullptr;
         for (QAction *action : w.operationMenu()->actions())
@@ -319,6 +343,27 @@ TEST_F(Circulation, AnAccountProgramWithParameters)
         whenModal<TOknoParametrow>(fill);
         mail->trigger();
         EXPECT_EQ(asked, 2);
+        // The program's error was a plain message; the browsers were read anew from their first
+        // entries.
+        ASSERT_EQ(messages.kinds().size(), 1u);
+        EXPECT_EQ(messages.kinds()[0], MessageRequest::Kind::Information);
+        expectAtFirstEntries(w);
+
+        // A program without parameters runs at once; the browsers are read anew.
+        QAction *prolongAll = nullptr;
+        for (QAction *action : w.operationMenu()->actions())
+            if (action->text() == QStringLiteral("Przedłuż wszystkie"))
+                prolongAll = action;
+        ASSERT_NE(prolongAll, nullptr);
+        std::vector<quint64> before;
+        for (LMklatka *cell : w.browser(TOknoKont::Reserved)->cells())
+            before.push_back(cell->id());
+        prolongAll->trigger();
+        expectAtFirstEntries(w);
+        const std::vector<LMklatka *> after = w.browser(TOknoKont::Reserved)->cells();
+        ASSERT_FALSE(after.empty());
+        EXPECT_TRUE(std::find(before.begin(), before.end(), after.front()->id()) == before.end());
+        EXPECT_EQ(messages.texts().size(), 1);
 
         // The same program from a cell's "OPERACJA" action: the reader's values and the
         // action's own go to the parameter window.
@@ -335,6 +380,25 @@ TEST_F(Circulation, AnAccountProgramWithParameters)
     ASSERT_EQ(messages.texts().size(), 2);
     EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Niepoprawny adres e-mail"))) << messages.texts()[0].toStdString();
     EXPECT_EQ(messages.texts()[1], QStringLiteral("Operacja nie jest dostępna"));
+    EXPECT_EQ(messages.kinds(), (std::vector{MessageRequest::Kind::Information, MessageRequest::Kind::Error}));
+
+    const QString logFile = ConnectionLog::currentFile();
+    ConnectionLog::setEnabled(false);
+    ConnectionLog::setDirectory(QString());
+    QFile log(logFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << logFile.toStdString();
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_FALSE(logged.contains(QStringLiteral("tajne")));
+    // The program runs with values (request 201 "X"): each shows the mask where the password went,
+    // in the bytes as they went out.
+    int runs = 0;
+    for (const QString &line : logged.split(QStringLiteral("\r\n")))
+        if (line.startsWith(QStringLiteral("dziesiętnie: 201 88 ")) && line.split(u' ').size() > 8) {
+            ++runs;
+            EXPECT_TRUE(line.contains(QStringLiteral(" 42 42 42 "))) << line.toStdString();
+        }
+    EXPECT_EQ(runs, 3);
+    EXPECT_TRUE(ConnectionLog::secrets().isEmpty());
 }
 
 TEST_F(Circulation, ChangingTheReadersPassword)
@@ -425,8 +489,15 @@ TEST_F(Circulation, AReservationPrintsItsSlip)
     ASSERT_NE(slips, nullptr);
     QAction *printerItem = menuItem(window->menu(QStringLiteral("Rezerwacje (rewersy)")), QStringLiteral("Drukarka rewersów"));
     ASSERT_NE(printerItem, nullptr);
+    // The slip printer is offered only while slips are printed.
+    EXPECT_FALSE(printerItem->isEnabled());
     slips->setChecked(true);
     EXPECT_TRUE(window->settings().printReservationSlips);
+    EXPECT_TRUE(printerItem->isEnabled());
+    slips->setChecked(false);
+    EXPECT_FALSE(printerItem->isEnabled());
+    slips->setChecked(true);
+    EXPECT_TRUE(printerItem->isEnabled());
     identify(QStringLiteral("Kamińska & Syn"), QStringLiteral("50%&więcej"));
     clickInActiveTab(QStringLiteral("&op=R&sn=20000080"));
     EXPECT_EQ(printed, 1);
