@@ -358,17 +358,22 @@ class InventoryTest(CatalogueTestCase):
         )
         for copy, call, shown in cases:
             with self.subTest(copy=copy):
-                e = c.entry(FIRST, 6, 3, copy, "", selector=INVENTORY)
+                # the copy's identifier as key, no restriction (as the slip asks)
+                e = c.entry(FIRST, 6, 3, "", copy, selector=INVENTORY)
                 self.assertEqual((e[0], e[2], e[3]), (f"EGZ:{copy}|U{int(copy[-3:])}", copy, call))
                 if shown is not None:
                     self.assertEqual(e[13], shown)
                 self.assertTrue(e[13].endswith(f"Nr inw. {copy}"))
                 self.assertNotIn("op=", e[13])
         # a title with "&": the line carries it as it is (the slip's row escapes it)
-        e = c.entry(FIRST, 6, 3, "20000080", "", selector=INVENTORY)
+        e = c.entry(FIRST, 6, 3, "", "20000080", selector=INVENTORY)
         self.assertTrue(e[13].startswith(f"{ESC}SB{SUB}Computer science & technology"))
         # other selectors keep the copy's heading and its order link
-        self.assertIn("Zamów lub zarezerwuj", c.entry(FIRST, 6, 3, "20000008", "", selector=1)[13])
+        self.assertIn("Zamów lub zarezerwuj", c.entry(FIRST, 6, 3, "", "20000008", selector=1)[13])
+        # the key finds the entry at or after it; a restriction still narrows the copies
+        self.assertEqual(c.entry(FIRST, 6, 3, "", "2000000", selector=INVENTORY)[2], "20000001")
+        self.assertEqual(c.entry(FIRST, 6, 3, "", "200000075", selector=INVENTORY)[2], "20000008")
+        self.assertEqual(c.entry(FIRST, 6, 3, "20000008", "", selector=INVENTORY)[2], "20000008")
 
 
 class AccountProgramsTest(CatalogueTestCase):
