@@ -186,3 +186,28 @@ class PersistenceTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class RealHeadingTagTest(unittest.TestCase):
+    """A record read from ISO 2709 keeps its heading under 100 and the heading's own tag in
+    "100R.1.1.1.1"; the saved record has the heading under that tag."""
+
+    def test_the_heading_moves_to_its_own_tag(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            cat = Catalogue(str(Path(tmp) / "c.sqlite"), DEMO)
+            saved = cat.save("U", [("100R.1.1.1.1", "110"), ("100A.1.1.1.1", "2"),
+                                   ("100Z.1.1.1.1", "^aKomitet Redakcyjny"), ("245Z.1.1.1.1", "^aSprawozdanie")], 1)
+            self.assertEqual((saved.errors, saved.message), ([], ""))
+            r = cat.record(saved.key)
+            self.assertEqual(r.get("110Z.1.1.1.1"), "^aKomitet Redakcyjny")
+            self.assertEqual(r.get("110A.1.1.1.1"), "2")
+            self.assertEqual(r.get("100Z.1.1.1.1"), "")
+            self.assertEqual(r.get("100R.1.1.1.1"), "")
+            # A heading of 100 itself just loses the marker.
+            same = cat.save("U", [("100R.1.1.1.1", "100"), ("100Z.1.1.1.1", "^aNowak, Jan"),
+                                  ("245Z.1.1.1.1", "^aPamiętnik")], 1)
+            self.assertEqual(cat.record(same.key).get("100Z.1.1.1.1"), "^aNowak, Jan")
+            # A marker that is no heading tag is named as a wrong variable.
+            wrong = cat.check("U", [("100R.1.1.1.1", "245"), ("245Z.1.1.1.1", "^aX")], 1)
+            self.assertIn(("Niepoprawna nazwa pola: 100R.1.1.1.1", "100R.1.1.1.1"), wrong.errors)
+            cat.close()

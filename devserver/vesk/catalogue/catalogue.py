@@ -23,7 +23,7 @@ from .indexes import INDEX_BY_ID, IndexSet
 from .pictures import PictureFolder
 from .records import (KINDS, MSG_HAS_ERRORS, SERVICES, Kind, Record,
                       apply_changes, bibliographic_kind, name_of, new_record_variables, parse_key, stamp,
-                      validate)
+                      place_heading_under_real_tag, validate)
 from .store import Store
 
 if TYPE_CHECKING:
@@ -393,6 +393,7 @@ class Catalogue:
         r, message = self._candidate(ident, changes, session)
         if r is None:
             return None, SaveResult(message=message)
+        place_heading_under_real_tag(r)
         duplicate = self.duplicate_error(r, numbering)
         errors = ([duplicate] if duplicate else []) + validate(r)
         if errors:

@@ -290,6 +290,28 @@ MSG_EMPTY = "Rekord jest pusty"
 MSG_HAS_ERRORS = "Rekord zawiera błędy"
 
 
+REAL_HEADING = "100R.1.1.1.1"
+
+
+def place_heading_under_real_tag(record: Record) -> None:
+    """Records read from ISO 2709 for a catalogue that keeps every heading under 100 carry the
+    heading's own tag in "100R.1.1.1.1"; the heading is stored under that tag (110, 111, 130...)
+    and the marker goes.  A marker that is not a 1XX tag stays, and validation names it."""
+    real = record.get(REAL_HEADING)
+    if not re.fullmatch(r"1\d\d", real):
+        return
+    renamed = []
+    for n, v in record.variables:
+        if n == REAL_HEADING:
+            continue
+        m = NAME.match(n)
+        if m and m.group(1) == "100" and real != "100":
+            n = real + n[3:]
+        renamed.append((n, v))
+    record.variables[:] = renamed
+    record._fields = None
+
+
 def validate(record: Record) -> list[tuple[str, str]]:
     """The record's errors as (message, field spec) pairs; a field spec
     is "*" for the whole record or a pattern of variable names."""

@@ -49,7 +49,11 @@ QStringList Z3950ResultSource::recordLines(const QByteArray &record, const conve
         text.replace(QChar(0x1F), QStringLiteral(" $"));
         lines << field.tag + u' ' + text + lineBreak;
     }
+    // The title's closing punctuation before the statement of responsibility (" /", " :")
+    // would stand next to the separator.
     QString head = title;
+    while (!head.isEmpty() && QStringLiteral("/:;=,. ").contains(head.back()))
+        head.chop(1);
     if (!author.isEmpty())
         head += (head.isEmpty() ? QString() : QStringLiteral(" / ")) + author;
     lines.prepend(command(QStringLiteral("SB")) + head + command(QStringLiteral("S")) + lineBreak);

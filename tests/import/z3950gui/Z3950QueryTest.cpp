@@ -89,6 +89,18 @@ TEST(Z3950ResultView, ARecordCellHasItsHeadingThenTheLeaderAndItsFieldsOneALine)
     EXPECT_EQ(lines, expected);
 }
 
+TEST(Z3950ResultView, TheTitlesClosingPunctuationGivesWayToTheSeparator)
+{
+    // 245 "10" $a "Perl /" $c "Larry Wall." and 100 "1 " $a "Wall, Larry."
+    const QByteArray f100 = "1 \x1f" "aWall, Larry.\x1e";
+    const QByteArray f245 = "10\x1f" "aPerl /\x1f" "cLarry Wall.\x1e";
+    const QByteArray record = QByteArray("00091nam a2200049   4500") + "100001700000" "245002400017" "\x1e" + f100 + f245 + "\x1d";
+    ASSERT_EQ(record.size(), 91);
+    const QStringList lines = Z3950ResultSource::recordLines(record, SharedConverters::utf8_to_windows());
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.front().contains(QStringLiteral("Perl / Wall, Larry.")));
+}
+
 TEST(Z3950ResultView, TheEntryThatFetchesMoreSaysHowMany)
 {
     EXPECT_EQ(Z3950ResultSource::moreText(20, 300), QStringLiteral("Pobierz następne rekordy (20 z 300)"));
