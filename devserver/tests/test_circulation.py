@@ -447,7 +447,8 @@ class SlipTest(unittest.TestCase):
 
     def test_the_demo_configuration_names_it(self):
         text = client_config(7101)
-        self.assertIn("[REZERWACJA]\nkwit=%INI%praca/REWERS.TXT\ndrukuj=0\n", text)
+        self.assertIn("[REZERWACJA]\nkwit=%INI%praca/REWERS.TXT\ndrukuj=0\n"
+                      "nalepka1=Biblioteka demonstracyjna\nnalepka2=ul. Przykładowa 1, 00-001 Warszawa\n", text)
         with tempfile.TemporaryDirectory() as folder:
             ini = Path(folder) / "katalog.ini"
             self.assertTrue(write_client_config(ini, text))

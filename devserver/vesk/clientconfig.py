@@ -31,7 +31,8 @@ def client_config(tcp_port: int, https_port: int | None = None, legacy_port: int
         "[KATALOG1]", "nazwa=&Katalog demonstracyjny", "ip=127.0.0.1", f"port={tcp_port}",
         f"user={DEMO_USER}", "",
         "[NAKLEJKI]", "plik=%INI%praca/NAKLEJKI.DAT", f"program={LABEL_PRINTER}", "",
-        "[REZERWACJA]", f"kwit=%INI%praca/{SLIP_FILE}", "drukuj=0", "",
+        "[REZERWACJA]", f"kwit=%INI%praca/{SLIP_FILE}", "drukuj=0",
+        "nalepka1=Biblioteka demonstracyjna", "nalepka2=ul. Przykładowa 1, 00-001 Warszawa", "",
     ]
     others: list[str] = []
     if https_port is not None:
