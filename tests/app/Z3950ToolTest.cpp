@@ -1,17 +1,10 @@
+#include "import/z3950/FakeZ3950Server.h"
 #include "import/z3950/YazZtest.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <functional>
-#include <thread>
-
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -123,72 +116,9 @@ TEST_F(Z3950Tool, ServerErrors)
     EXPECT_EQ(bad.err.trimmed(), QStringLiteral("Niekompletne wyrażenie wyszukiwawcze"));
 }
 
-// A server of the test's own, answering in bytes written out here: a search of three hits whose
-// first position has no record and whose second is no UTF-8 though its leader says so.
+// Answers written out here for a server of the test's own: a search of three hits whose first
+// position has no record and whose second is no UTF-8 though its leader says so.
 namespace handmade {
-
-// Accepts one connection on a free local port and runs the script over it on a thread of its own.
-// Every wait is bounded.
-class Server
-{
-public:
-    explicit Server(std::function<void(Server &)> script)
-    {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        ::bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        ::listen(m_listen, 1);
-        ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &size);
-        m_port = ntohs(a.sin_port);
-        m_thread = std::thread([this, script = std::move(script)] {
-            pollfd p{m_listen, POLLIN, 0};
-            if (::poll(&p, 1, 10000) <= 0)
-                return;
-            m_fd = ::accept(m_listen, nullptr, nullptr);
-            if (m_fd < 0)
-                return;
-            script(*this);
-            ::close(m_fd);
-        });
-    }
-    ~Server()
-    {
-        m_thread.join();
-        ::close(m_listen);
-    }
-    int port() const { return m_port; }
-
-    bool read(char *into, qsizetype count)
-    {
-        while (count > 0) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, 10000) <= 0)
-                return false;
-            const ssize_t n = ::recv(m_fd, into, size_t(count), 0);
-            if (n <= 0)
-                return false;
-            into += n;
-            count -= n;
-        }
-        return true;
-    }
-    void send(const QByteArray &bytes) { (void)::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL); }
-    void waitForClose()
-    {
-        char byte;
-        while (read(&byte, 1)) {
-        }
-    }
-
-private:
-    int m_listen = -1;
-    int m_fd = -1;
-    int m_port = 0;
-    std::thread m_thread;
-};
 
 QByteArray tlv(quint8 identifier, const QByteArray &contents)
 {
@@ -201,26 +131,6 @@ QByteArray tlv(quint8 identifier, const QByteArray &contents)
         length.prepend(char(0x80 | length.size()));
     }
     return char(identifier) + length + contents;
-}
-
-// One request: its identifier, length (short, 81 or 82 form) and contents; false when none came.
-bool request(Server &peer)
-{
-    char head[2];
-    if (!peer.read(head, 2))
-        return false;
-    qsizetype length = static_cast<unsigned char>(head[1]);
-    if (length > 0x80) {
-        const int n = int(length & 0x7F);
-        char bytes[2];
-        if (n > 2 || !peer.read(bytes, n))
-            return false;
-        length = 0;
-        for (int i = 0; i < n; ++i)
-            length = length << 8 | static_cast<unsigned char>(bytes[i]);
-    }
-    QByteArray contents(length, '\0');
-    return peer.read(contents.data(), length);
 }
 
 const QByteArray kInit = QByteArray::fromHex("B516" "830200E0" "840300C1A2" "85030186A0" "86030186A0" "8C01FF");
@@ -244,14 +154,14 @@ TEST(Z3950ToolMessages, RecordMessagesNameTheHitPosition)
     const QByteArray record = QByteArray("00065nam a2200049 a 4500" "001000200000" "245001300002" "\x1e")
                               + "2\x1e" "10\x1f" "aZ\xe9nakiem\x1e" "\x1d";
     ASSERT_EQ(record.size(), 65);
-    handmade::Server server([&record](handmade::Server &peer) {
-        if (!handmade::request(peer))
+    FakeZ3950Server server([&record](FakeZ3950Server::Peer &peer) {
+        if (!peer.request())
             return;
         peer.send(handmade::kInit);
-        if (!handmade::request(peer))
+        if (!peer.request())
             return;
         peer.send(handmade::kSearch);
-        if (!handmade::request(peer))
+        if (!peer.request())
             return;
         peer.send(handmade::present(record));
         peer.waitForClose();
