@@ -392,7 +392,7 @@ bool TOknoZ3950::takeRecord(std::optional<int> position)
     QStringList messages;
     ReaderMessages readerMessages;
     readerMessages.error = [&messages](const QString &message) { messages << message; };
-    my_record record = parse_iso2709_string(bytes, *SharedConverters::record_source(), m_services.catalogueHasFormat, readerMessages);
+    my_record record = parse_iso2709_string(bytes, *m_source.converterFor(bytes), m_services.catalogueHasFormat, readerMessages);
     if (!messages.isEmpty())
         Messages::showWarning(messages.join(u'\n'));
     if (record.get_value(QStringLiteral("DOK_IDO")).startsWith(QLatin1String("VESK #"))) {
@@ -428,7 +428,7 @@ bool TOknoZ3950::convertRecord(std::optional<int> position)
     QStringList messages;
     ReaderMessages readerMessages;
     readerMessages.error = [&messages](const QString &message) { messages << message; };
-    my_record record = parse_iso2709_string(*converted, *SharedConverters::record_source(), m_services.catalogueHasFormat, readerMessages);
+    my_record record = parse_iso2709_string(*converted, *m_source.converterFor(*converted), m_services.catalogueHasFormat, readerMessages);
     if (!messages.isEmpty())
         Messages::showWarning(messages.join(u'\n'));
     // Converted and saved at once; a record the server refuses is shown in the edit window with
@@ -477,7 +477,7 @@ void TOknoZ3950::setPresentation(const QString &choice)
         return;
     m_settings.presentation = choice;
     m_client.setSourceConverter(SharedConverters::record_source());
-    m_source.setConverter(SharedConverters::record_source());
+    m_source.setConverter(SharedConverters::record_source(), choice == QLatin1String("ALA"));
     for (QAction *action : m_presentationGroup->actions())
         action->setChecked(action->data().toString() == choice);
     if (m_browser)

@@ -62,6 +62,13 @@ QStringList Z3950ResultSource::recordLines(const QByteArray &record, const conve
     return lines;
 }
 
+std::shared_ptr<const converter> Z3950ResultSource::converterFor(const QByteArray &record) const
+{
+    if (m_unicodeByLeader && record.size() > 9 && record[9] == 'a')
+        return std::shared_ptr<const converter>(&SharedConverters::utf8_to_windows(), [](const converter *) {});
+    return m_converter ? m_converter : SharedConverters::record_source();
+}
+
 QString Z3950ResultSource::moreText(int fetched, int hits)
 {
     return QStringLiteral("Pobierz następne rekordy (%1 z %2)").arg(fetched).arg(hits);
@@ -141,8 +148,8 @@ std::optional<QStringList> Z3950ResultSource::lines(const QString &key)
     if (!m_client.hasRecord(position))
         return QStringList{QStringLiteral("%1. ").arg(position) + kEsc + QStringLiteral("CR") + kSub
                            + QStringLiteral("Serwer nie przysłał tego rekordu")};
-    const std::shared_ptr<const converter> source = m_converter ? m_converter : SharedConverters::record_source();
-    QStringList lines = recordLines(m_client.record(position), *source);
+    const QByteArray record = m_client.record(position);
+    QStringList lines = recordLines(record, *converterFor(record));
     lines.front().prepend(QStringLiteral("%1. ").arg(position));
     return lines;
 }

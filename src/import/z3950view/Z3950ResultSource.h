@@ -32,8 +32,15 @@ public:
     // The position of a key, or 0 for the "more" entry and anything unknown.
     int positionOf(const QString &key) const;
 
-    // The converter the records are shown with (none: the shared record-source converter).
-    void setConverter(std::shared_ptr<const converter> source) { m_converter = std::move(source); }
+    // The converter the records are read with (none: the shared record-source converter). With
+    // `unicodeByLeader` (the "ALA" presentation) a record whose leader declares Unicode (position
+    // 9 "a") is read as UTF-8 instead: MARC-8 records leave that position blank.
+    void setConverter(std::shared_ptr<const converter> source, bool unicodeByLeader = false)
+    {
+        m_converter = std::move(source);
+        m_unicodeByLeader = unicodeByLeader;
+    }
+    std::shared_ptr<const converter> converterFor(const QByteArray &record) const;
 
     std::function<void()> onMoreWanted;
     std::function<void(int position)> onChosen;
@@ -51,4 +58,5 @@ private:
 
     Z3950Client &m_client;
     std::shared_ptr<const converter> m_converter;
+    bool m_unicodeByLeader = false;
 };

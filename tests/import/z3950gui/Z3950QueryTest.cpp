@@ -101,6 +101,23 @@ TEST(Z3950ResultView, TheTitlesClosingPunctuationGivesWayToTheSeparator)
     EXPECT_TRUE(lines.front().contains(QStringLiteral("Perl / Wall, Larry.")));
 }
 
+TEST(Z3950ResultView, UnderAlaARecordDeclaringUnicodeIsReadAsUtf8)
+{
+    Z3950Client client;
+    Z3950ResultSource source(client);
+    const std::shared_ptr<const converter> ala(&SharedConverters::ala_to_windows(), [](const converter *) {});
+    source.setConverter(ala, true);
+    const QByteArray unicode = handWrittenRecord(); // leader position 9 "a"
+    QByteArray marc8 = unicode;
+    marc8[9] = ' ';
+    EXPECT_EQ(source.converterFor(unicode).get(), &SharedConverters::utf8_to_windows());
+    EXPECT_EQ(source.converterFor(marc8).get(), &SharedConverters::ala_to_windows());
+    EXPECT_TRUE(Z3950ResultSource::recordLines(unicode, *source.converterFor(unicode)).front().contains(QStringLiteral("Żółw")));
+    // Another presentation is taken as chosen.
+    source.setConverter(ala, false);
+    EXPECT_EQ(source.converterFor(unicode).get(), &SharedConverters::ala_to_windows());
+}
+
 TEST(Z3950ResultView, TheEntryThatFetchesMoreSaysHowMany)
 {
     EXPECT_EQ(Z3950ResultSource::moreText(20, 300), QStringLiteral("Pobierz następne rekordy (20 z 300)"));
