@@ -148,6 +148,9 @@ void TOknoZ3950::setSettings(const Z3950WindowSettings &settings)
 void TOknoZ3950::reloadSources()
 {
     m_sources = m_services.sources ? m_services.sources() : std::vector<Z3950Source>();
+    // The group submenus are children of the menu, which clear() leaves in place.
+    for (QMenu *group : m_sourceMenu->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly))
+        group->deleteLater();
     m_sourceMenu->clear();
     delete m_sourceGroup;
     m_sourceGroup = new QActionGroup(this);
