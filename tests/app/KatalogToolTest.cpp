@@ -2,6 +2,7 @@
 #include "net/TStandardVeskClient.h"
 
 #include "support/DevServerProcess.h"
+#include "support/ToolProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,29 +15,10 @@
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
 ToolRun runTool(const QStringList &arguments, const QString &password = QStringLiteral("katalog"),
                 const QByteArray &input = {})
 {
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KATALOG_PASSWORD"), password);
-    tool.setProcessEnvironment(environment);
-    tool.start(QStringLiteral(KATALOG_TOOL_PATH), arguments);
-    tool.write(input);
-    tool.closeWriteChannel();
-    ToolRun run;
-    if (!tool.waitForFinished(30000))
-        return run;
-    run.status = tool.exitCode();
-    run.out = QString::fromUtf8(tool.readAllStandardOutput());
-    run.err = QString::fromUtf8(tool.readAllStandardError());
-    return run;
+    return runKatalogTool(arguments, password, input);
 }
 
 class KatalogTool : public testing::Test
@@ -348,16 +330,8 @@ QByteArray outsideConversion(const QString &program, const QStringList &argument
 
 ToolRun convertWithTool(const QStringList &arguments, const QByteArray &input)
 {
-    QProcess tool;
-    tool.start(QStringLiteral(KATALOG_TOOL_PATH), QStringList{QStringLiteral("convert")} + arguments);
-    tool.write(input);
-    tool.closeWriteChannel();
-    ToolRun run;
-    if (!tool.waitForFinished(30000))
-        return run;
-    run.status = tool.exitCode();
-    run.out = QString::fromLatin1(tool.readAllStandardOutput()); // bytes kept one for one
-    run.err = QString::fromUtf8(tool.readAllStandardError());
+    ToolRun run = runKatalogTool(QStringList{QStringLiteral("convert")} + arguments, {}, input);
+    run.out = QString::fromLatin1(run.outBytes); // bytes kept one for one
     return run;
 }
 

@@ -1,6 +1,7 @@
 // katalog-tool run-report against a development server of its own: a report's working file over
 // each scope, and a table report laid out as PDF.
 #include "support/DevServerProcess.h"
+#include "support/ToolProcess.h"
 
 #include <QFile>
 #include <QProcess>
@@ -12,27 +13,9 @@
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
 ToolRun runTool(const QStringList &arguments)
 {
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KATALOG_PASSWORD"), QStringLiteral("katalog"));
-    tool.setProcessEnvironment(environment);
-    tool.start(QStringLiteral(KATALOG_TOOL_PATH), arguments);
-    tool.closeWriteChannel();
-    ToolRun run;
-    if (!tool.waitForFinished(60000))
-        return run;
-    run.status = tool.exitCode();
-    run.out = QString::fromUtf8(tool.readAllStandardOutput());
-    run.err = QString::fromUtf8(tool.readAllStandardError());
-    return run;
+    return runKatalogTool(arguments, QStringLiteral("katalog"), {}, 60000);
 }
 
 QByteArray contents(const QString &path)

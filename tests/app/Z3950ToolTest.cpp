@@ -1,5 +1,6 @@
 #include "import/z3950/FakeZ3950Server.h"
 #include "import/z3950/YazZtest.h"
+#include "support/ToolProcess.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -8,26 +9,9 @@
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
 ToolRun tool(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(KATALOG_TOOL_PATH), QStringList{QStringLiteral("z3950")} + arguments);
-    ToolRun run;
-    if (!process.waitForFinished(20000)) {
-        process.kill();
-        process.waitForFinished(3000);
-        return run;
-    }
-    run.status = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return runKatalogTool(QStringList{QStringLiteral("z3950")} + arguments, {}, {}, 20000);
 }
 
 class Z3950Tool : public ::testing::Test

@@ -1,5 +1,6 @@
 // katalog-tool global against a development server of its own: what administrators' scripts rely on.
 #include "support/DevServerProcess.h"
+#include "support/ToolProcess.h"
 
 #include <QFile>
 #include <QProcess>
@@ -10,27 +11,9 @@
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
 ToolRun runTool(const QStringList &arguments, const QString &password)
 {
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KATALOG_PASSWORD"), password);
-    tool.setProcessEnvironment(environment);
-    tool.start(QStringLiteral(KATALOG_TOOL_PATH), arguments);
-    tool.closeWriteChannel();
-    ToolRun run;
-    if (!tool.waitForFinished(30000))
-        return run;
-    run.status = tool.exitCode();
-    run.out = QString::fromUtf8(tool.readAllStandardOutput());
-    run.err = QString::fromUtf8(tool.readAllStandardError());
-    return run;
+    return runKatalogTool(arguments, password);
 }
 
 class GlobalTool : public testing::Test
