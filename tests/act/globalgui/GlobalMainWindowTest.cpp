@@ -12,6 +12,7 @@
 #include "session/catalogue/vesk_files.h"
 #include "session/messages/Messages.h"
 
+#include "app/katalog/MainWindowSupport.h"
 #include "support/DevServerProcess.h"
 #include "support/MessageCapture.h"
 
@@ -30,14 +31,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QAction *menuItem(QMenu *menu, const QString &caption)
-{
-    for (QAction *action : menu->actions())
-        if (action->text() == caption)
-            return action;
-    return nullptr;
-}
 
 class GlobalMainWindow : public testing::Test
 {
