@@ -21,6 +21,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 constexpr std::uint32_t kRecords = 10'000;
@@ -84,7 +86,8 @@ void RawLoop(benchmark::State &state)
 }
 BENCHMARK(RawLoop)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void Walk(benchmark::State &state)
+// Times `walk` over a fresh collection of every record and a fresh server, an iteration each.
+void timeWalks(benchmark::State &state, const std::function<void(LMcollection &, InstantServer &)> &walk)
 {
     QTemporaryDir folder;
     for (auto _ : state) {
@@ -94,38 +97,35 @@ void Walk(benchmark::State &state)
         fill(collection);
         InstantServer server;
         state.ResumeTiming();
-        const GlobalDeletion::Outcome outcome = GlobalDeletion::run(
-            server, collection, kNumbers, [](int, int) { return true; }, [](const QString &) {});
-        state.counters["deleted"] = outcome.deleted;
+        walk(collection, server);
         state.counters["requests"] = double(server.requests);
         if (!collection.isEmpty())
             state.SkipWithError("records left");
     }
+}
+
+void Walk(benchmark::State &state)
+{
+    timeWalks(state, [&state](LMcollection &collection, InstantServer &server) {
+        const GlobalDeletion::Outcome outcome = GlobalDeletion::run(
+            server, collection, kNumbers, [](int, int) { return true; }, [](const QString &) {});
+        state.counters["deleted"] = outcome.deleted;
+    });
 }
 BENCHMARK(Walk)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // A job on the worker with every progress report handed to the main thread.
 void WalkAsJobEveryReport(benchmark::State &state)
 {
-    QTemporaryDir folder;
     EventLoopProgressView view;
     LongOperation operation(view);
     operation.setStartDelay(std::chrono::milliseconds(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        LMcollection collection;
-        collection.create(folder.path());
-        fill(collection);
-        InstantServer server;
-        state.ResumeTiming();
+    timeWalks(state, [&operation](LMcollection &collection, InstantServer &server) {
         operation.runWithProgressAndAbort(QString(), [&](const LongOperation::Report &report) {
             GlobalDeletion::run(server, collection, kNumbers, report,
                                 [&operation](const QString &text) { operation.reportMessage(text); });
         });
-        state.counters["requests"] = double(server.requests);
-        if (!collection.isEmpty())
-            state.SkipWithError("records left");
-    }
+    });
 }
 BENCHMARK(WalkAsJobEveryReport)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -133,17 +133,10 @@ BENCHMARK(WalkAsJobEveryReport)->Unit(benchmark::kMillisecond)->Iterations(5);
 // or ask (a message, an abort, a thousandth of the gauge).
 void WalkAsJob(benchmark::State &state)
 {
-    QTemporaryDir folder;
     EventLoopProgressView view;
     LongOperation operation(view);
     operation.setStartDelay(std::chrono::milliseconds(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        LMcollection collection;
-        collection.create(folder.path());
-        fill(collection);
-        InstantServer server;
-        state.ResumeTiming();
+    timeWalks(state, [&operation](LMcollection &collection, InstantServer &server) {
         operation.runWithProgressAndAbort(QString(), [&](const LongOperation::Report &report) {
             const GlobalDeletion::Report throttled = GlobalDeletion::throttled(report, [&operation] {
                 return operation.state().abortRequested() || !operation.state().pendingMessage().isEmpty();
@@ -151,10 +144,7 @@ void WalkAsJob(benchmark::State &state)
             GlobalDeletion::run(server, collection, kNumbers, throttled,
                                 [&operation](const QString &text) { operation.reportMessage(text); });
         });
-        state.counters["requests"] = double(server.requests);
-        if (!collection.isEmpty())
-            state.SkipWithError("records left");
-    }
+    });
 }
 BENCHMARK(WalkAsJob)->Unit(benchmark::kMillisecond)->Iterations(20);
 
