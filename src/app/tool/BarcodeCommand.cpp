@@ -1,6 +1,5 @@
 #include "app/tool/BarcodeCommand.h"
 
-#include "app/tool/ToolCommands.h"
 #include "app/tool/ToolOptions.h"
 #include "reports/barcode/Interleaved25Painter.h"
 #include "reports/barcode/TBarcode.h"

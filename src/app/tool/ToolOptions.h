@@ -3,6 +3,9 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QTextStream>
+
+#include <functional>
 
 // The command line of katalog-tool: a command, positional arguments and "--name value" options
 // (or "--flag" for the few options without a value).
@@ -29,6 +32,17 @@ struct ToolOptions {
 
     // Reads "command args..." with the given options that take a value and flags that do not.
     static ToolOptions parse(const QStringList &arguments, const QStringList &valueOptions, const QStringList &flagOptions);
+};
+
+// What katalog-tool talks to: its output, its error output, the text it reads for "save" when no
+// file is named, and a way to ask for the password. The program gives it the terminal; tests give
+// it strings.
+struct ToolIo {
+    QTextStream &out;
+    QTextStream &err;
+    QTextStream &in;
+    // Asks the user for the password (without echo); empty when nobody can be asked.
+    std::function<QString()> askPassword;
 };
 
 // "HOST:PORT", split at the last colon, or the URL of a catalogue served over HTTPS (any address

@@ -1,5 +1,4 @@
 #include "app/tool/BarcodeCommand.h"
-#include "app/tool/ToolCommands.h"
 #include "app/tool/ToolOptions.h"
 
 #include <QImage>
