@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test.
+# Installs what is missing, checks that every include is linked, builds everything with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-test"
@@ -12,6 +12,9 @@ cmake -S "$root" -B "$build" -G Ninja \
     -DKATALOG_SANITIZE=ON \
     -DKATALOG_BUILD_TESTS=ON \
     -DKATALOG_BUILD_BENCH=ON
+# A source may include only headers of libraries its target links (a few seconds: it asks CMake
+# for the targets and their links, and reads the includes).
+python3 "$root/scripts/check-layering.py" "$build"
 cmake --build "$build" -j 2
 
 # intercept_tls_get_addr=0: the leak checker's own record of the thread-local blocks of libraries

@@ -1,0 +1,5 @@
+#pragma once
+
+#include <string>
+
+inline int base() { return 1; }

@@ -1,0 +1,1 @@
+#include "hidden/Hidden.h"

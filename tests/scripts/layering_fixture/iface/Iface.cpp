@@ -1,0 +1,2 @@
+#include "iface/Iface.h"
+#include "base/Base.h"

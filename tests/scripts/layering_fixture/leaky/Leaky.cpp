@@ -1,0 +1,1 @@
+#include "leaky/Leaky.h"

@@ -1,0 +1,2 @@
+#include "pair/PairA.h"
+#include "pair/Shared.h"

@@ -1,0 +1,4 @@
+#include "wrapper/Wrapper.h"
+#include "hidden/Hidden.h"
+
+int wrapped() { return base(); }
