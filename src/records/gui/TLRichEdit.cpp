@@ -78,12 +78,18 @@ bool TLRichEdit::hasSelectedText() const
 
 void TLRichEdit::insertFromMimeData(const QMimeData *source)
 {
-    QString text = source->text();
-    if (!m_lineBreaks) {
-        text.remove(u'\n');
-        text.replace(u'\r', u' ');
-    }
-    textCursor().insertText(text);
+    textCursor().insertText(m_lineBreaks ? source->text() : oneLine(source->text()));
+}
+
+QString TLRichEdit::oneLine(const QString &text)
+{
+    // Every line end is one blank, whichever way the clipboard writes it (CR LF, LF alone on
+    // Linux, CR alone), so that the lines' words never run together.
+    QString joined = text;
+    joined.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    joined.replace(u'\r', u' ');
+    joined.replace(u'\n', u' ');
+    return joined;
 }
 
 void TLRichEdit::enableMenuItems()

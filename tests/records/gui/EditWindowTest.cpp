@@ -238,6 +238,89 @@ TEST_F(EditWindow, ARecordHeldByAnotherClientIsRefused)
     EXPECT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("2")));
 }
 
+TEST_F(EditWindow, NoPathLeavesARecordLocked)
+{
+    // Another cataloguer tries each record as soon as this window is done with it.
+    vesk_files other;
+    ASSERT_NO_FATAL_FAILURE(openLoggedIn(other, server().port()));
+    TEdycja colleague(*other.client(), folder.path());
+    const auto freeForOthers = [&](const QString &number) {
+        const TEdycja::Opened opened = colleague.openRecord(number);
+        if (opened.record)
+            colleague.releaseRecord(number);
+        return opened.record.has_value();
+    };
+
+    // Saved: the tab closes and the record is free at once, the window's connection still up.
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("4")));
+    EXPECT_FALSE(freeForOthers(QStringLiteral("4")));
+    window.activeSheet()->setVariable(QStringLiteral("500Z.1.1.8.1"), QStringLiteral("^aZapisano"));
+    ASSERT_TRUE(window.saveActive(true));
+    EXPECT_TRUE(freeForOthers(QStringLiteral("4")));
+    // Closed without changes: nothing is asked, the record is released.
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("5")));
+    messages.clear();
+    EXPECT_TRUE(window.closeActive());
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(freeForOthers(QStringLiteral("5")));
+    // A save the server refuses keeps the tab and the lock; closing it with "Nie" lets go.
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("6")));
+    window.activeSheet()->setVariable(kTitle, QString());
+    EXPECT_FALSE(window.saveActive(true));
+    EXPECT_EQ(window.tabCount(), 1);
+    EXPECT_FALSE(freeForOthers(QStringLiteral("6")));
+    messages.answerWith(Messages::kNo);
+    EXPECT_TRUE(window.closeActive());
+    EXPECT_TRUE(freeForOthers(QStringLiteral("6")));
+    // Every tab closed at once (a catalogue change, the program's end): all released.
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("7")));
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("8")));
+    window.sheet(0)->setVariable(QStringLiteral("500Z.1.1.8.1"), QStringLiteral("^aPorzucone"));
+    EXPECT_TRUE(window.closeAll());
+    EXPECT_TRUE(freeForOthers(QStringLiteral("7")));
+    EXPECT_TRUE(freeForOthers(QStringLiteral("8")));
+}
+
+TEST_F(EditWindow, ARecordOpenAlreadyComesToTheFront)
+{
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("1")));
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("2")));
+    window.sheet(0)->setVariable(QStringLiteral("500Z.1.1.8.1"), QStringLiteral("^aPierwsza zakładka"));
+    messages.clear();
+    EXPECT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral(" 1")));
+    EXPECT_EQ(window.tabCount(), 2);
+    EXPECT_EQ(window.activeSheet(), window.sheet(0));
+    EXPECT_EQ(window.activeSheet()->record().get_value(QStringLiteral("500Z.1.1.8.1")), QStringLiteral("^aPierwsza zakładka"));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    messages.answerWith(Messages::kNo);
+    EXPECT_TRUE(window.closeAll());
+}
+
+TEST_F(EditWindow, DeletingANewRecordAsksBeforeDiscardingWhatWasTyped)
+{
+    window.newRecord(QStringLiteral("U"));
+    ASSERT_EQ(window.tabCount(), 1);
+    // Nothing typed: the tab just goes.
+    messages.clear();
+    window.deleteActive();
+    EXPECT_EQ(window.tabCount(), 0);
+    EXPECT_TRUE(messages.texts().isEmpty());
+
+    window.newRecord(QStringLiteral("U"));
+    window.activeSheet()->setVariable(kTitle, QStringLiteral("^aWpisany tytuł"));
+    messages.clear();
+    window.deleteActive(); // the default answer, "Nie"
+    ASSERT_EQ(window.tabCount(), 1);
+    ASSERT_EQ(messages.requests().size(), 1u);
+    EXPECT_EQ(messages.requests()[0].kind, MessageRequest::Kind::Question);
+    EXPECT_EQ(messages.texts()[0], QStringLiteral("Nowy \"U\" nie został zapisany.\r\rCzy porzucić wpisane dane?"));
+    EXPECT_EQ(window.activeSheet()->record().get_value(kTitle), QStringLiteral("^aWpisany tytuł"));
+    messages.answerWith(Messages::kYes);
+    window.deleteActive();
+    EXPECT_EQ(window.tabCount(), 0);
+    EXPECT_TRUE(changes.isEmpty());
+}
+
 TEST_F(EditWindow, ClosingAskesAboutChangesAndCancelKeepsEverything)
 {
     ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("1")));
@@ -378,4 +461,50 @@ TEST_F(CutOffSave, KeepsEveryChangeAndSavesOnceAfterReconnecting)
     const TEdycja::Opened stored = reader.openRecord(QStringLiteral("1"));
     ASSERT_TRUE(stored.record);
     EXPECT_EQ(stored.record->full_text().count(QStringLiteral("Zapisana raz")), 1);
+}
+
+namespace {
+
+// The server stores the first save, then drops the connection before a word of its answer.
+class DroppedSave : public EditWindow
+{
+protected:
+    QStringList extraArguments() const override
+    {
+        return {QStringLiteral("--fault"), QStringLiteral("drop-after-save"), QStringLiteral("--fault-times"), QStringLiteral("1")};
+    }
+};
+
+} // namespace
+
+TEST_F(DroppedSave, IsSentOnceTheUserIsToldAndTheTabKeepsItsText)
+{
+    reconnectWhenAsked = true; // the user agrees to reconnect as soon as asked
+    window.newRecord(QStringLiteral("U"));
+    ASSERT_EQ(window.tabCount(), 1);
+    window.activeSheet()->setVariable(kTitle, QStringLiteral("^aZapisana po cichu"));
+    messages.clear();
+    EXPECT_FALSE(window.saveActive());
+
+    // The tab keeps everything typed, and says what is not known.
+    ASSERT_EQ(window.tabCount(), 1);
+    edit_sheet *sheet = window.activeSheet();
+    EXPECT_EQ(sheet->record().get_value(kTitle), QStringLiteral("^aZapisana po cichu"));
+    EXPECT_TRUE(sheet->record().is_modified());
+    ASSERT_EQ(sheet->record().errors().size(), 1u);
+    EXPECT_EQ(sheet->record().errors()[0].field_spec, QStringLiteral("*"));
+    ASSERT_FALSE(messages.texts().isEmpty());
+    const QString told = messages.texts().last();
+    EXPECT_TRUE(told.contains(QStringLiteral("nowy rekord „Zapisana po cichu”"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("nie wiadomo"))) << told.toStdString();
+    EXPECT_TRUE(sheet->errorPane()->isVisible());
+    EXPECT_TRUE(changes.isEmpty());
+    // The connection is back and logged in again: the cataloguer can look the record up.
+    EXPECT_FALSE(catalogue.client()->IsBroken());
+    EXPECT_TRUE(catalogue.client()->isLoggedIn());
+    // Not sent again on the new connection: the server dropped the one save it had, and a second
+    // one would have been stored and answered, closing the tab.
+    server().stop();
+    const QString log = server().log();
+    EXPECT_EQ(log.count(QStringLiteral("drop-after-save (stored 'U')")), 1) << log.toStdString();
 }
