@@ -1,7 +1,7 @@
 // Every form of the development server, built over every demo record of its kind with the kind's
 // form programs answering the events, as a cataloguer would open them: no message from the form
-// description, the programs or the editors. Pictures of the first record of each kind go to
-// $KATALOG_SHOTS_DIR when it is set.
+// description, the programs or the editors, and no change to the record. Pictures of the first
+// record of each kind go to $KATALOG_SHOTS_DIR when it is set.
 #include "act/ActCompiler.h"
 #include "act/client/ClientActCatalogue.h"
 #include "records/form/FormDescription.h"
@@ -81,6 +81,8 @@ TEST(DevServerForms, EveryFormShowsEveryDemoRecordOfItsKind)
         QApplication::processEvents();
         ++built;
         EXPECT_TRUE(messages.isEmpty()) << key.toStdString() << ": " << messages.join(u'\n').toStdString();
+        // Shown, the record is as the server sent it.
+        EXPECT_FALSE(record.is_modified()) << key.toStdString();
         EXPECT_FALSE(root->children().empty()) << key.toStdString();
         if (!shots.isEmpty() && !kind.pictured) {
             kind.pictured = true;
