@@ -72,7 +72,8 @@ TEST(ViewerDemoRecords, EveryRecordDrawnInItsFormIsLeftUnchanged)
         TAnswer left;
         client.LeaveRecord(QString::number(number), left);
         Drawn drawn;
-        drawn.key = catalogue.numbers().numberToKey(number);
+        drawn.key = demoRecordKey(client, number);
+        ASSERT_FALSE(drawn.key.isEmpty()) << number;
         drawn.recordFile = folder.filePath(drawn.key + QStringLiteral(".txt"));
         QFile file(drawn.recordFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

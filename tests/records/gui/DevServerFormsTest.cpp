@@ -63,7 +63,9 @@ TEST(DevServerForms, EveryFormShowsEveryDemoRecordOfItsKind)
         my_record record = my_record::parse_transfer_text(answer.line(2));
         TAnswer left;
         client.LeaveRecord(QString::number(number), left);
-        const QString key = catalogue.numbers().numberToKey(number);
+        // The server's own key: its numbers are not the client's numbers of keys.
+        const QString key = demoRecordKey(client, number);
+        ASSERT_FALSE(key.isEmpty()) << number;
         Kind &kind = kinds[key.left(1)];
 
         QStringList messages;

@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -391,6 +393,139 @@ TEST_F(EditWindow, KeysRaiseEventsAndStepThroughTheHistory)
     EXPECT_NE(sheet->editors(), nullptr);
     messages.answerWith(Messages::kNo);
     EXPECT_TRUE(window.closeAll());
+}
+
+TEST_F(EditWindow, UndoAndRedoStayOnThePageOfTheChange)
+{
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("1")));
+    edit_sheet *sheet = window.activeSheet();
+    QApplication::setActiveWindow(&window);
+    auto *pages = sheet->formArea()->findChild<QTabWidget *>();
+    ASSERT_NE(pages, nullptr);
+    // A field of "Egzemplarze": typed into and left.
+    const QString source = QStringLiteral("003Z.1.1.1.1");
+    ASSERT_TRUE(sheet->editors()->setCaret(source, 0));
+    EXPECT_EQ(pages->currentIndex(), 2);
+    const QString before = sheet->record().get_value(source);
+    QTest::keyClicks(QApplication::focusWidget(), "X");
+    ASSERT_TRUE(sheet->editors()->setCaret(QStringLiteral("981Z.1.1.1.1"), 0));
+    EXPECT_EQ(sheet->record().get_value(source), QStringLiteral("X") + before);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(sheet->record().get_value(source), before);
+    // The form was built again for the step: its pages too.
+    pages = sheet->formArea()->findChild<QTabWidget *>();
+    EXPECT_EQ(pages->tabText(pages->currentIndex()), QStringLiteral("Egzemplarze"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(sheet->record().get_value(source), QStringLiteral("X") + before);
+    pages = sheet->formArea()->findChild<QTabWidget *>();
+    EXPECT_EQ(pages->tabText(pages->currentIndex()), QStringLiteral("Egzemplarze"));
+    messages.answerWith(Messages::kNo);
+    EXPECT_TRUE(window.closeAll());
+}
+
+TEST_F(EditWindow, EnterPressesTheFormsDefaultButton)
+{
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("1")));
+    edit_sheet *sheet = window.activeSheet();
+    QApplication::setActiveWindow(&window);
+    EXPECT_EQ(sheet->record().get_value(QStringLiteral("949Z.1.1.2.1")), QString());
+    // In a field of the page with "Dodaj egzemplarz": a new copy in the first free 949.
+    ASSERT_TRUE(sheet->editors()->setCaret(QStringLiteral("003Z.1.1.1.1"), 0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(sheet->record().get_value(QStringLiteral("949Z.1.1.2.1")).startsWith(QStringLiteral("^aWypożyczalnia")))
+        << sheet->record().full_text().toStdString();
+    // A page without a default button shown: Enter does nothing.
+    ASSERT_TRUE(sheet->editors()->setCaret(kTitle, 0));
+    const QString all = sheet->record().full_text();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(sheet->record().full_text(), all);
+    messages.answerWith(Messages::kNo);
+    EXPECT_TRUE(window.closeAll());
+}
+
+TEST_F(EditWindow, TheBooksPreviewFollowsTheEdits)
+{
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("1")));
+    edit_sheet *sheet = window.activeSheet();
+    QApplication::setActiveWindow(&window);
+    // The preview at the bottom of "Opis" is the read-only text control there.
+    QTextEdit *preview = nullptr;
+    for (QTextEdit *each : sheet->formArea()->findChildren<QTextEdit *>())
+        if (each->isReadOnly() && each->isVisible() && each->toPlainText().contains(QStringLiteral("F2 w polu autora")))
+            preview = each;
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(preview->toPlainText().contains(QStringLiteral("Zmienione")));
+    ASSERT_TRUE(sheet->editors()->setCaret(QStringLiteral("250Z.1.1.1.1"), 0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClicks(QApplication::focusWidget(), " Zmienione");
+    EXPECT_TRUE(preview->toPlainText().contains(QStringLiteral("Zmienione"))) << preview->toPlainText().toStdString();
+    messages.answerWith(Messages::kNo);
+    EXPECT_TRUE(window.closeAll());
+}
+
+TEST_F(EditWindow, TheSubjectPanelListsTheHeadingsAndAddsOne)
+{
+    // U33 has two personal subject headings (600).
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("33")));
+    edit_sheet *sheet = window.activeSheet();
+    QApplication::setActiveWindow(&window);
+    EXPECT_FALSE(sheet->record().is_modified());
+    const auto headings = [&] {
+        QStringList shown;
+        for (QLineEdit *edit : sheet->formArea()->findChildren<QLineEdit *>())
+            if (edit->text().startsWith(QStringLiteral("^a")) && edit->parentWidget()
+                && edit->parentWidget()->parentWidget() && edit->parentWidget()->parentWidget()->parentWidget()
+                && qobject_cast<QScrollArea *>(edit->parentWidget()->parentWidget()->parentWidget()))
+                shown << edit->text();
+        return shown;
+    };
+    const QString heading = sheet->record().get_value(QStringLiteral("600Z.1.1.1.1"));
+    ASSERT_FALSE(heading.isEmpty());
+    EXPECT_TRUE(headings().contains(heading)) << headings().join(u'|').toStdString();
+
+    // "Dodaj pole" -> "Tematy szczegółowe" -> "Osoba (600)": a new, empty one, on "Hasła", with the
+    // focus in it.
+    sheet->tcp_action(EditorHost::Event::Action, QStringLiteral("NOWE.600"));
+    QApplication::processEvents();
+    auto *pages = sheet->formArea()->findChild<QTabWidget *>();
+    EXPECT_EQ(pages->tabText(pages->currentIndex()), QStringLiteral("Hasła"));
+    EXPECT_EQ(sheet->editors()->caret().section(u'|', 0, 0), QStringLiteral("600Z.1.1.3.1"));
+    EXPECT_FALSE(sheet->record().is_modified()); // nothing typed yet
+    QTest::keyClicks(QApplication::focusWidget(), "^aKowalski, Jan");
+    EXPECT_EQ(sheet->record().get_value(QStringLiteral("600Z.1.1.3.1")), QStringLiteral("^aKowalski, Jan"));
+    ASSERT_TRUE(window.saveActive(true)) << messages.texts().join(u'|').toStdString();
+    TEdycja reader(*catalogue.client(), folder.path());
+    const TEdycja::Opened stored = reader.openRecord(QStringLiteral("33"));
+    ASSERT_TRUE(stored.record);
+    EXPECT_EQ(stored.record->get_value(QStringLiteral("600Z.1.1.3.1")), QStringLiteral("^aKowalski, Jan"));
+    EXPECT_EQ(stored.record->get_value(QStringLiteral("600Z.1.1.1.1")), heading);
+    EXPECT_FALSE(stored.record->full_text().contains(u'#'));
+    reader.releaseRecord(QStringLiteral("33"));
+}
+
+TEST_F(EditWindow, UntouchedRecordsOfEveryHeadingCloseWithoutAQuestion)
+{
+    // A person, a meeting, a uniform title, a corporate body; a book whose indicator lacks a list entry.
+    for (const QString &number : {QStringLiteral("A11"), QStringLiteral("A12"), QStringLiteral("A15"), QStringLiteral("A28"),
+                                  QStringLiteral("U10")}) {
+        SCOPED_TRACE(number.toStdString());
+        ASSERT_TRUE(window.openRecord(number.left(1), number));
+        edit_sheet *sheet = window.activeSheet();
+        EXPECT_FALSE(sheet->record().is_modified()) << sheet->record().changes_text().toStdString();
+        messages.clear();
+        EXPECT_TRUE(window.closeActive());
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(window.tabCount(), 0);
+    }
+    // The corporate heading shows in its own field of the form.
+    ASSERT_TRUE(window.openRecord(QStringLiteral("A"), QStringLiteral("A28")));
+    edit_sheet *sheet = window.activeSheet();
+    const QString corporate = sheet->record().get_value(QStringLiteral("110Z.1.1.1.1"));
+    ASSERT_FALSE(corporate.isEmpty());
+    EXPECT_TRUE(sheet->editors()->screenPosition(QStringLiteral("110Z.1.1.1.1")).has_value());
+    EXPECT_TRUE(sheet->editors()->screenPosition(QStringLiteral("111Z.1.1.1.1")).has_value());
+    EXPECT_TRUE(sheet->editors()->screenPosition(QStringLiteral("130Z.1.1.1.1")).has_value());
+    EXPECT_TRUE(window.closeActive());
 }
 
 TEST_F(EditWindow, AnOpenTabKeepsItsFormThroughANewLogin)
