@@ -17,6 +17,8 @@ TLRichEdit::TLRichEdit(QWidget *parent) : QTextEdit(parent), m_menu(new QMenu(th
 {
     setAcceptRichText(false);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Tab goes on to the next field, as in every other field of a form: a value holds no tab.
+    setTabChangesFocus(true);
     const auto add = [this](const QString &caption, void (TLRichEdit::*slot)()) {
         QAction *action = m_menu->addAction(caption);
         connect(action, &QAction::triggered, this, slot);

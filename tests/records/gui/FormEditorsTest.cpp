@@ -418,3 +418,16 @@ TEST_F(PassingThrough, TextWithoutASubfieldCodeGetsTheFirstCodeOrSaysWhatIsMissi
     EXPECT_TRUE(record.errors().empty());
     EXPECT_EQ(record.get_value(QStringLiteral("700Z.1.1.1.1")), QStringLiteral("^aNowak, Jan"));
 }
+
+TEST_F(PassingThrough, TabGoesFromFieldToFieldChangingNothing)
+{
+    // Tab from the first field reaches the last one: the memo and the markers field pass it on.
+    ASSERT_TRUE(root->focusFirst());
+    QWidget *last = editorOf<ed_lineedit>(QStringLiteral("003Z.1.1.1.1"))->edit();
+    for (int step = 0; step < 30 && QApplication::focusWidget() != last; ++step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), last);
+    EXPECT_TRUE(host.events.contains(QStringLiteral("3 500Z.1.1.1.1")));
+    EXPECT_TRUE(host.events.contains(QStringLiteral("3 250Z.1.1.1.1")));
+    EXPECT_EQ(record.changes_text(), QString());
+}
