@@ -98,7 +98,7 @@ QString closeQuestion(const QString &caption)
 
 QString discardNewQuestion(const QString &caption)
 {
-    return caption + QStringLiteral(" nie został zapisany.\r\rCzy porzucić wpisane dane?");
+    return QStringLiteral("Nastąpi porzucenie danych wpisanych w zakładce ") + caption + QStringLiteral(".\r\rCzy jesteś pewien?");
 }
 
 QString deleteQuestion()

@@ -310,6 +310,9 @@ ed_KHW_editor::ed_KHW_editor(QWidget *container, my_record &record, EditorHost &
     m_button->setToolTip(QStringLiteral("Wyszukaj w kartotece wzorcowej"));
     m_button->setIcon(listGlyph());
     m_button->setFocusPolicy(Qt::NoFocus);
+    // Shown with the field: a field built into a form already on screen (a dynamic part's new
+    // entry) shows its controls one by one.
+    m_button->show();
     connect(m_button, &QToolButton::clicked, this, &ed_KHW_editor::lookUp);
 }
 

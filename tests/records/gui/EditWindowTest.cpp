@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -315,7 +316,7 @@ TEST_F(EditWindow, DeletingANewRecordAsksBeforeDiscardingWhatWasTyped)
     ASSERT_EQ(window.tabCount(), 1);
     ASSERT_EQ(messages.requests().size(), 1u);
     EXPECT_EQ(messages.requests()[0].kind, MessageRequest::Kind::Question);
-    EXPECT_EQ(messages.texts()[0], QStringLiteral("Nowy \"U\" nie został zapisany.\r\rCzy porzucić wpisane dane?"));
+    EXPECT_EQ(messages.texts()[0], QStringLiteral("Nastąpi porzucenie danych wpisanych w zakładce Nowy \"U\".\r\rCzy jesteś pewien?"));
     EXPECT_EQ(window.activeSheet()->record().get_value(kTitle), QStringLiteral("^aWpisany tytuł"));
     messages.answerWith(Messages::kYes);
     window.deleteActive();
@@ -484,9 +485,17 @@ TEST_F(EditWindow, TheSubjectPanelListsTheHeadingsAndAddsOne)
     EXPECT_TRUE(headings().contains(heading)) << headings().join(u'|').toStdString();
 
     // "Dodaj pole" -> "Tematy szczegółowe" -> "Osoba (600)": a new, empty one, on "Hasła", with the
-    // focus in it.
+    // focus in it and its look-up button.
+    const auto lookUpButtons = [&] {
+        int shown = 0;
+        for (QToolButton *button : sheet->formArea()->findChildren<QToolButton *>())
+            shown += button->toolTip() == QStringLiteral("Wyszukaj w kartotece wzorcowej") && !button->isHidden();
+        return shown;
+    };
+    const int buttonsBefore = lookUpButtons();
     sheet->tcp_action(EditorHost::Event::Action, QStringLiteral("NOWE.600"));
     QApplication::processEvents();
+    EXPECT_EQ(lookUpButtons(), buttonsBefore + 1);
     auto *pages = sheet->formArea()->findChild<QTabWidget *>();
     EXPECT_EQ(pages->tabText(pages->currentIndex()), QStringLiteral("Hasła"));
     EXPECT_EQ(sheet->editors()->caret().section(u'|', 0, 0), QStringLiteral("600Z.1.1.3.1"));
