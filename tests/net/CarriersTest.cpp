@@ -5,13 +5,9 @@
 
 #include "NetTestSupport.h"
 #include "support/DevServerProcess.h"
+#include "support/FreePort.h"
 
 #include <QTemporaryDir>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -148,26 +144,6 @@ TEST(HttpsCarrier, ServersCertificateIsVerified)
     ASSERT_FALSE(unchecked.messages.isEmpty());
     EXPECT_TRUE(unchecked.messages.first().contains(QStringLiteral("bez sprawdzania certyfikatu")));
 }
-
-namespace {
-
-// A port nobody listens on now, for a server that must come back on the same one.
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
-
-} // namespace
 
 // The server restarts under a logged-in client (its sessions, the client's among them, are gone).
 // The next request breaks; the user agrees to reconnect, and the reconnection logs in again, as the

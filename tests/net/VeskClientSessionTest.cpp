@@ -233,21 +233,28 @@ TEST(Reconnection, WritesAreNotRepeatedAndTheirOutcomeIsUnknown)
         file.write("JPEG");
     }
     const QString unknown = QStringLiteral("Wynik operacji nie jest wiarygodny: ");
-    // What the caller is given: the text it shows, or for a save the empty answer.
-    const auto answerText = [](const TAnswer &answer) { return answer.count == 1 ? answer.line(1) : QStringLiteral("?"); };
+    // A circulation operation: the line its answer is given, which the caller shows.
+    const auto answered = [](const std::function<void(TVeskClient &, TAnswer &)> &call) {
+        return [call](TVeskClient &client) {
+            TAnswer answer;
+            call(client, answer);
+            return answer.count == 1 ? answer.line(1) : QStringLiteral("?");
+        };
+    };
     struct Case {
         const char *name;
-        std::function<QString(TVeskClient &)> run;
-        QString mentions; // what the text names for the user to check
+        std::function<QString(TVeskClient &)> run; // what the caller is given to show
+        QString mentions;                           // what it names for the user to check
     };
+    const QString card = QStringLiteral("karta 12");
+    const QString copy = QStringLiteral("egz 20000001");
     const std::vector<Case> cases{
+        // A save's answer stays empty; the caller (the edit window) says what is unknown.
         {"SaveRecord",
-         [](TVeskClient &client) {
+         [&](TVeskClient &client) {
              TAnswer answer;
              client.SaveRecord(QStringLiteral("U"), QStringLiteral("245Z.1.1.1.1=^aNowy\r"), answer);
-             return answer.count == 0 && client.WasReconnected() && !client.IsBroken()
-                        ? QStringLiteral("Wynik operacji nie jest wiarygodny: ")
-                        : QStringLiteral("odpowiedź");
+             return answer.count == 0 && client.WasReconnected() && !client.IsBroken() ? unknown : QStringLiteral("odpowiedź");
          },
          QString()},
         {"BlobAdd", [&](TVeskClient &client) { return client.BlobAdd(QStringLiteral("U7"), scan); },
@@ -257,61 +264,19 @@ TEST(Reconnection, WritesAreNotRepeatedAndTheirOutcomeIsUnknown)
          QStringLiteral("listę plików rekordu U7")},
         {"BlobSaveAs", [&](TVeskClient &client) { return client.BlobSaveAs(QStringLiteral("U7"), QStringLiteral("okładka"), scan); },
          QStringLiteral("plik okładka rekordu U7")},
-        {"Lend",
-         [&](TVeskClient &client) {
-             TAnswer answer;
-             client.Lend(QStringLiteral("karta 12"), QStringLiteral("egz 20000001"), QString(), answer);
-             return answerText(answer);
-         },
+        {"Lend", answered([&](TVeskClient &c, TAnswer &a) { c.Lend(card, copy, QString(), a); }),
          QStringLiteral("LEND (karta 12, egz 20000001, )")},
-        {"Return",
-         [&](TVeskClient &client) {
-             TAnswer answer;
-             client.Return(QStringLiteral("egz 20000001"), answer);
-             return answerText(answer);
-         },
-         QStringLiteral("RETURN (egz 20000001)")},
-        {"ReturnBad",
-         [&](TVeskClient &client) {
-             TAnswer answer;
-             client.ReturnBad(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), answer);
-             return answerText(answer);
-         },
+        {"Return", answered([&](TVeskClient &c, TAnswer &a) { c.Return(copy, a); }), QStringLiteral("RETURN (egz 20000001)")},
+        {"ReturnBad", answered([&](TVeskClient &c, TAnswer &a) { c.ReturnBad(card, copy, QString(), a); }),
          QStringLiteral("RETURN_BAD")},
-        {"Reserve",
-         [&](TVeskClient &client) {
-             TAnswer answer;
-             client.Reserve(QStringLiteral("karta 12"), QStringLiteral("egz 20000001"), answer);
-             return answerText(answer);
-         },
+        {"Reserve", answered([&](TVeskClient &c, TAnswer &a) { c.Reserve(card, copy, a); }),
          QStringLiteral("RESERVE (karta 12, egz 20000001)")},
-        {"Book",
-         [&](TVeskClient &client) {
-             TAnswer answer;
-             client.Book(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), answer);
-             return answerText(answer);
-         },
-         QStringLiteral("BOOK")},
-        {"ProlongBooking",
-         [&](TVeskClient &client) {
-             TAnswer answer;
-             client.ProlongBooking(QStringLiteral("a"), QStringLiteral("b"), answer);
-             return answerText(answer);
-         },
+        {"Book", answered([&](TVeskClient &c, TAnswer &a) { c.Book(card, copy, QString(), a); }), QStringLiteral("BOOK")},
+        {"ProlongBooking", answered([&](TVeskClient &c, TAnswer &a) { c.ProlongBooking(card, copy, a); }),
          QStringLiteral("PROLONG_BOOKING")},
-        {"SendMonit",
-         [&](TVeskClient &client) {
-             TAnswer answer;
-             client.SendMonit(QStringLiteral("karta 12"), QStringLiteral("upomnienie"), answer);
-             return answerText(answer);
-         },
+        {"SendMonit", answered([&](TVeskClient &c, TAnswer &a) { c.SendMonit(card, QStringLiteral("upomnienie"), a); }),
          QStringLiteral("SEND_MONIT (karta 12, upomnienie)")},
-        {"NewPerson",
-         [&](TVeskClient &client) {
-             TAnswer answer;
-             client.NewPerson(QStringLiteral("Nowak"), answer);
-             return answerText(answer);
-         },
+        {"NewPerson", answered([](TVeskClient &c, TAnswer &a) { c.NewPerson(QStringLiteral("Nowak"), a); }),
          QStringLiteral("NEW_PERSON (Nowak)")},
     };
     for (const Case &c : cases) {

@@ -6,6 +6,8 @@
 #include "records/gui/TableEditor.h"
 #include "records/model/my_record.h"
 
+#include "FormOnScreen.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,18 +174,15 @@ public:
 
 TEST(TableEditor, RowRAlwaysShowsOccurrenceRAndEditingReportsEachStep)
 {
-    ParsedForm parsed = FormDescription::parseText(
-        QStringLiteral("BEGIN\n TABLE '#' OF 3 MASK '150|Opis|300Z.1.1.#.1||100|Cena|365Z.1.1.#.1||' ON 5, 5, 300, 120\nEND\n"));
-    ASSERT_TRUE(parsed.messages.empty()) << FormDescription::renderMessages(parsed.messages).toStdString();
-    my_record record = my_record::parse_transfer_text(QStringLiteral("300Z.1.1.1.1=jeden\r300Z.1.1.2.1=dwa\r"
-                                                                     "300Z.1.1.5.1=pięć\r*365Z.1.1.1.1=12,00\r"));
     RecordingHost host;
-    QWidget window;
-    window.resize(400, 200);
-    const auto root = EditorBuilder::buildRoot(*parsed.root, &window, record, host);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ed_table *table = find<ed_table>(*root, [](const ed_table &) { return true; });
+    FormOnScreen screen;
+    ASSERT_EQ(screen.show(QStringLiteral("BEGIN\n TABLE '#' OF 3 MASK '150|Opis|300Z.1.1.#.1||100|Cena|365Z.1.1.#.1||'"
+                                         " ON 5, 5, 300, 120\nEND\n"),
+                          QStringLiteral("300Z.1.1.1.1=jeden\r300Z.1.1.2.1=dwa\r300Z.1.1.5.1=pięć\r*365Z.1.1.1.1=12,00\r"), host,
+                          QSize(400, 200)),
+              QString());
+    my_record &record = screen.record;
+    ed_table *table = find<ed_table>(*screen.root, [](const ed_table &) { return true; });
     ASSERT_NE(table, nullptr);
     QTableWidget *grid = table->grid();
     ASSERT_EQ(grid->rowCount(), 3);
@@ -227,16 +226,14 @@ TEST(TableEditor, AReadOnlyCellWrapsWholeWordsAndEndsWithDots)
 
 TEST(TableEditor, TheLastEditedCellIsLeftBeforeAVerifyOrASave)
 {
-    ParsedForm parsed = FormDescription::parseText(QStringLiteral(
-        "BEGIN\n TABLE '#' OF 3 MASK '150|Opis|300Z.1.1.#.1||' ON 5, 5, 300, 120\n FIELD '245Z.1.1.1.1' ON 5, 140, 200\nEND\n"));
-    ASSERT_TRUE(parsed.messages.empty()) << FormDescription::renderMessages(parsed.messages).toStdString();
-    my_record record = my_record::parse_transfer_text(QStringLiteral("300Z.1.1.1.1=jeden\r"));
     RecordingHost host;
-    QWidget window;
-    window.resize(400, 200);
-    const auto root = EditorBuilder::buildRoot(*parsed.root, &window, record, host);
-    window.show();
-    QApplication::setActiveWindow(&window);
+    FormOnScreen screen;
+    ASSERT_EQ(screen.show(QStringLiteral("BEGIN\n TABLE '#' OF 3 MASK '150|Opis|300Z.1.1.#.1||' ON 5, 5, 300, 120\n"
+                                         " FIELD '245Z.1.1.1.1' ON 5, 140, 200\nEND\n"),
+                          QStringLiteral("300Z.1.1.1.1=jeden\r"), host, QSize(400, 200)),
+              QString());
+    my_record &record = screen.record;
+    const std::unique_ptr<my_editor> &root = screen.root;
     ed_table *table = find<ed_table>(*root, [](const ed_table &) { return true; });
     ASSERT_NE(table, nullptr);
     QTableWidget *grid = table->grid();

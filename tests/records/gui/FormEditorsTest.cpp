@@ -6,6 +6,8 @@
 #include "records/gui/FieldEditors.h"
 #include "records/gui/MaskedLineEdit.h"
 #include "records/gui/TSMemo.h"
+
+#include "FormOnScreen.h"
 #include "records/model/my_record.h"
 
 #include <QApplication>
@@ -64,38 +66,32 @@ class FormEditors : public testing::Test
 protected:
     void SetUp() override
     {
-        parsed = FormDescription::parseText(QString::fromUtf8(kForm));
-        ASSERT_TRUE(parsed.messages.empty()) << FormDescription::renderMessages(parsed.messages).toStdString();
-        record = my_record::parse_transfer_text(QStringLiteral("245Z.1.1.1.1=^aPan Tadeusz\r"
-                                                               "*001Z.1.1.1.1=fol05731351\r"
-                                                               "980Z.1.1.1.1=20190115\r"
-                                                               "981Z.1.1.1.1=   12.50\r"
-                                                               "245B.1.1.1.1=abc\r"
-                                                               "982Z.1.1.1.1=F\r"
-                                                               "245A.1.1.1.1=7\r"
-                                                               "590Z.1.1.1.1=pierwszy\x1b/drugi\r"
-                                                               "020Z.1.1.1.1=^a83-01-00000-1^zbłędny\r"
-                                                               "100Z.1.1.1.1=\r"));
-        window.resize(600, 360);
-        root = EditorBuilder::buildRoot(*parsed.root, &window, record, host);
-        window.show();
-        QApplication::setActiveWindow(&window);
+        ASSERT_EQ(screen.show(QString::fromUtf8(kForm),
+                              QStringLiteral("245Z.1.1.1.1=^aPan Tadeusz\r"
+                                             "*001Z.1.1.1.1=fol05731351\r"
+                                             "980Z.1.1.1.1=20190115\r"
+                                             "981Z.1.1.1.1=   12.50\r"
+                                             "245B.1.1.1.1=abc\r"
+                                             "982Z.1.1.1.1=F\r"
+                                             "245A.1.1.1.1=7\r"
+                                             "590Z.1.1.1.1=pierwszy\x1b/drugi\r"
+                                             "020Z.1.1.1.1=^a83-01-00000-1^zbłędny\r"
+                                             "100Z.1.1.1.1=\r"),
+                              host, QSize(600, 360)),
+                  QString());
     }
 
     template <class Editor>
     Editor *editorOf(const QString &name)
     {
-        for (const auto &child : root->children())
-            if (auto *editor = dynamic_cast<Editor *>(child.get()); editor && editor->name() == name)
-                return editor;
-        return nullptr;
+        return screen.editorOf<Editor>(name);
     }
 
-    ParsedForm parsed;
-    my_record record;
     RecordingHost host;
-    QWidget window;
-    std::unique_ptr<my_editor> root;
+    FormOnScreen screen;
+    my_record &record = screen.record;
+    QWidget &window = screen.window;
+    std::unique_ptr<my_editor> &root = screen.root;
 };
 
 } // namespace
@@ -298,24 +294,18 @@ class PassingThrough : public testing::Test
 protected:
     void SetUp() override
     {
-        parsed = FormDescription::parseText(QString::fromUtf8(kPassingForm));
-        ASSERT_TRUE(parsed.messages.empty()) << FormDescription::renderMessages(parsed.messages).toStdString();
-        record = my_record::parse_transfer_text(QStringLiteral("008Z.1.1.1.1=") + kFixed
-                                                + QStringLiteral("\r245B.1.1.1.1=x\r100A.1.1.1.1=2\r500Z.1.1.1.1=^aa\x01" "b\r"
-                                                                 "250Z.1.1.1.1=^aWyd. 2^zobce\r700Z.1.1.1.1=Kowalski\r"));
-        window.resize(600, 300);
-        root = EditorBuilder::buildRoot(*parsed.root, &window, record, host);
-        window.show();
-        QApplication::setActiveWindow(&window);
+        ASSERT_EQ(screen.show(QString::fromUtf8(kPassingForm),
+                              QStringLiteral("008Z.1.1.1.1=") + kFixed
+                                  + QStringLiteral("\r245B.1.1.1.1=x\r100A.1.1.1.1=2\r500Z.1.1.1.1=^aa\x01" "b\r"
+                                                   "250Z.1.1.1.1=^aWyd. 2^zobce\r700Z.1.1.1.1=Kowalski\r"),
+                              host, QSize(600, 300)),
+                  QString());
     }
 
     template <class Editor>
     Editor *editorOf(const QString &name)
     {
-        for (const auto &child : root->children())
-            if (auto *editor = dynamic_cast<Editor *>(child.get()); editor && editor->name() == name)
-                return editor;
-        return nullptr;
+        return screen.editorOf<Editor>(name);
     }
 
     // Gives the focus to each field in turn, as Tab does, and takes it away from the last.
@@ -326,11 +316,10 @@ protected:
         editorOf<ed_lineedit>(QStringLiteral("003Z.1.1.1.1"))->edit()->clearFocus();
     }
 
-    ParsedForm parsed;
-    my_record record;
     RecordingHost host;
-    QWidget window;
-    std::unique_ptr<my_editor> root;
+    FormOnScreen screen;
+    my_record &record = screen.record;
+    std::unique_ptr<my_editor> &root = screen.root;
 };
 
 } // namespace
