@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the small pictures the browser needs in its picture folder: the glyphs of its seven
 buttons, the check mark of the local collection and the marks of the links window's tree (a full
-disc for a record in the local collection, a ring for one that is not). Run it to make them anew; the BMP files beside
+disc for a record in the local collection, a ring for one that is not), and the cross of a form's
+delete buttons (the entries of a dynamic part). Run it to make them anew; the BMP files beside
 it are its output."""
 
 import struct
@@ -65,6 +66,14 @@ def disc(inner):
     return points
 
 
+def cross():
+    """Two strokes corner to corner, two points thick."""
+    points = set()
+    for i in range(2, 11):
+        points |= {(i, i), (i + 1, i), (SIZE - 1 - i, i), (SIZE - 2 - i, i)}
+    return points
+
+
 def bmp(points, ink, paper):
     """A 24-bit uncompressed Windows bitmap, rows bottom-up, each padded to four bytes."""
     row_size = (SIZE * 3 + 3) // 4 * 4
@@ -86,6 +95,7 @@ def main():
     (here / "kolekcja.bmp").write_bytes(bmp(tick(), TICK, (0xFF, 0xFF, 0xFF)))
     (here / "pow-kole.bmp").write_bytes(bmp(disc(0), TICK, (0xFF, 0xFF, 0xFF)))
     (here / "pow-pust.bmp").write_bytes(bmp(disc(4), INK, (0xFF, 0xFF, 0xFF)))
+    (here / "usun.bmp").write_bytes(bmp(cross(), (0x00, 0x00, 0xC0), PAPER))
 
 
 if __name__ == "__main__":

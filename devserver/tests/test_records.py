@@ -62,6 +62,30 @@ class RecordOperationsTest(CatalogueTestCase):
         second.read_all_until_eof()
         self.assertEqual(first.record_op("O", "U8")[0], "")
 
+    def test_a_successful_save_ends_the_lock_a_refused_one_keeps_it(self):
+        saver, other = self.client("katalog"), self.client("admin")
+        locked = ["Rekord jest zablokowany przez użytkownika katalog"]
+        self.assertEqual(saver.record_op("O", "U9")[0], "")
+        # errors: the cataloguer goes on with the record, which stays locked
+        self.assertEqual(saver.record_op("U", "U9", "245Z.1.1.1.1=\r")[0], "Rekord zawiera błędy")
+        self.assertEqual(other.record_op("O", "U9"), locked)
+        # saved: the record is free at once, the saver still connected
+        self.assertEqual(saver.record_op("U", "U9", "500Z.1.1.9.1=^aZapisano\r"), ["", "U9"])
+        message, text = other.record_op("O", "U9")
+        self.assertEqual(message, "")
+        self.assertIn("^aZapisano", text)
+        # now the other holds it; the first one's late release takes nothing from it
+        self.assertEqual(saver.record_op("X", "U9"), [""])
+        self.assertEqual(saver.record_op("O", "U9"), ["Rekord jest zablokowany przez użytkownika admin"])
+
+    def test_technical_variables_are_not_stored(self):
+        c = self.client("katalog")
+        self.assertEqual(c.record_op("O", "U9")[0], "")
+        self.assertEqual(c.record_op("U", "U9", "POLA#6XX=600|1|U|\r500Z.1.1.8.1=^aUwaga\r"), ["", "U9"])
+        text = c.record_op("O", "U9")[1]
+        self.assertIn("500Z.1.1.8.1=^aUwaga", text)
+        self.assertNotIn("POLA#6XX", text)
+
     def test_rights_and_login(self):
         anonymous, reader, cataloguer = self.client(), self.client("czytelnik"), self.client("katalog")
         cases = (
@@ -156,6 +180,23 @@ class DropMidSaveTest(CatalogueTestCase):
         message, text = other.record_op("O", "U8")
         self.assertEqual(message, "")                           # the lock went with it
         self.assertNotIn("Nie zapisano", text)
+
+
+class DropAfterSaveTest(CatalogueTestCase):
+    def make_config(self):
+        config = catalogue_config()
+        config.faults = Faults.of("drop-after-save", commands=(200,), times=1)
+        return config
+
+    def test_stored_then_dropped_without_an_answer(self):
+        c = self.client("katalog")
+        before = self.server.config.catalogue.count()
+        c.request(b"\xc8", ("b", ord("U")), "U", "245Z.1.1.1.1=^aZapisany po cichu\r")
+        self.assertEqual(c.read_all_until_eof(), b"")
+        self.assertEqual(self.server.config.catalogue.count(), before + 1)
+        again = self.client("katalog")                       # only the first save is dropped
+        again.request(b"\xc8", ("b", ord("U")), "U8", "500Z.1.1.9.1=^aRaz\r")
+        self.assertEqual(again.lines(), ["", "U8"])
 
 
 class DropMidSaveOnceTest(CatalogueTestCase):

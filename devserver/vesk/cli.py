@@ -70,7 +70,7 @@ def build_parser() -> argparse.ArgumentParser:
     p.add_argument("--fault-on", type=_command_list, default=[], metavar="CODES",
                    help="apply the faults only to these command codes, e.g. 254 or 30,254")
     p.add_argument("--fault-times", type=int, default=0, metavar="N",
-                   help="drop-mid-save drops only the first N saves (default 0: every one)")
+                   help="drop-mid-save and drop-after-save drop only the first N saves (default 0: every one)")
     p.add_argument("--db", default=str(DEFAULT_DB), metavar="PATH",
                    help="the catalogue's SQLite database, built from --data when it does "
                         "not exist (default devserver/catalogue.sqlite; :memory: keeps "

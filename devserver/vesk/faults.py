@@ -14,7 +14,10 @@ Each mode breaks the answers in one well-defined way:
 - ``drop-mid-save``     a record save (200 "U") is verified but not stored, and the
                         connection is closed in the middle of its answer; with a number
                         of times given, only the first saves are dropped and the later
-                        ones are stored (a save cut off once, then made again).
+                        ones are stored (a save cut off once, then made again);
+- ``drop-after-save``   a record save (200 "U") is stored, and the connection is closed
+                        before any of its answer is sent: the client cannot tell whether
+                        it was (with a number of times given, only the first saves).
 
 Modes may be combined, and may be limited to some command codes so that, for example,
 the hello and parameters succeed and only the ping misbehaves.
@@ -31,7 +34,9 @@ COUNT51 = "count51"
 LONG_STRING = "long-string"
 PROGRESS = "progress"
 DROP_MID_SAVE = "drop-mid-save"
-MODES = (SILENCE, CLOSE_MID_ANSWER, COUNT51, LONG_STRING, PROGRESS, DROP_MID_SAVE)
+DROP_AFTER_SAVE = "drop-after-save"
+MODES = (SILENCE, CLOSE_MID_ANSWER, COUNT51, LONG_STRING, PROGRESS, DROP_MID_SAVE,
+         DROP_AFTER_SAVE)
 
 LONG_STRING_BYTES = 60_000
 PROGRESS_TEXTS = ("Szukam...", "Gotowe")
@@ -44,7 +49,7 @@ class Faults:
 
     modes: frozenset[str] = frozenset()
     commands: frozenset[int] = frozenset()
-    times: int = 0        # how many saves drop-mid-save drops; 0: every one
+    times: int = 0        # how many saves drop-mid-save and drop-after-save drop; 0: every one
     _dropped: list = field(default_factory=lambda: [0], compare=False, repr=False)
     _lock: threading.Lock = field(default_factory=threading.Lock, compare=False, repr=False)
 

@@ -45,8 +45,28 @@ BookingOutcome BookingOutcome::read(const QString &answer, bool broken, const QS
     return outcome;
 }
 
+QString BookingOutcome::unknownOutcome(const QString &request)
+{
+    QStringList what;
+    if (const QString card = BookingText::value(request, QStringLiteral("karta")); !card.isEmpty())
+        what << QStringLiteral("konto czytelnika ") + card;
+    if (const QString copy = BookingText::value(request, QStringLiteral("sn")); !copy.isEmpty())
+        what << QStringLiteral("egzemplarz ") + copy;
+    if (what.isEmpty())
+        what << QStringLiteral("konto czytelnika");
+    return QStringLiteral("Połączenie z serwerem zostało przerwane, zanim nadeszła odpowiedź: nie wiadomo, czy operacja została "
+                          "wykonana. Nie wysłano jej ponownie, żeby nie wykonać jej dwa razy. Sprawdź ")
+           + what.join(QStringLiteral(" i ")) + QStringLiteral(", zanim ją powtórzysz.");
+}
+
 BookingOutcome BookingOutcome::exchange(TVeskClient &client, const QString &request)
 {
+    const bool brokenBefore = client.IsBroken();
     const QString answer = client.Booking(request);
+    if (!brokenBefore && answer.startsWith(kFailurePrefix) && (client.IsBroken() || client.WasReconnected())) {
+        BookingOutcome outcome = failure(unknownOutcome(request));
+        outcome.answer = answer;
+        return outcome;
+    }
     return read(answer, client.IsBroken(), client.GetErrorText());
 }

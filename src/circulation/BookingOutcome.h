@@ -25,6 +25,9 @@ struct BookingOutcome {
 
     // `broken` and `errorText` are the connection's state after the exchange.
     static BookingOutcome read(const QString &answer, bool broken, const QString &errorText);
-    // Sends the request over the client and reads the outcome.
+    // Sends the request over the client and reads the outcome. A request sent on a working
+    // connection that broke before its answer came (reconnected or not) is not sent again: the
+    // failure says that its outcome is unknown and names the reader's card and the copy to check.
     static BookingOutcome exchange(TVeskClient &client, const QString &request);
+    static QString unknownOutcome(const QString &request);
 };

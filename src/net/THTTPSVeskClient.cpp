@@ -15,6 +15,8 @@ namespace {
 
 const QString kUnavailable = QStringLiteral("Funkcja niedostępna");
 const QString kKeepAliveText = QStringLiteral("Podtrzymanie połączenia");
+const QString kSessionLost = QStringLiteral("Serwer nie zna już sesji tego połączenia (mógł zostać uruchomiony ponownie); "
+                                            "połączenie trzeba nawiązać i zalogować na nowo");
 
 } // namespace
 
@@ -155,7 +157,17 @@ bool THTTPSVeskClient::post(const VeskRequest &request, const std::optional<QByt
         fail(answer.errorText());
         return false;
     }
+    const bool sessionLost = !m_connectionId.isEmpty() && answer.connectionId() != m_connectionId && m_loggedIn;
     m_connectionId = answer.connectionId();
+    if (sessionLost) {
+        // The server answered under a session of its own making: it no longer knows ours (it was
+        // restarted, say), and the request ran without the login. A failure like any broken
+        // connection; reconnecting logs in again, in the new session.
+        m_loggedIn = false;
+        m_loginLost = true;
+        fail(kSessionLost);
+        return false;
+    }
     return true;
 }
 
@@ -328,8 +340,19 @@ void THTTPSVeskClient::Reconnect()
         m_broken = true;
         m_errorText = QStringLiteral("Błąd połączenia (brak klienta HTTP)");
     }
-    m_reconnected = true;
     warnIfUnverified();
+    // A server that was restarted knows the session no more: it is logged in again with the
+    // remembered credentials (as the TCP carrier does), so that what is open can still be saved.
+    // The login also makes sure that the server answers at all.
+    if (!m_broken && shouldLogInAgain()) {
+        const bool outsideRequest = !m_inRequest;
+        if (outsideRequest)
+            beginRequest();
+        markBroken(logInAgain());
+        if (outsideRequest)
+            endRequest();
+    }
+    m_reconnected = true;
 }
 
 // Said at every connection for as long as the catalogue's configuration switches the check off.

@@ -223,8 +223,8 @@ void TStandardVeskClient::Reconnect()
     m_socket->Reconnect();
     if (m_socket->errorText().isEmpty()) {
         QString error;
-        if (m_loggedIn) {
-            error = Login(m_userName, m_password, m_requiredRight, true);
+        if (shouldLogInAgain()) {
+            error = logInAgain();
         } else {
             Handshake(true, false);
             error = m_socket->errorText();

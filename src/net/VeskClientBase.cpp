@@ -360,6 +360,8 @@ TVeskClient::ProtectedBlob VeskClientBase::BlobGetProtectedText(const QString &r
     return blob;
 }
 
+// Adding and replacing a file are not repeated after a reconnection: a file added twice would
+// stand twice on the record.
 QString VeskClientBase::BlobAdd(const QString &recordKey, const QString &localFile, const ProgressFn &progress)
 {
     if (IsBroken())
@@ -367,7 +369,11 @@ QString VeskClientBase::BlobAdd(const QString &recordKey, const QString &localFi
     if (const QString error = unreadable(localFile); !error.isEmpty())
         return error;
     exchangeUpload(VeskRequest(QStringLiteral("Blob Add")).code(220).code('A').string(recordKey).string(fileExtension(localFile)),
-                   {Upload::Kind::File, localFile, {}, progress}, m_answer, {});
+                   {Upload::Kind::File, localFile, {}, progress}, m_answer, {Retry::No, Report::Error, false});
+    if (answerLostToReconnection(m_answer))
+        return unknownOutcome(QStringLiteral("dodawania pliku ") + QFileInfo(localFile).fileName() + QStringLiteral(" do rekordu ")
+                                  + recordKey.trimmed(),
+                              QStringLiteral("listę plików rekordu ") + recordKey.trimmed());
     return oneLine(m_answer, kServerAnswerError);
 }
 
@@ -375,7 +381,10 @@ QString VeskClientBase::BlobAddText(const QString &recordKey, const QString &tex
                                     const ProgressFn &progress)
 {
     exchangeUpload(VeskRequest(QStringLiteral("Blob Add (string)")).code(220).code('A').string(recordKey).string(text),
-                   {Upload::Kind::Bytes, {}, content, progress}, m_answer, {});
+                   {Upload::Kind::Bytes, {}, content, progress}, m_answer, {Retry::No, Report::Error, false});
+    if (answerLostToReconnection(m_answer))
+        return unknownOutcome(QStringLiteral("dodawania pliku ") + text + QStringLiteral(" do rekordu ") + recordKey.trimmed(),
+                              QStringLiteral("listę plików rekordu ") + recordKey.trimmed());
     return oneLine(m_answer, kAnswerError);
 }
 
@@ -388,7 +397,10 @@ QString VeskClientBase::BlobSaveAs(const QString &recordKey, const QString &file
         return error;
     exchangeUpload(VeskRequest(QStringLiteral("Blob Save As")).code(220).code('S').string(recordKey).string(fileName)
                        .string(fileExtension(localFile)),
-                   {Upload::Kind::File, localFile, {}, progress}, m_answer, {});
+                   {Upload::Kind::File, localFile, {}, progress}, m_answer, {Retry::No, Report::Error, false});
+    if (answerLostToReconnection(m_answer))
+        return unknownOutcome(QStringLiteral("zastępowania pliku ") + fileName + QStringLiteral(" rekordu ") + recordKey.trimmed(),
+                              QStringLiteral("plik ") + fileName + QStringLiteral(" rekordu ") + recordKey.trimmed());
     return oneLine(m_answer, kAnswerError);
 }
 
@@ -536,6 +548,14 @@ QString VeskClientBase::ScontrumHole(quint8 number, const QString &text)
                   kWrongServerAnswer);
 }
 
+QString VeskClientBase::unknownOutcome(const QString &what, const QString &check)
+{
+    return kUnreliable + QStringLiteral(": połączenie z serwerem zostało przerwane w trakcie ") + what
+           + QStringLiteral(" i nawiązane na nowo. Operacji nie powtórzono, żeby nie wykonać jej dwa razy; nie wiadomo, "
+                            "czy serwer ją wykonał. Sprawdź ")
+           + check + QStringLiteral(", zanim ją powtórzysz.");
+}
+
 // --- the session -------------------------------------------------------------------------------
 
 QString VeskClientBase::Login(const QString &user, const QString &password, const QString &requiredRight,
@@ -544,6 +564,8 @@ QString VeskClientBase::Login(const QString &user, const QString &password, cons
     if (IsBroken())
         return GetErrorText();
     m_loggedIn = false;
+    if (!reconnectMode)
+        m_loginLost = false; // the user logs in anew: nothing is left to log in again
     const Exchange how{Retry::Yes, reconnectMode ? Report::Silent : Report::Error, reconnectMode};
     QString error;
     for (;;) {
@@ -603,10 +625,18 @@ QString VeskClientBase::ChangePassword(const QString &newPassword)
     return IsBroken() ? GetErrorText() : kWrongServerAnswer;
 }
 
+QString VeskClientBase::logInAgain()
+{
+    const QString error = Login(m_userName, m_password, m_requiredRight, true);
+    m_loginLost = !m_loggedIn;
+    return error;
+}
+
 void VeskClientBase::Logout()
 {
     exchangeStandard(VeskRequest(QStringLiteral("Logout")).code(128).string(QString()), m_answer, {});
     m_loggedIn = false;
+    m_loginLost = false;
     m_seed = 0;
     m_loginLine2.clear();
     setTransferKey({});
@@ -660,7 +690,11 @@ void VeskClientBase::LeaveRecord(const QString &number, TAnswer &answer)
 
 void VeskClientBase::SaveRecord(const QString &number, const QString &changes, TAnswer &answer)
 {
-    exchangeStandard(recordRequest("SAVE_RECORD", 'U').string(number).string(changes), answer, {});
+    // Not repeated after a reconnection: the server may have stored it before the connection
+    // broke, and a new record sent again would be stored twice. The caller finds the answer
+    // empty and WasReconnected() set, and tells the user that the outcome is unknown.
+    exchangeStandard(recordRequest("SAVE_RECORD", 'U').string(number).string(changes), answer,
+                     {Retry::No, Report::Error, false});
 }
 
 void VeskClientBase::CheckRecord(const QString &number, const QString &changes, TAnswer &answer)
@@ -712,11 +746,19 @@ void VeskClientBase::circulation(int code, int subCode, const char *label, const
     for (const QString &text : texts)
         request.string(text);
     exchangeStandard(request, answer, {retry, report, false});
+    if (retry == Retry::No && answerLostToReconnection(answer)) {
+        // The operation is not repeated: its outcome is unknown, and the answer says so.
+        answer.clear();
+        answer.count = 1;
+        answer.lines[0] = unknownOutcome(QStringLiteral("operacji ") + (*label ? QString::fromUtf8(label) : QString::number(subCode))
+                                             + (texts.isEmpty() ? QString() : QStringLiteral(" (") + texts.join(QStringLiteral(", ")) + u')'),
+                                         QStringLiteral("w katalogu stan egzemplarza i konto czytelnika, których dotyczyła"));
+    }
 }
 
 void VeskClientBase::GetPersonFormular(TAnswer &answer) { circulation(150, 11, "GET_PERSON_FORMULAR", {}, Retry::Yes, answer); }
 void VeskClientBase::OpenPerson(const QString &a, TAnswer &answer) { circulation(150, 1, "OPEN_PERSON", {a}, Retry::Yes, answer); }
-void VeskClientBase::NewPerson(const QString &a, TAnswer &answer) { circulation(150, 3, "NEW_PERSON", {a}, Retry::Yes, answer); }
+void VeskClientBase::NewPerson(const QString &a, TAnswer &answer) { circulation(150, 3, "NEW_PERSON", {a}, Retry::No, answer); }
 void VeskClientBase::LeavePerson(const QString &a, TAnswer &answer) { circulation(150, 12, "LEAVE_PERSON", {a}, Retry::Yes, answer); }
 void VeskClientBase::DeletePerson(const QString &a, TAnswer &answer) { circulation(150, 4, "DELETE_PERSON", {a}, Retry::Yes, answer); }
 void VeskClientBase::PersonQuery31(const QString &a, const QString &b, TAnswer &answer) { circulation(150, 31, "OPEN_PERSON", {a, b}, Retry::Yes, answer); }
@@ -727,18 +769,18 @@ void VeskClientBase::PersonQuery6(const QString &a, TAnswer &answer) { circulati
 void VeskClientBase::PersonQuery29(const QString &a, const QString &b, TAnswer &answer) { circulation(150, 29, "OPEN_PERSON", {a, b}, Retry::Yes, answer); }
 void VeskClientBase::PersonQuery26(const QString &a, const QString &b, TAnswer &answer) { circulation(150, 26, "OPEN_PERSON", {a, b}, Retry::Yes, answer); }
 void VeskClientBase::PersonQuery25(const QString &a, TAnswer &answer) { circulation(150, 25, "OPEN_PERSON", {a}, Retry::Yes, answer); }
-void VeskClientBase::Lend(const QString &a, const QString &b, const QString &c, TAnswer &answer) { circulation(150, 7, "LEND", {a, b, c}, Retry::Yes, answer); }
+void VeskClientBase::Lend(const QString &a, const QString &b, const QString &c, TAnswer &answer) { circulation(150, 7, "LEND", {a, b, c}, Retry::No, answer); }
 void VeskClientBase::OperationDate(const QString &a, const QString &b, const QString &c, TAnswer &answer) { circulation(150, 22, "OPERATION_DATE", {a, b, c}, Retry::Yes, answer); }
-void VeskClientBase::Return(const QString &a, TAnswer &answer) { circulation(150, 8, "RETURN", {a}, Retry::Yes, answer); }
-void VeskClientBase::ReturnBad(const QString &a, const QString &b, const QString &c, TAnswer &answer) { circulation(150, 21, "RETURN_BAD", {a, b, c}, Retry::Yes, answer); }
-void VeskClientBase::Reserve(const QString &a, const QString &b, TAnswer &answer) { circulation(150, 9, "RESERVE", {a, b}, Retry::Yes, answer); }
+void VeskClientBase::Return(const QString &a, TAnswer &answer) { circulation(150, 8, "RETURN", {a}, Retry::No, answer); }
+void VeskClientBase::ReturnBad(const QString &a, const QString &b, const QString &c, TAnswer &answer) { circulation(150, 21, "RETURN_BAD", {a, b, c}, Retry::No, answer); }
+void VeskClientBase::Reserve(const QString &a, const QString &b, TAnswer &answer) { circulation(150, 9, "RESERVE", {a, b}, Retry::No, answer); }
 void VeskClientBase::ChangeReservation(const QString &a, const QString &b, TAnswer &answer) { circulation(150, 30, "CHANGE_RESERVATION", {a, b}, Retry::Yes, answer); }
 void VeskClientBase::DeleteReservation(const QString &a, TAnswer &answer) { circulation(150, 14, "DELETE_RESERVATION", {a}, Retry::Yes, answer); }
 void VeskClientBase::Prolong(const QString &a, const QString &b, TAnswer &answer) { circulation(150, 13, "PROLONG", {a, b}, Retry::No, answer); }
 void VeskClientBase::SetReservationState(const QString &a, const QString &b, TAnswer &answer) { circulation(150, 15, "SET_RESERVATION_STATE", {a, b}, Retry::Yes, answer); }
 void VeskClientBase::DivertReservation(const QString &a, const QString &b, const QString &c, const QString &d, TAnswer &answer) { circulation(150, 34, "DIVERT_RESERVATION", {a, b, c, d}, Retry::Yes, answer); }
-void VeskClientBase::Book(const QString &a, const QString &b, const QString &c, TAnswer &answer) { circulation(150, 20, "BOOK", {a, b, c}, Retry::Yes, answer); }
-void VeskClientBase::ProlongBooking(const QString &a, const QString &b, TAnswer &answer) { circulation(150, 33, "PROLONG_BOOKING", {a, b}, Retry::Yes, answer); }
+void VeskClientBase::Book(const QString &a, const QString &b, const QString &c, TAnswer &answer) { circulation(150, 20, "BOOK", {a, b, c}, Retry::No, answer); }
+void VeskClientBase::ProlongBooking(const QString &a, const QString &b, TAnswer &answer) { circulation(150, 33, "PROLONG_BOOKING", {a, b}, Retry::No, answer); }
 void VeskClientBase::DeleteBooking(const QString &a, TAnswer &answer) { circulation(150, 16, "DELETE_BOOKING", {a}, Retry::Yes, answer); }
 void VeskClientBase::ChangePayment(const QString &a, const QString &b, TAnswer &answer) { circulation(150, 17, "CHANGE_PAYMENT", {a, b}, Retry::No, answer); }
 
@@ -751,7 +793,7 @@ void VeskClientBase::Money(const QString &a, const QString &b, const QString &c,
 }
 
 void VeskClientBase::Circulation23(TAnswer &answer) { circulation(150, 23, "", {}, Retry::No, answer, Report::Message); }
-void VeskClientBase::SendMonit(const QString &a, const QString &b, TAnswer &answer) { circulation(150, 24, "SEND_MONIT", {a, b}, Retry::Yes, answer); }
+void VeskClientBase::SendMonit(const QString &a, const QString &b, TAnswer &answer) { circulation(150, 24, "SEND_MONIT", {a, b}, Retry::No, answer); }
 void VeskClientBase::GetOptions(TAnswer &answer) { circulation(150, 27, "GET_OPTIONS", {}, Retry::Yes, answer); }
 void VeskClientBase::SetOptions(const QString &a, TAnswer &answer) { circulation(150, 28, "SET_OPTIONS", {a}, Retry::Yes, answer); }
 void VeskClientBase::Circulation32(const QString &a, const QString &b, const QString &c, const QString &d, TAnswer &answer) { circulation(150, 32, "", {a, b, c, d}, Retry::Yes, answer); }

@@ -199,9 +199,24 @@ protected:
     void circulation(int code, int subCode, const char *label, const QStringList &texts, Retry retry,
                      TAnswer &answer, Report report = Report::Error);
 
+    // A write that is not repeated after a reconnection (its effect would happen twice) and whose
+    // answer went with the broken connection: what the user is told instead of an answer, the
+    // operation's outcome being unknown. `what` names the operation, `check` what to look at.
+    static QString unknownOutcome(const QString &what, const QString &check);
+    // Whether the last exchange lost its answer to a reconnection.
+    bool answerLostToReconnection(const TAnswer &answer) const { return answer.count == 0 && WasReconnected(); }
+
+    // After a reconnection: whether the session was logged in (or its logging in again failed the
+    // last time), and that login made again with the remembered credentials, in reconnect mode; a
+    // failure is kept, so that the next reconnection tries again. The result is an error text.
+    bool shouldLogInAgain() const { return m_loggedIn || m_loginLost; }
+    QString logInAgain();
+
     TAnswer m_answer;         // the answer of the operations that read into the client's own answer
     QString m_password;       // of the last successful login, for logging in again after a reconnect
     // The right to demand again when a reconnection logs in once more: none, so that a user
     // logged in without the right the caller wanted keeps the session after a reconnection.
     QString m_requiredRight;
+    // A reconnection could not log the session in again: the next one tries.
+    bool m_loginLost = false;
 };

@@ -62,8 +62,8 @@ TEST(ViewerForm, ShowsTheFormRunsItsProgramsAndPrintsTheChanges)
     const ViewerRun run = runViewer({QStringLiteral("--form"), form, QStringLiteral("--record"), record, QStringLiteral("--act"),
                                      programs, QStringLiteral("--kind"), QStringLiteral("U7"), QStringLiteral("--screenshot"), picture});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    // The combo's value was not in its list: the first one took its place.
-    EXPECT_EQ(run.out, QStringLiteral("245A.1.1.1.1=1\n"));
+    // The combo's value is not in its list: it is shown as it is and stays; nothing changed.
+    EXPECT_EQ(run.out, QString());
     const QImage image(picture);
     EXPECT_FALSE(image.isNull());
     EXPECT_GE(image.width(), 380);

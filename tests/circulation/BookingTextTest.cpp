@@ -2,6 +2,8 @@
 #include "circulation/BookingText.h"
 #include "circulation/OperationCode.h"
 
+#include "support/ScriptedClient.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,6 +99,65 @@ TEST(BookingOutcome, FailureBeforeRefusalBeforeSuccess)
         const BookingOutcome outcome = BookingOutcome::read(QString::fromUtf8(c.answer), c.broken, QStringLiteral("zerwane"));
         EXPECT_EQ(outcome.status, c.status) << c.answer;
         EXPECT_EQ(outcome.message, QString::fromUtf16(c.message)) << c.answer;
+    }
+}
+
+// A booking whose connection is already broken, breaks under it, or breaks and is made anew.
+class BookingConnection : public ScriptedClient
+{
+public:
+    enum class Goes { Answers, BrokenBefore, Breaks, Reconnects };
+    explicit BookingConnection(Goes goes) : m_goes(goes), m_broken(goes == Goes::BrokenBefore) {}
+    QString Booking(const QString &) override
+    {
+        switch (m_goes) {
+        case Goes::Answers:
+            return QStringLiteral("&wynik=O&sn=20000001");
+        case Goes::BrokenBefore:
+            return QStringLiteral("err=GETSTRING: zerwane połączenie");
+        case Goes::Breaks:
+            m_broken = true;
+            return QStringLiteral("err=GETSTRING: zerwane połączenie");
+        case Goes::Reconnects:
+            m_reconnected = true;
+            return QStringLiteral("err=");
+        }
+        return {};
+    }
+    bool IsBroken() const override { return m_broken; }
+    bool WasReconnected() const override { return m_reconnected; }
+
+private:
+    Goes m_goes;
+    bool m_broken;
+    bool m_reconnected = false;
+};
+
+TEST(BookingOutcome, ARequestWhoseAnswerWasLostIsNotDoneAgainAndItsOutcomeIsUnknown)
+{
+    using Goes = BookingConnection::Goes;
+    const QString request = QStringLiteral("&op=R&sn=20000001&karta=12&haslo=x");
+    const QString unknown = QStringLiteral("Połączenie z serwerem zostało przerwane, zanim nadeszła odpowiedź: nie wiadomo, czy "
+                                           "operacja została wykonana. Nie wysłano jej ponownie, żeby nie wykonać jej dwa razy. "
+                                           "Sprawdź konto czytelnika 12 i egzemplarz 20000001, zanim ją powtórzysz.");
+    struct Case {
+        Goes goes;
+        bool done;
+        QString message;
+    };
+    const Case cases[] = {
+        {Goes::Answers, true, QString()},
+        // Nothing went out: it was not done.
+        {Goes::BrokenBefore, false, QStringLiteral("Operacja nie została wykonana")},
+        {Goes::Breaks, false, unknown},
+        {Goes::Reconnects, false, unknown},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.goes));
+        BookingConnection client(c.goes);
+        const BookingOutcome outcome = BookingOutcome::exchange(client, request);
+        EXPECT_EQ(outcome.done(), c.done);
+        EXPECT_EQ(outcome.message, c.message);
     }
 }
 

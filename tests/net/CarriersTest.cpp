@@ -5,6 +5,7 @@
 
 #include "NetTestSupport.h"
 #include "support/DevServerProcess.h"
+#include "support/FreePort.h"
 
 #include <QTemporaryDir>
 
@@ -142,6 +143,47 @@ TEST(HttpsCarrier, ServersCertificateIsVerified)
     EXPECT_FALSE(allowed->IsBroken()) << allowed->GetErrorText().toStdString();
     ASSERT_FALSE(unchecked.messages.isEmpty());
     EXPECT_TRUE(unchecked.messages.first().contains(QStringLiteral("bez sprawdzania certyfikatu")));
+}
+
+// The server restarts under a logged-in client (its sessions, the client's among them, are gone).
+// The next request breaks; the user agrees to reconnect, and the reconnection logs in again, as the
+// TCP carrier does, so that the request is answered as the logged-in user and a save goes through.
+TEST(HttpsCarrier, AfterTheServerRestartsAReconnectionLogsInAgain)
+{
+    const int port = freePort();
+    ASSERT_NE(port, 0);
+    DevServerProcess server(QStringLiteral(KATALOG_SOURCE_DIR), {QStringLiteral("--https-port"), QString::number(port)});
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    TTimer timerThread{500};
+    QStringList errors;
+    std::unique_ptr<TVeskClient> client;
+    THTTPSVeskClient::Setup setup;
+    setup.url = server.httpsUrl();
+    setup.caFile = server.certificate();
+    setup.timerThread = &timerThread;
+    setup.callbacks.error = [&](const QString &text) {
+        errors << text;
+        client->Reconnect(); // "Tak"
+    };
+    setup.callbacks.message = [](const QString &) {};
+    client = std::make_unique<THTTPSVeskClient>(setup);
+    ASSERT_FALSE(client->IsBroken()) << client->GetErrorText().toStdString();
+    ASSERT_EQ(client->Login(QStringLiteral("katalog"), QStringLiteral("katalog"), QStringLiteral("modyfikowanie")), QString());
+    TAnswer answer;
+    client->OpenRecord(QStringLiteral("U3"), answer);
+    ASSERT_EQ(answer.line(1), QString());
+
+    server.stop();
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    ASSERT_EQ(server.httpsPort(), port);
+    client->OpenRecord(QStringLiteral("U4"), answer);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(answer.line(1), QString()) << answer.line(1).toStdString();
+    EXPECT_FALSE(client->IsBroken()) << client->GetErrorText().toStdString();
+    EXPECT_TRUE(client->isLoggedIn());
+    client->SaveRecord(QStringLiteral("U4"), QStringLiteral("500Z.1.1.8.1=^aPo restarcie\r"), answer);
+    EXPECT_EQ(answer.line(1), QString()) << answer.line(1).toStdString();
+    EXPECT_EQ(answer.line(2), QStringLiteral("U4"));
 }
 
 TEST(HttpsCarrier, OperationsWithoutAnHttpsForm)

@@ -111,17 +111,17 @@ TEST_F(DevServer, EscapedAnsiWithoutUtf8)
     EXPECT_EQ(echo.line(1), text);
 }
 
-// A save cut off in the middle of its answer (the server stores nothing): the client reports the
-// broken connection, the user reconnects, the save goes again on the new connection after the
-// re-login; cut off again, the user gives up. Nothing was stored, and the client knows it failed.
-TEST(DevServerFaults, SaveCutOffIsRepeatedAfterReconnecting)
+// A save cut off in the middle of its answer: the client reports the broken connection and the user
+// reconnects, but the save is not sent again on the new connection (the server might have stored
+// it): the answer stays empty and the client says it was reconnected, so that the caller can tell
+// the user that the outcome is unknown. The connection is logged in again and goes on working.
+TEST(DevServerFaults, SaveCutOffIsNotRepeatedAfterReconnecting)
 {
     DevServerProcess server(QStringLiteral(KATALOG_SOURCE_DIR), {QStringLiteral("--fault"), QStringLiteral("drop-mid-save")});
     ASSERT_TRUE(server.start()) << server.log().toStdString();
     TTimer timerThread{50};
     QStringList errors;
     std::unique_ptr<TStandardVeskClient> client;
-    int reconnects = 0;
     TStandardVeskClient::Setup setup;
     setup.address = QStringLiteral("127.0.0.1");
     setup.port = server.port();
@@ -129,10 +129,7 @@ TEST(DevServerFaults, SaveCutOffIsRepeatedAfterReconnecting)
     setup.timerThread = &timerThread;
     setup.callbacks.error = [&](const QString &text) {
         errors << text;
-        // The first time the user agrees to reconnect; the fault drops every save, so after that
-        // the user gives up.
-        if (reconnects++ == 0)
-            client->Reconnect();
+        client->Reconnect(); // the user agrees every time
     };
     client = std::make_unique<TStandardVeskClient>(setup);
     ASSERT_EQ(client->Login(QStringLiteral("katalog"), QStringLiteral("katalog"), QStringLiteral("modyfikowanie")), QString());
@@ -141,9 +138,13 @@ TEST(DevServerFaults, SaveCutOffIsRepeatedAfterReconnecting)
     ASSERT_EQ(answer.line(1), QString());
 
     client->SaveRecord(QStringLiteral("2"), QStringLiteral("500Z.1.1.1.1=^aUwaga\r"), answer);
-    EXPECT_EQ(errors.size(), 2) << errors.join(u'\n').toStdString();
-    EXPECT_TRUE(client->IsBroken());
+    EXPECT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
     EXPECT_EQ(answer.count, 0);
+    EXPECT_TRUE(client->WasReconnected());
+    EXPECT_FALSE(client->IsBroken());
+    EXPECT_TRUE(client->isLoggedIn());
+    client->OpenRecord(QStringLiteral("3"), answer);
+    EXPECT_EQ(answer.line(1), QString()) << answer.line(1).toStdString();
     client.reset();
 
     setup.callbacks = {};

@@ -1,6 +1,7 @@
 // The session over TCP: password encoding, login, reconnection with its retries, the keep-alive.
 #include "VeskClientHarness.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -216,6 +217,110 @@ TEST(Reconnection, ReportToFileIsNotRepeated)
     EXPECT_EQ(harness.peer.take(ClientHarness::handshakeBytes().size()), ClientHarness::handshakeBytes());
     EXPECT_EQ(harness.peer.takeAll(), QByteArray());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("r.srp"))));
+}
+
+// Writes whose effect would happen twice are not sent again on the new connection: a save (of a
+// new record, say, which the server may have stored already), adding or replacing an attached
+// file, and the circulation operations that lend, return, reserve, book or remind. Each gives an
+// outcome the caller can tell the user is unknown; the new connection sees only its handshake.
+TEST(Reconnection, WritesAreNotRepeatedAndTheirOutcomeIsUnknown)
+{
+    QTemporaryDir dir;
+    const QString scan = dir.filePath(QStringLiteral("skan.jpg"));
+    {
+        QFile file(scan);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("JPEG");
+    }
+    const QString unknown = QStringLiteral("Wynik operacji nie jest wiarygodny: ");
+    // A circulation operation: the line its answer is given, which the caller shows.
+    const auto answered = [](const std::function<void(TVeskClient &, TAnswer &)> &call) {
+        return [call](TVeskClient &client) {
+            TAnswer answer;
+            call(client, answer);
+            return answer.count == 1 ? answer.line(1) : QStringLiteral("?");
+        };
+    };
+    struct Case {
+        const char *name;
+        std::function<QString(TVeskClient &)> run; // what the caller is given to show
+        QString mentions;                           // what it names for the user to check
+    };
+    const QString card = QStringLiteral("karta 12");
+    const QString copy = QStringLiteral("egz 20000001");
+    const std::vector<Case> cases{
+        // A save's answer stays empty; the caller (the edit window) says what is unknown.
+        {"SaveRecord",
+         [&](TVeskClient &client) {
+             TAnswer answer;
+             client.SaveRecord(QStringLiteral("U"), QStringLiteral("245Z.1.1.1.1=^aNowy\r"), answer);
+             return answer.count == 0 && client.WasReconnected() && !client.IsBroken() ? unknown : QStringLiteral("odpowiedź");
+         },
+         QString()},
+        {"BlobAdd", [&](TVeskClient &client) { return client.BlobAdd(QStringLiteral("U7"), scan); },
+         QStringLiteral("skan.jpg do rekordu U7")},
+        {"BlobAddText",
+         [](TVeskClient &client) { return client.BlobAddText(QStringLiteral("U7"), QStringLiteral("opis.txt"), "tekst"); },
+         QStringLiteral("listę plików rekordu U7")},
+        {"BlobSaveAs", [&](TVeskClient &client) { return client.BlobSaveAs(QStringLiteral("U7"), QStringLiteral("okładka"), scan); },
+         QStringLiteral("plik okładka rekordu U7")},
+        {"Lend", answered([&](TVeskClient &c, TAnswer &a) { c.Lend(card, copy, QString(), a); }),
+         QStringLiteral("LEND (karta 12, egz 20000001, )")},
+        {"Return", answered([&](TVeskClient &c, TAnswer &a) { c.Return(copy, a); }), QStringLiteral("RETURN (egz 20000001)")},
+        {"ReturnBad", answered([&](TVeskClient &c, TAnswer &a) { c.ReturnBad(card, copy, QString(), a); }),
+         QStringLiteral("RETURN_BAD")},
+        {"Reserve", answered([&](TVeskClient &c, TAnswer &a) { c.Reserve(card, copy, a); }),
+         QStringLiteral("RESERVE (karta 12, egz 20000001)")},
+        {"Book", answered([&](TVeskClient &c, TAnswer &a) { c.Book(card, copy, QString(), a); }), QStringLiteral("BOOK")},
+        {"ProlongBooking", answered([&](TVeskClient &c, TAnswer &a) { c.ProlongBooking(card, copy, a); }),
+         QStringLiteral("PROLONG_BOOKING")},
+        {"SendMonit", answered([&](TVeskClient &c, TAnswer &a) { c.SendMonit(card, QStringLiteral("upomnienie"), a); }),
+         QStringLiteral("SEND_MONIT (karta 12, upomnienie)")},
+        {"NewPerson", answered([](TVeskClient &c, TAnswer &a) { c.NewPerson(QStringLiteral("Nowak"), a); }),
+         QStringLiteral("NEW_PERSON (Nowak)")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientHarness harness;
+        harness.onError = [&](const QString &) {
+            harness.peer.acceptInBackground();
+            harness.expectHandshake();
+            harness.client->Reconnect();
+        };
+        harness.peer.closeClient();
+        const QString result = c.run(*harness.client);
+        EXPECT_TRUE(result.startsWith(unknown)) << result.toStdString();
+        EXPECT_TRUE(result.contains(c.mentions)) << result.toStdString();
+        EXPECT_FALSE(harness.client->IsBroken());
+        EXPECT_EQ(harness.peer.take(ClientHarness::handshakeBytes().size()), ClientHarness::handshakeBytes());
+        EXPECT_EQ(harness.peer.takeAll(), QByteArray()); // not sent again
+    }
+}
+
+// A reconnection whose login failed (the server was still starting, say) leaves the connection
+// broken; the next reconnection logs in again, although the failed attempt cleared "logged in".
+TEST(Reconnection, AFailedReLoginIsTriedAgainAtTheNextReconnection)
+{
+    ClientHarness harness;
+    expectLogin(harness, s("jan").bytes, answer({"5"}), s("53011033").bytes, answer({"modyfikowanie"}));
+    harness.expectHandshake();
+    ASSERT_EQ(harness.client->Login(QStringLiteral("jan"), QStringLiteral("ab"), QString()), QString());
+    harness.peer.takeAll();
+    harness.peer.acceptInBackground();
+    expectLogin(harness, s("jan").bytes, answer({"5"}), s("53011033").bytes, answer({}));
+    harness.client->Reconnect();
+    ASSERT_TRUE(harness.peer.waitAccepted());
+    ASSERT_TRUE(harness.client->IsBroken());
+    EXPECT_FALSE(harness.client->isLoggedIn());
+    harness.peer.takeAll();
+
+    harness.peer.acceptInBackground();
+    expectLogin(harness, s("jan").bytes, answer({"5"}), s("53011033").bytes, answer({"modyfikowanie"}));
+    harness.expectHandshake();
+    harness.client->Reconnect();
+    EXPECT_FALSE(harness.client->IsBroken()) << harness.client->GetErrorText().toStdString();
+    EXPECT_TRUE(harness.client->isLoggedIn());
+    EXPECT_EQ(harness.peer.take(37), bytes({b(128), s("jan"), b(129), s("53011033")}) + ClientHarness::handshakeBytes());
 }
 
 // After a reconnection a logged-in client logs in again with what it remembered.

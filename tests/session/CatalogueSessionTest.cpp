@@ -5,11 +5,7 @@
 #include "net/TVeskClient.h"
 
 #include "support/DevServerProcess.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "support/FreePort.h"
 
 #include <gtest/gtest.h>
 
@@ -30,20 +26,6 @@ struct Questions {
         };
     }
 };
-
-// A port nobody listens on: bound once to learn it, then let go.
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 CatalogueSession::Target target(int port, const QString &userText = {})
 {

@@ -424,6 +424,9 @@ class Catalogue:
                 self.store.save_record(r)
                 self.records[r.number] = r
                 self.changed()
+            # A successful save ends the saver's lock; a refused one (above) keeps it.
+            if self.locks.get(r.number, (None,))[0] == session:
+                del self.locks[r.number]
             return SaveResult(key=r.key)
 
     def delete(self, key: str, session: int) -> str:

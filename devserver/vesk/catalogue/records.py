@@ -245,8 +245,12 @@ def apply_changes(record: Record, changes: list[tuple[str, str]], new: bool = Fa
     """Applies changed variables; read-only variables keep the server's values.  A new
     record (``new``) takes the control number 001 it is given, since records imported
     from MARC files bring their source's; not a blank one nor ``NEW_CONTROL_NUMBER``,
-    which asks the server for one (``stamp`` gives it)."""
+    which asks the server for one (``stamp`` gives it).  A name with "#" is a technical
+    variable of the form programs (the entries of a dynamic part, say): a client sends it
+    when it changed, but it is no part of the record and is not stored."""
     for name, value in changes:
+        if "#" in name:
+            continue
         if name == CONTROL_NUMBER and new:
             record.set(name, "" if value.strip() in ("", NEW_CONTROL_NUMBER) else value)
             continue

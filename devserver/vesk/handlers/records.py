@@ -7,7 +7,9 @@ the catalogue's sort orders, see ``vesk.catalogue.links``).
 
 Every answer is a standard answer whose line 1 is a message (empty on success) and
 line 2 the data.  Opening locks the record for the connection; another connection that
-opens it is refused with "Rekord jest zablokowany przez użytkownika ...".  Saving and
+opens it is refused with "Rekord jest zablokowany przez użytkownika ...".  A successful
+save ends the lock (the cataloguer is done with the record); a save or verify that
+leaves errors keeps it, and the client sends X when it gives the record up.  Saving and
 deleting need the right "modyfikowanie", saving help texts and global programs
 "administrowanie".  A save
 or verify that finds errors answers "Rekord zawiera błędy" and, in line 2, the errors
@@ -22,6 +24,8 @@ decide.
 """
 
 from __future__ import annotations
+
+import logging
 
 from .. import faults
 from ..catalogue.catalogue import MSG_NO_RECORD, MSG_UNKNOWN_KIND, kind_of_variables
@@ -221,6 +225,9 @@ def _save(session: Session, storing: bool, ident: str, changes: list[tuple[str, 
         return
     dropping = (storing and faults.DROP_MID_SAVE in session.faults
                 and session.config.faults.take_drop())
+    # drop-after-save: stored as usual, then the connection goes without a word.
+    vanishing = (storing and not dropping and faults.DROP_AFTER_SAVE in session.faults
+                 and session.config.faults.take_drop())
     if storing:
         result = cat.save(target, changes, session.number, store=not dropping,
                           numbering=session.numbering)
@@ -239,5 +246,10 @@ def _save(session: Session, storing: bool, ident: str, changes: list[tuple[str, 
     if dropping:
         session.send_half_and_close(session.standard_lines(session.reply(), lines),
                                     faults.DROP_MID_SAVE + " (not stored)")
+        return
+    if vanishing:
+        session.log(faults.DROP_AFTER_SAVE + f" (stored {short(ident)}): closing without an answer",
+                    logging.WARNING)
+        session.close()
         return
     session.send_standard(lines)

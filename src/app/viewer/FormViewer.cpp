@@ -108,7 +108,11 @@ int runFormViewer(const FormViewerRequest &request)
     QTextStream out(stdout);
     out.setEncoding(QStringConverter::Utf8);
     const QString changes = record.changes_text();
-    for (const QString &line : changes.split(u'\r', Qt::SkipEmptyParts))
-        out << line << Qt::endl;
+    for (const QString &line : changes.split(u'\r', Qt::SkipEmptyParts)) {
+        // The form programs' technical variables (a dynamic part's entries) change nothing in
+        // the record, as they do not make it count as modified.
+        if (!line.section(u'=', 0, 0).contains(u'#'))
+            out << line << Qt::endl;
+    }
     return status;
 }

@@ -13,7 +13,8 @@ struct FormViewerRequest {
 };
 
 // Opens the window and runs until it closes (or draws it, for a screenshot); then prints the
-// record's changes text on standard output, one variable a line. Messages of the description and
+// record's changes text on standard output, one variable a line, without the form programs'
+// technical variables (names with "#"), which change nothing in the record. Messages of the description and
 // the programs go to standard error. The exit status: 0, or 1 when the form, the record or the
 // programs could not be read.
 int runFormViewer(const FormViewerRequest &request);

@@ -96,6 +96,11 @@ QString closeQuestion(const QString &caption)
     return caption + QStringLiteral(" był poprawiany.\r\rCzy zapisać zmiany?");
 }
 
+QString discardNewQuestion(const QString &caption)
+{
+    return QStringLiteral("Nastąpi porzucenie danych wpisanych w zakładce ") + caption + QStringLiteral(".\r\rCzy jesteś pewien?");
+}
+
 QString deleteQuestion()
 {
     return QStringLiteral("Nastąpi bezpowrotne usunięcie rekordu.\r\rCzy jesteś pewien?");
@@ -127,6 +132,72 @@ QString firstVariableOf(const my_record &record, const QString &fieldSpec)
         if (NamePatterns::matchesErrorSpec(fieldSpec, field->name()))
             return field->name();
     return {};
+}
+
+namespace {
+
+// The text of a value's subfield: after the marker and the code up to the next marker.
+QString subfieldOf(const QString &value, QChar code)
+{
+    const QString mark = QStringLiteral("^") + code;
+    const qsizetype at = value.indexOf(mark);
+    if (at < 0)
+        return {};
+    const qsizetype end = value.indexOf(u'^', at + 2);
+    return value.mid(at + 2, end < 0 ? -1 : end - at - 2).trimmed();
+}
+
+// A variable's tag, when its name is a field's content (tag + "Z.1.1." ...).
+QString tagOf(const QString &name)
+{
+    if (name.size() > 4 && name[3] == u'Z' && name[0].isDigit() && name[1].isDigit() && name[2].isDigit())
+        return name.left(3);
+    return {};
+}
+
+} // namespace
+
+QString recordNamed(const QString &identifier, bool isNew, const my_record &record)
+{
+    if (!isNew)
+        return QStringLiteral("rekord ") + identifier.trimmed();
+    const QString title = record.get_value(QStringLiteral("245Z.1.1.1.1"));
+    QString shown = subfieldOf(title, u'a');
+    if (shown.isEmpty())
+        shown = title.section(u'^', 1, 1).mid(1).trimmed();
+    if (shown.isEmpty()) {
+        // No title (an authority heading, say): the first subfield of the first field with one.
+        for (const auto &field : record.fields()) {
+            if (!tagOf(field->name()).isEmpty() && field->value().startsWith(u'^')) {
+                shown = field->value().section(u'^', 1, 1).mid(1).trimmed();
+                if (!shown.isEmpty())
+                    break;
+            }
+        }
+    }
+    return shown.isEmpty() ? QStringLiteral("nowy rekord") : QStringLiteral("nowy rekord „") + shown + QStringLiteral("”");
+}
+
+QString unknownSaveResult(const QString &recordNamed, bool isNew)
+{
+    const QString start = QStringLiteral("Połączenie z serwerem zostało przerwane w trakcie zapisu (") + recordNamed
+                          + QStringLiteral("), zanim nadeszła odpowiedź: nie wiadomo, czy serwer ");
+    if (isNew)
+        return start + QStringLiteral("zapisał rekord. Zapisu nie powtórzono samoczynnie, żeby nie powstał drugi taki sam "
+                                      "rekord. Wyszukaj go w katalogu, zanim zapiszesz go ponownie; wpisane dane zostają "
+                                      "w zakładce.");
+    return start + QStringLiteral("zapisał zmiany. Zapisu nie powtórzono samoczynnie. Sprawdź ") + recordNamed
+           + QStringLiteral(" w katalogu; wpisane zmiany zostają w zakładce i można je zapisać ponownie.");
+}
+
+std::optional<QString> unmarkedTextError(const QString &name, const QString &value, QChar marker, QChar code)
+{
+    if (value.isEmpty() || value.startsWith(marker))
+        return std::nullopt;
+    const QString tag = tagOf(name);
+    return (tag.isEmpty() ? QStringLiteral("Pole ") + name : QStringLiteral("Pole ") + tag)
+           + QStringLiteral(" nie zaczyna się od kodu podpola: dodaj go na początku (np. ") + marker + code
+           + QStringLiteral(")");
 }
 
 } // namespace EditRules

@@ -39,6 +39,8 @@ QStringList helpPaneLines(const QString &help);
 QString changedSummary(const QString &identifier, const my_record &record);
 
 QString closeQuestion(const QString &caption);
+// "Usuń" on a new record's tab that holds what the cataloguer typed.
+QString discardNewQuestion(const QString &caption);
 QString deleteQuestion();
 QString deleteQuestion(const QString &number);
 QString savedMessage(const QString &number);
@@ -49,5 +51,17 @@ QString deletedEvent(const QString &number);
 
 // The first variable of the record an error's field spec names ("*" names the first variable).
 QString firstVariableOf(const my_record &record, const QString &fieldSpec);
+
+// How the messages name a tab's record: "rekord U12", or for one not yet saved "nowy rekord" with
+// its title (subfield a of 245, else its first subfield), which is what the cataloguer can look for
+// in the catalogue.
+QString recordNamed(const QString &identifier, bool isNew, const my_record &record);
+// The connection broke while a save was under way, before its answer came: the save is not sent
+// again by itself, since the server may have stored it; the cataloguer is told what to check.
+QString unknownSaveResult(const QString &recordNamed, bool isNew);
+
+// The error of a field with subfields whose value begins with text without a code ("250 Wyd. 2"
+// typed without "^a"), or none. `code` is the code the field's first subfield would have.
+std::optional<QString> unmarkedTextError(const QString &name, const QString &value, QChar marker, QChar code);
 
 } // namespace EditRules

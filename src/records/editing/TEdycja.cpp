@@ -4,6 +4,7 @@
 #include "net/Answers.h"
 #include "net/TVeskClient.h"
 #include "net/WireText.h"
+#include "records/editing/EditRules.h"
 #include "records/form/FormDescription.h"
 
 #include <QDir>
@@ -127,10 +128,27 @@ TEdycja::Saved TEdycja::takeAnswer(const TAnswer &answer, my_record &record)
     return {true, answer.count >= 2 ? answer.line(2) : QString(), QString()};
 }
 
-TEdycja::Saved TEdycja::save(const QString &identifier, my_record &record)
+bool TEdycja::answerLost(bool brokenBefore, const TAnswer &answer) const
 {
+    return !brokenBefore && answer.count == 0 && (m_client.IsBroken() || m_client.WasReconnected());
+}
+
+TEdycja::Saved TEdycja::save(const QString &identifier, my_record &record, const QString &named, std::optional<bool> isNew)
+{
+    const bool brokenBefore = m_client.IsBroken();
     TAnswer answer;
+    // A save is never sent twice behind the cataloguer's back: the connection sends it once.
     m_client.SaveRecord(identifier, record.changes_text(), answer);
+    if (answerLost(brokenBefore, answer)) {
+        const bool created = isNew.value_or(identifier.trimmed().size() <= 1);
+        const QString message = EditRules::unknownSaveResult(
+            named.isEmpty() ? EditRules::recordNamed(identifier, created, record) : named, created);
+        record.clear_errors();
+        record.add_error(message, QStringLiteral("*"));
+        Saved lost{false, QString(), message};
+        lost.unknown = true;
+        return lost;
+    }
     return takeAnswer(answer, record);
 }
 

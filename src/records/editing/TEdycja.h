@@ -49,11 +49,17 @@ public:
         bool ok = false;
         QString number;  // the record's number after a save
         QString message; // otherwise the server's or the connection's message
+        // The connection broke after the save went out (and may have been made anew): the server
+        // may have stored it or not. It is not sent again; the message says what to check.
+        bool unknown = false;
     };
     // Sends the record's changes under its identifier (a number, or a new record's kind). The
     // record's errors are replaced by what the answer says: the connection's error, the server's
-    // errors tied to fields (or its message alone), or none after a save.
-    Saved save(const QString &identifier, my_record &record);
+    // errors tied to fields (or its message alone), or none after a save. `named` is how the
+    // messages name the record ("rekord U12"; by default by the identifier), `isNew` whether it is
+    // one not yet saved (by default when the identifier is a kind code).
+    Saved save(const QString &identifier, my_record &record, const QString &named = QString(),
+               std::optional<bool> isNew = std::nullopt);
     // The same check without storing anything.
     Saved verify(const QString &identifier, my_record &record);
     QString deleteRecord(const QString &number);
@@ -67,6 +73,9 @@ private:
     // Asks for a kind's working file and writes it: its path, or empty when none came.
     QString fetchWorkingFile(const QString &prefix, const QString &kind, void (TVeskClient::*request)(const QString &, TAnswer &));
     Saved takeAnswer(const TAnswer &answer, my_record &record);
+    // Whether an exchange begun on a healthy connection ended without its answer: the connection
+    // broke, or broke and was made anew, so the server may or may not have done what was asked.
+    bool answerLost(bool brokenBefore, const TAnswer &answer) const;
 
     TVeskClient &m_client;
     QString m_workingFolder;

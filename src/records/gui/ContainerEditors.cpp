@@ -61,7 +61,10 @@ ed_tabs::ed_tabs(const my_tabs &item, QWidget *container, my_record &record, Edi
         addChild(std::move(pageEditor));
     }
     m_pages->show();
-    connect(m_pages, &QTabWidget::currentChanged, this, [this] { focusFirst(); });
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] {
+        if (!m_quietly)
+            focusFirst();
+    });
 }
 
 ed_tabs::~ed_tabs()
@@ -74,6 +77,37 @@ bool ed_tabs::focusFirst()
 {
     const int shown = m_pages->currentIndex();
     return shown >= 0 && std::size_t(shown) < children().size() && children()[std::size_t(shown)]->focusFirst();
+}
+
+int ed_tabs::pageOf(const QString &name) const
+{
+    for (std::size_t page = 0; page < children().size(); ++page)
+        if (children()[page]->screenPosition(name))
+            return int(page);
+    return -1;
+}
+
+void ed_tabs::showPage(int page)
+{
+    if (page < 0 || page == m_pages->currentIndex())
+        return;
+    m_quietly = true;
+    m_pages->setCurrentIndex(page);
+    m_quietly = false;
+}
+
+void ed_tabs::refresh(const QString &name)
+{
+    // A refreshed editor takes the focus when it can: on its own page, shown first.
+    if (!record().is_read_only(name))
+        showPage(pageOf(name));
+    my_editor::refresh(name);
+}
+
+bool ed_tabs::setCaret(const QString &name, int position)
+{
+    showPage(pageOf(name));
+    return my_editor::setCaret(name, position);
 }
 
 // --- ed_list -------------------------------------------------------------------------------------

@@ -12,7 +12,8 @@ class my_tabs;
 
 // TABS: a page control with its tabs along the right-hand edge, one page a caption, each page's
 // group built into a borderless scroll box filling it. Showing a page gives the focus to its first
-// editor; "focus first" acts on the page shown.
+// editor; "focus first" acts on the page shown. An editor that takes the focus (a refresh, a caret
+// placed) brings its page to the front, so that the focus never goes to a field nobody sees.
 class ed_tabs : public my_editor
 {
     Q_OBJECT
@@ -22,9 +23,17 @@ public:
     ~ed_tabs() override;
     QTabWidget *pages() const { return m_pages; }
     bool focusFirst() override;
+    void refresh(const QString &name) override;
+    bool setCaret(const QString &name, int position) override;
 
 private:
+    // The page whose editors bind the variable, or -1.
+    int pageOf(const QString &name) const;
+    // Shows the page without giving the focus to its first editor (the caller places it).
+    void showPage(int page);
+
     QPointer<QTabWidget> m_pages;
+    bool m_quietly = false;
 };
 
 // LIST: the element's block is a row template, built once for each visible row with the list's

@@ -136,6 +136,13 @@ void ed_dynamic::refresh(const QString &name)
     QMetaObject::invokeMethod(this, &ed_dynamic::rebuild, Qt::QueuedConnection);
 }
 
+std::optional<QPoint> ed_dynamic::screenPosition(const QString &name) const
+{
+    if (name == m_name && m_box)
+        return m_box->mapToGlobal(QPoint(0, 0));
+    return my_editor::screenPosition(name);
+}
+
 bool ed_dynamic::wheel(int notches)
 {
     if (my_editor::wheel(notches))

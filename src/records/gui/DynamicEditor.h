@@ -47,6 +47,8 @@ public:
     void rebuild();
     void refresh(const QString &name) override;
     bool wheel(int notches) override;
+    // The box's corner for the part's own variable, so that a page holding it is found.
+    std::optional<QPoint> screenPosition(const QString &name) const override;
 
 private:
     const my_formular *groupOf(const QString &caseValue) const;

@@ -97,6 +97,8 @@ void buildBound(const my_formular &item, my_editor &parent, QWidget *container, 
             // Height 0: one line, without wrapping.
             editor->memo()->setLineWrapMode(QTextEdit::NoWrap);
             editor->memo()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            // A scroll bar would cover the one line of a long value; the line scrolls with the caret.
+            editor->memo()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             markerAt.rect.setHeight(scaled(kLineHeight, host.formScale()) + 1);
         }
         add(std::move(editor), parent, markerAt);

@@ -1,5 +1,6 @@
 #include "records/gui/FieldEditors.h"
 
+#include "records/editing/EditRules.h"
 #include "records/gui/MaskedLineEdit.h"
 #include "records/gui/TSMemo.h"
 #include "records/model/RecordTexts.h"
@@ -102,6 +103,32 @@ void bound_editor::showRecord()
     showValue(record().get_value(m_name));
     applyReadOnly(isReadOnly());
     m_showing = false;
+    takeShownAsStart();
+}
+
+void bound_editor::takeShownAsStart()
+{
+    m_startValue = record().get_value(m_name);
+    m_startControl = controlValue();
+    m_stored = false;
+}
+
+bool bound_editor::changedByUser() const
+{
+    return controlValue() != m_startControl;
+}
+
+void bound_editor::storeShown(const QString &value)
+{
+    if (!changedByUser()) {
+        // Back to what the field showed: the value it showed, not the control's reading of it.
+        if (m_stored && record().get_value(m_name) != m_startValue)
+            storeValue(m_startValue);
+        m_stored = false;
+        return;
+    }
+    storeValue(value);
+    m_stored = true;
 }
 
 void bound_editor::place(const QRect &rect)
@@ -137,7 +164,7 @@ void bound_editor::changed()
 {
     if (m_showing)
         return;
-    storeValue(controlValue());
+    storeShown(controlValue());
     sendEvent(EditorHost::Event::Changed, m_name);
 }
 
@@ -145,7 +172,7 @@ void bound_editor::changedClearingErrors()
 {
     if (m_showing)
         return;
-    storeValue(controlValue());
+    storeShown(controlValue());
     record().remove_field_errors(m_name);
     sendEvent(EditorHost::Event::Changed, m_name);
 }
@@ -154,9 +181,16 @@ void bound_editor::left()
 {
     if (isReadOnly())
         return;
-    storeValue(leavingValue());
+    if (m_stored || changedByUser())
+        storeShown(leavingValue());
     record().remove_field_errors(m_name);
     checkOnLeaving();
+    {
+        const QSignalBlocker blocker(m_control);
+        showAgainOnLeaving();
+    }
+    // What the field shows now is the start of the next visit.
+    takeShownAsStart();
     sendEvent(EditorHost::Event::Left, m_name);
 }
 
@@ -276,6 +310,9 @@ ed_KHW_editor::ed_KHW_editor(QWidget *container, my_record &record, EditorHost &
     m_button->setToolTip(QStringLiteral("Wyszukaj w kartotece wzorcowej"));
     m_button->setIcon(listGlyph());
     m_button->setFocusPolicy(Qt::NoFocus);
+    // Shown with the field: a field built into a form already on screen (a dynamic part's new
+    // entry) shows its controls one by one.
+    m_button->show();
     connect(m_button, &QToolButton::clicked, this, &ed_KHW_editor::lookUp);
 }
 
@@ -295,6 +332,14 @@ void ed_KHW_editor::applyReadOnly(bool readOnly)
 {
     ed_lineedit::applyReadOnly(readOnly);
     m_button->setEnabled(!readOnly);
+}
+
+void ed_KHW_editor::checkOnLeaving()
+{
+    if (!changedByUser() && record().get_value(name()) == record().get_initial(name()))
+        return;
+    if (const auto error = EditRules::unmarkedTextError(name(), record().get_value(name()), u'^', u'a'))
+        record().add_error(*error, name());
 }
 
 void ed_KHW_editor::lookUp()
@@ -339,24 +384,26 @@ QString ed_mask_editor::convert(const QString &text, int) const
 
 void ed_mask_editor::showValue(const QString &value)
 {
-    edit()->setMaskedText(convert(value, 1));
+    const QString shown = convert(value, 1);
+    m_shownLength = int(shown.size());
+    edit()->setMaskedText(shown);
 }
 
 QString ed_mask_editor::controlValue() const
 {
-    QString text = edit()->maskedText();
-    while (text.endsWith(u' '))
-        text.chop(1);
-    return convert(text, 0);
+    const QString text = edit()->maskedText();
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    // The blanks within the value's own length stay: a fixed-length field keeps its length.
+    if (end > 0)
+        end = std::max(end, std::min<qsizetype>(text.size(), m_shownLength));
+    return convert(text.left(end), 0);
 }
 
-void ed_mask_editor::left()
+void ed_mask_editor::showAgainOnLeaving()
 {
-    if (isReadOnly())
-        return;
-    bound_editor::left();
     // Left, the field shows the value as stored.
-    const QSignalBlocker blocker(edit());
     showValue(record().get_value(name()));
 }
 
@@ -435,9 +482,6 @@ void ed_spinedit::showValue(const QString &value)
     const int shown = m_built ? m_range.valueOnRefresh(value) : m_range.valueOnBuild(value);
     m_built = true;
     spin()->setValue(shown);
-    // The record holds the value as the field shows it from the start.
-    if (!isReadOnly() && m_range.stored(shown) != value)
-        storeValue(m_range.stored(shown));
 }
 
 QString ed_spinedit::controlValue() const
@@ -492,6 +536,7 @@ ed_combo_editor::ed_combo_editor(QWidget *container, my_record &record, EditorHo
 {
     combo()->setMaxVisibleItems(35);
     combo()->addItems(shown);
+    m_offered = m_stored.size();
     connect(combo(), &QComboBox::currentIndexChanged, this, [this] { changed(); });
 }
 
@@ -502,13 +547,17 @@ QComboBox *ed_combo_editor::combo() const
 
 void ed_combo_editor::showValue(const QString &value)
 {
-    if (m_stored.isEmpty())
-        return;
+    // A value the list lacks, shown before, goes when the record no longer holds it.
+    if (m_stored.size() > m_offered && m_stored.back() != value) {
+        m_stored.removeLast();
+        combo()->removeItem(int(m_offered));
+    }
     qsizetype index = m_stored.indexOf(value);
     if (index < 0) {
-        // A value the list does not offer: the first one takes its place in the record.
-        index = 0;
-        storeValue(m_stored.first());
+        // Shown as it is, so that nobody takes the list's first value for the record's.
+        m_stored << value;
+        combo()->addItem(value);
+        index = m_stored.size() - 1;
     }
     combo()->setCurrentIndex(int(index));
 }
@@ -597,6 +646,12 @@ ed_mark_editor::ed_mark_editor(QWidget *container, my_record &record, EditorHost
     memo()->setMarkerCharacter(marker);
     for (const auto &[code, repeatable, description] : codes)
         memo()->addSequence(code, QString(code), repeatable, description);
+    // Text typed into an empty field belongs to its first subfield: "a" when the field has it.
+    QChar leading;
+    for (const auto &[code, repeatable, description] : codes)
+        if (leading.isNull() || code == u'a')
+            leading = code;
+    memo()->model().setLeadingCode(leading);
     memo()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo()->onChange = [this] { changed(); };
 }
@@ -619,6 +674,17 @@ QString ed_mark_editor::controlValue() const
 QString ed_mark_editor::leavingValue() const
 {
     return withoutControlCharacters(memo()->value());
+}
+
+void ed_mark_editor::checkOnLeaving()
+{
+    // Only what the user left so: a value that came so from the server is not the user's doing.
+    if (!changedByUser() && record().get_value(name()) == record().get_initial(name()))
+        return;
+    const QChar code = memo()->model().leadingCode();
+    if (const auto error = EditRules::unmarkedTextError(name(), record().get_value(name()), memo()->model().markerCharacter(),
+                                                        code.isNull() ? QChar(u'a') : code))
+        record().add_error(*error, name());
 }
 
 void ed_mark_editor::applyReadOnly(bool readOnly)

@@ -23,6 +23,10 @@ class TSMemo;
 //   gaining the focus: the event Entered;
 //   leaving, unless read-only: the value stored, the variable's errors removed, the event Left;
 //   refresh of its name: look and value again, and the focus when it can take it.
+// A variable changes only when the user changes what the field shows: showing a value, passing
+// through the field or leaving it as it was shown stores nothing (a value the control cannot show
+// exactly, such as a price with no digits or a list value the list lacks, stays as it was), and a
+// field brought back to what it showed gives the record its old value back.
 // Call bind() once the editor is made (it asks the subclass, which the constructor cannot).
 class bound_editor : public my_editor
 {
@@ -68,18 +72,31 @@ protected:
     virtual void left();
     // What is checked when the field is left, before the host hears of it (the date field).
     virtual void checkOnLeaving() {}
+    // The field shows its value again once it is left (the masked fields show it as stored).
+    virtual void showAgainOnLeaving() {}
     void sendEvent(EditorHost::Event event, const QString &text);
     void storeValue(const QString &value);
+    // Stores what the control shows, unless it shows what it showed for the record's value: then
+    // the record gets that value back (when the field changed it meanwhile) and nothing else.
+    // `value` is what the control's value stores as.
+    void storeShown(const QString &value);
+    // Whether the user changed what the field shows since it showed the record's value.
+    bool changedByUser() const;
     bool showing() const { return m_showing; }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showRecord();
+    // What the field shows now is what it shows for the record's value now.
+    void takeShownAsStart();
 
     QString m_name;
     QPointer<QWidget> m_control;
     bool m_showing = false;
     bool m_inside = false; // the focus is in the field
+    QString m_startValue;   // the record's value the field last showed
+    QString m_startControl; // the control's value then
+    bool m_stored = false;  // the field stored a value of its own since
 };
 
 // FIELD: a one-line edit, stored as typed; LIMIT bounds its length, PASSWORD hides it.
@@ -99,7 +116,8 @@ protected:
 
 // DICTIONARY: a line field and, right of it, the button that looks the value up in the authority
 // file ("Wyszukaj w kartotece wzorcowej"): it stores the field, sends Action with the name, then
-// shows the value the look-up left and focuses the field.
+// shows the value the look-up left and focuses the field. A heading holds subfields: one the user
+// left beginning with text without a code gets an error that says what is missing.
 class ed_KHW_editor : public ed_lineedit
 {
     Q_OBJECT
@@ -113,13 +131,17 @@ public:
 
 protected:
     void applyReadOnly(bool readOnly) override;
+    void checkOnLeaving() override;
 
 private:
     QPointer<QToolButton> m_button;
 };
 
 // FIELD … MASK, and the base of the date and number fields: the value shown through convert(1),
-// the mask's text (trailing blanks removed) stored through convert(0), and shown again when left.
+// the mask's text stored through convert(0), and shown again when left. Trailing blanks of the
+// mask's text go, except those within the length of the value shown: a fixed-length field (the
+// 40 characters of 008) keeps its blanks when a character of it is changed; a field emptied
+// stores the empty text.
 class ed_mask_editor : public bound_editor
 {
     Q_OBJECT
@@ -133,9 +155,12 @@ public:
 protected:
     void showValue(const QString &value) override;
     QString controlValue() const override;
-    void left() override;
+    void showAgainOnLeaving() override;
     int caretPosition() const override;
     void placeCaret(int position) override;
+
+private:
+    int m_shownLength = 0; // of the text the mask was given for the record's value
 };
 
 // DATE: stored YYYYMMDD, shown DD.MM.RRRR; checked when left.
@@ -167,8 +192,8 @@ private:
     NumberFormat m_format;
 };
 
-// SPIN: an integer in a range, stored right-aligned; a value that is no number is replaced (and
-// stored) at once.
+// SPIN: an integer in a range, stored right-aligned; a value that is no number shows the minimum
+// (or 0) but stays in the record until the user spins.
 class ed_spinedit : public bound_editor
 {
     Q_OBJECT
@@ -201,8 +226,9 @@ protected:
     void changed() override;
 };
 
-// COMBO: a drop-down list of stored values shown by their texts; a record value not in the list
-// is replaced by the first stored value.
+// COMBO: a drop-down list of stored values shown by their texts. A record value the list does not
+// offer is shown as it is, as one more item at the end, and stays in the record until the user
+// chooses another.
 class ed_combo_editor : public bound_editor
 {
     Q_OBJECT
@@ -219,6 +245,7 @@ protected:
 
 private:
     QStringList m_stored;
+    qsizetype m_offered = 0; // the items of the form's list; one more holds a value it lacks
 };
 
 // MEMO: a TLRichEdit. With MULTILINE it takes line breaks, stored as ESC "/"; without, a value is
@@ -243,7 +270,9 @@ private:
     int m_maxLength;
 };
 
-// MARKERS: a TSMemo with the field's codes; the caret is the stored-text position.
+// MARKERS: a TSMemo with the field's codes; the caret is the stored-text position. Text typed or
+// pasted where nothing came before it gets the field's first code ("a" when the field has it), and
+// a value the user left beginning with unmarked text gets an error that says what is missing.
 class ed_mark_editor : public bound_editor
 {
     Q_OBJECT
@@ -258,6 +287,7 @@ protected:
     void applyReadOnly(bool readOnly) override;
     void changed() override;
     QString leavingValue() const override;
+    void checkOnLeaving() override;
     int caretPosition() const override;
     void placeCaret(int position) override;
 };

@@ -17,6 +17,8 @@ TLRichEdit::TLRichEdit(QWidget *parent) : QTextEdit(parent), m_menu(new QMenu(th
 {
     setAcceptRichText(false);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Tab goes on to the next field, as in every other field of a form: a value holds no tab.
+    setTabChangesFocus(true);
     const auto add = [this](const QString &caption, void (TLRichEdit::*slot)()) {
         QAction *action = m_menu->addAction(caption);
         connect(action, &QAction::triggered, this, slot);
@@ -78,12 +80,18 @@ bool TLRichEdit::hasSelectedText() const
 
 void TLRichEdit::insertFromMimeData(const QMimeData *source)
 {
-    QString text = source->text();
-    if (!m_lineBreaks) {
-        text.remove(u'\n');
-        text.replace(u'\r', u' ');
-    }
-    textCursor().insertText(text);
+    textCursor().insertText(m_lineBreaks ? source->text() : oneLine(source->text()));
+}
+
+QString TLRichEdit::oneLine(const QString &text)
+{
+    // Every line end is one blank, whichever way the clipboard writes it (CR LF, LF alone on
+    // Linux, CR alone), so that the lines' words never run together.
+    QString joined = text;
+    joined.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    joined.replace(u'\r', u' ');
+    joined.replace(u'\n', u' ');
+    return joined;
 }
 
 void TLRichEdit::enableMenuItems()

@@ -6,8 +6,8 @@ class QMenu;
 
 // The text control of the form editors: a multi-line edit with the clipboard popup menu
 // ("Cofnij" … "Zaznacz wszystko"), many steps of undo (Ctrl+Z; Ctrl+Y or Ctrl+Shift+Z redo),
-// and one value-line rule: unless it accepts line breaks, Enter is swallowed and pasted line
-// breaks are dropped (a line feed goes, a carriage return becomes a blank).
+// and one value-line rule: unless it accepts line breaks, Enter is swallowed and each pasted line
+// break (CR LF, LF or CR) becomes one blank. Tab moves to the next field.
 //
 // The edits the menu and the keys make go through virtual operations, so that the marker text
 // editor can take them over for its own texts.
@@ -19,6 +19,8 @@ public:
 
     bool acceptsLineBreaks() const { return m_lineBreaks; }
     void setAcceptsLineBreaks(bool accepts) { m_lineBreaks = accepts; }
+    // Pasted text for a control without line breaks: each line break one blank.
+    static QString oneLine(const QString &text);
 
     // The popup menu, in its order: "Cofnij", "-", "Wytnij", "Kopiuj", "Wklej", "Usuń", "-",
     // "Zaznacz wszystko". Its items are enabled afresh each time it opens.

@@ -3,10 +3,12 @@
 #include "net/TVeskClient.h"
 #include "records/editing/EditRules.h"
 #include "records/editing/RecordLinks.h"
+#include "records/gui/TLRichEdit.h"
 #include "records/gui/my_editor.h"
 #include "records/model/NamePatterns.h"
 #include "session/messages/Messages.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,6 +18,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTabBar>
@@ -321,11 +324,30 @@ std::optional<my_record> TOknoEdycji::lockRecord(const QString &number)
     return std::move(opened.record);
 }
 
+edit_sheet *TOknoEdycji::sheetOfRecord(const QString &number) const
+{
+    const QString wanted = number.trimmed();
+    for (int i = 0; i < tabCount(); ++i) {
+        edit_sheet *each = sheet(i);
+        if (!each->isNew() && each->identifier().trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return each;
+    }
+    return nullptr;
+}
+
 bool TOknoEdycji::openRecord(const QString &kind, const QString &number)
 {
     const EditKind *found = m_kinds.find(kind);
     if (!found || !m_editing)
         return false;
+    // Open already: its tab comes to the front. A second editable copy would overwrite the first
+    // with its own save.
+    if (edit_sheet *open = sheetOfRecord(number)) {
+        m_tabs->setCurrentWidget(open);
+        showWindow();
+        rememberNumber(m_opened, number);
+        return true;
+    }
     std::optional<my_record> opened = lockRecord(number);
     if (!opened)
         return false;
@@ -410,7 +432,8 @@ bool TOknoEdycji::save(edit_sheet *sheet, bool quietly)
     TEdycja::Saved saved;
     {
         BusyCursor busy;
-        saved = m_editing->save(sheet->identifier(), sheet->record());
+        saved = m_editing->save(sheet->identifier(), sheet->record(),
+                                EditRules::recordNamed(sheet->identifier(), sheet->isNew(), sheet->record()), sheet->isNew());
     }
     if (!saved.ok) {
         // Everything typed stays in the tab; a lost connection is shown as the record's error,
@@ -461,6 +484,11 @@ void TOknoEdycji::deleteActive()
     if (!sheet || !m_editing)
         return;
     if (sheet->isNew()) {
+        // Nothing is on the server yet, but what the cataloguer typed would go with the tab.
+        sheet->storePending();
+        if (sheet->record().is_modified()
+            && Messages::question(EditRules::discardNewQuestion(sheet->caption()), Messages::kNo) != Messages::kYes)
+            return;
         closeSheet(sheet);
         return;
     }
@@ -679,6 +707,8 @@ bool TOknoEdycji::keyPressed(QKeyEvent *key)
         sheet->tcp_action(EditorHost::Event::Action, *event);
         return true;
     }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && pressDefaultButton(sheet))
+        return true;
     if (key->key() == Qt::Key_T && key->modifiers() == Qt::AltModifier) {
         Messages::showInformation(EditRules::changedSummary(sheet->identifier(), sheet->record()));
         return true;
@@ -689,6 +719,27 @@ bool TOknoEdycji::keyPressed(QKeyEvent *key)
         else
             sheet->redo();
         return true;
+    }
+    return false;
+}
+
+bool TOknoEdycji::pressDefaultButton(edit_sheet *sheet)
+{
+    // Enter in a field presses the form's default button, as in a dialog; a control that takes
+    // Enter itself (a multi-line memo, a table cell being edited, a button of its own) keeps it.
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || !sheet->isAncestorOf(focused))
+        return false;
+    if (qobject_cast<QAbstractButton *>(focused) || qobject_cast<QAbstractItemView *>(focused)
+        || qobject_cast<QAbstractItemView *>(focused->parentWidget() ? focused->parentWidget()->parentWidget() : nullptr))
+        return false;
+    if (const auto *text = qobject_cast<TLRichEdit *>(focused); text && text->acceptsLineBreaks())
+        return false;
+    for (QPushButton *button : sheet->findChildren<QPushButton *>()) {
+        if (button->isDefault() && button->isVisible() && button->isEnabled()) {
+            button->click();
+            return true;
+        }
     }
     return false;
 }

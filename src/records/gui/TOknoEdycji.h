@@ -53,6 +53,8 @@ public:
     bool finish();
     bool isInitialized() const { return m_editing != nullptr; }
 
+    // Opens (and locks) a record in a tab of its own; a record open already has its tab brought to
+    // the front instead.
     bool openRecord(const QString &kind, const QString &number);
     void newRecord(const QString &kind, const my_record *templateRecord = nullptr);
     void newRecordFromImport(const QString &importName, const QString &identifier, const my_record &templateRecord);
@@ -129,6 +131,11 @@ private:
     RecordLinks::Context linksContext() const;
     void rememberNumber(QStringList &numbers, const QString &number);
     bool keyPressed(QKeyEvent *key);
+    // Enter: the active form's default button, when one is shown; false when Enter stays with
+    // the focused control.
+    bool pressDefaultButton(edit_sheet *sheet);
+    // The tab of an opened record, or none.
+    edit_sheet *sheetOfRecord(const QString &number) const;
     // A fresh record of the kind with the template's values, marks and errors.
     static void copyTemplate(my_record &record, const my_record &templateRecord);
 

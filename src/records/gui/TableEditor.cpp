@@ -74,6 +74,11 @@ ed_table::ed_table(const my_table &item, QWidget *container, my_record &record, 
     if (currentRow >= 0)
         m_grid->setCurrentCell(currentRow, currentColumn);
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row, int column) { chosen(row, column); });
+    // The focus going elsewhere (not into the cell's own line editor) leaves the cell too.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (m_editedRow >= 0 && now && m_grid && now != m_grid && !m_grid->isAncestorOf(now) && !QApplication::activePopupWidget())
+            leaveEditedCell();
+    });
     m_grid->show();
 }
 
@@ -116,9 +121,21 @@ void ed_table::chosen(int row, int column)
 {
     if (m_editedRow < 0 || (row == m_editedRow && column == m_editedColumn))
         return;
+    leaveEditedCell();
+}
+
+void ed_table::leaveEditedCell()
+{
+    if (m_editedRow < 0)
+        return;
     const QString name = variableAt(m_editedRow, m_editedColumn);
     m_editedRow = m_editedColumn = -1;
     host().editorEvent(EditorHost::Event::Left, record(), name);
+}
+
+void ed_table::store()
+{
+    leaveEditedCell();
 }
 
 void ed_table::refresh(const QString &name)

@@ -11,7 +11,8 @@ class my_table;
 // TABLE: a grid with a header row of captions and n further rows, row r always showing occurrence
 // r of each column's variable (the column template with the placeholder replaced by r). Editing a
 // cell starts from the record's value, stores every change with Changed, and reports Entered when
-// it starts and Left when another cell is chosen. A cell of a read-only variable cannot be chosen
+// it starts and Left when another cell is chosen, when the focus leaves the grid, or when the host
+// asks for pending input (before a verify or a save). A cell of a read-only variable cannot be chosen
 // and is painted grey, its value wrapped over the lines the cell has, the last one ending with
 // "..." when the rest does not fit.
 class ed_table : public my_editor
@@ -31,6 +32,8 @@ public:
     bool focusFirst() override;
     QList<QWidget *> controls() const override;
     bool hasFocus() const override;
+    // The cell last edited is left (its EXIT programs run), as if another cell were chosen.
+    void store() override;
 
     // The lines a read-only cell draws: as many whole words a line as fit the width, as many lines as
     // fit the height, the last one cut back by whole words to end with "..." when text is left over.
@@ -41,6 +44,7 @@ private:
     void startEditing(int row, int column);
     void edited(int row, int column, const QString &value);
     void chosen(int row, int column);
+    void leaveEditedCell();
 
     QPointer<QTableWidget> m_grid;
     QStringList m_templates;

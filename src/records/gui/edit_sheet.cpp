@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -128,6 +129,12 @@ void edit_sheet::rebuild()
         m_host.setRoot(nullptr);
         m_root.reset();
     }
+    // The pages shown stay shown: a new scale, a resized window or a step of the history does not
+    // send the cataloguer back to the first page.
+    QList<int> shownPages;
+    if (m_page)
+        for (const QTabWidget *pages : m_page->findChildren<QTabWidget *>())
+            shownPages << pages->currentIndex();
     delete m_area->takeWidget();
     m_page = new QWidget;
     m_page->setObjectName(QStringLiteral("formPage"));
@@ -136,6 +143,9 @@ void edit_sheet::rebuild()
         m_root = EditorBuilder::buildRoot(*m_kind.form, m_page, m_record, m_host);
     }
     m_host.setRoot(m_root.get());
+    const QList<QTabWidget *> built = m_page->findChildren<QTabWidget *>();
+    for (qsizetype i = 0; i < std::min(built.size(), shownPages.size()); ++i)
+        built[i]->setCurrentIndex(shownPages[i]);
     const QRect used = m_page->childrenRect();
     m_page->resize(used.right() + 6, used.bottom() + 6);
     m_area->setWidget(m_page);

@@ -232,7 +232,25 @@ MarkerTextModel::Typed MarkerTextModel::type(QChar character)
     if (!isTypeable(character))
         return Typed::Ignored;
     replaceRange(selectionStart(), selectionEnd(), {{character.unicode(), Kind::Plain}});
+    markLeadingText();
     return Typed::Inserted;
+}
+
+bool MarkerTextModel::beginsWithPlainText() const
+{
+    return !m_pieces.empty() && m_pieces.front().kind == Kind::Plain;
+}
+
+void MarkerTextModel::markLeadingText()
+{
+    if (m_leadingCode.isNull() || !beginsWithPlainText())
+        return;
+    const TSequence *sequence = sequenceOf(m_leadingCode);
+    if (!sequence || (!sequence->repeatable && containsMarker(m_leadingCode, 0, 0)))
+        return;
+    m_pieces.insert(m_pieces.begin(), {m_leadingCode.unicode(), Kind::Marker});
+    ++m_anchor;
+    ++m_caret;
 }
 
 bool MarkerTextModel::containsMarker(QChar code, int skipFrom, int skipTo) const
@@ -250,7 +268,7 @@ bool MarkerTextModel::containsMarker(QChar code, int skipFrom, int skipTo) const
 bool MarkerTextModel::canInsertMarker(QChar code) const
 {
     const TSequence *sequence = sequenceOf(code);
-    return !m_readOnly && sequence && (sequence->repeatable || !containsMarker(code, 0, 0));
+    return !m_readOnly && sequence && (sequence->repeatable || !containsMarker(code, selectionStart(), selectionEnd()));
 }
 
 bool MarkerTextModel::insertMarker(QChar code)
@@ -349,6 +367,7 @@ bool MarkerTextModel::paste(const QString &clipboard)
     if (inserted.empty() && !hasSelection())
         return false;
     replaceRange(start, end, inserted);
+    markLeadingText();
     return true;
 }
 

@@ -51,6 +51,13 @@ public:
     void setMarkerCharacter(QChar marker);
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    // The code a value begins with when text is typed or pasted where nothing came before it (into
+    // an empty value, say): a value with subfields never begins with plain text that nobody marked.
+    // None by default; a code the value may hold once is not added again.
+    void setLeadingCode(QChar code) { m_leadingCode = code; }
+    QChar leadingCode() const { return m_leadingCode; }
+    // Whether the value begins with plain text (a subfield without its code).
+    bool beginsWithPlainText() const;
 
     // The stored text, read into pieces; the caret goes to the start and the undo history is
     // forgotten.
@@ -76,7 +83,8 @@ public:
 
     // Editing. Each gives true when the stored text changed; none changes it while read-only.
     Typed type(QChar character);
-    // Whether choosing the code in the marker menu would insert its marker.
+    // Whether choosing the code in the marker menu would insert its marker (a code that may stand
+    // once is refused only when the text keeps it outside the selection the marker replaces).
     bool canInsertMarker(QChar code) const;
     bool insertMarker(QChar code);
     // Delete: the selection, or the piece after the caret.
@@ -141,10 +149,14 @@ private:
     bool step(std::vector<State> &from, std::vector<State> &to);
     // Replaces the pieces between two boundaries, as one edit, and puts the caret after them.
     void replaceRange(int start, int end, const std::vector<Piece> &inserted);
+    // After typed or pasted text: the leading code's marker in front of plain text that begins the
+    // value, within the same edit.
+    void markLeadingText();
 
     QChar m_marker;
     std::vector<TSequence> m_sequences;
     bool m_readOnly = false;
+    QChar m_leadingCode;
     std::vector<Piece> m_pieces;
     // Piece boundaries, 0 to the number of pieces.
     int m_anchor = 0;

@@ -110,8 +110,18 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"SaveMessageAlone", "save", {"Brak uprawnień"}, false, "Brak uprawnień", false, "", "Brak uprawnień@*"},
         AnswerCase{"SaveMessageWithThreeLinesTakesNoPairs", "save", {"Błąd", "a\rb", "c"}, false, "Błąd", false, "",
                    "Błąd@*"},
-        AnswerCase{"SaveLostConnectionKeepsOneError", "save", {}, true, "Połączenie zostało przerwane", false, "",
-                   "Połączenie zostało przerwane@*"},
+        // Lost after the save went out: the server may have stored it (a new record, here), so the
+        // one error says that the outcome is not known and what to look for.
+        AnswerCase{"SaveLostConnectionKeepsOneErrorSayingTheOutcomeIsUnknown", "save", {}, true,
+                   "Połączenie z serwerem zostało przerwane w trakcie zapisu (nowy rekord „Nowy”), zanim nadeszła "
+                   "odpowiedź: nie wiadomo, czy serwer zapisał rekord. Zapisu nie powtórzono samoczynnie, żeby nie "
+                   "powstał drugi taki sam rekord. Wyszukaj go w katalogu, zanim zapiszesz go ponownie; wpisane dane "
+                   "zostają w zakładce.",
+                   false, "",
+                   "Połączenie z serwerem zostało przerwane w trakcie zapisu (nowy rekord „Nowy”), zanim nadeszła "
+                   "odpowiedź: nie wiadomo, czy serwer zapisał rekord. Zapisu nie powtórzono samoczynnie, żeby nie "
+                   "powstał drugi taki sam rekord. Wyszukaj go w katalogu, zanim zapiszesz go ponownie; wpisane dane "
+                   "zostają w zakładce.@*"},
         AnswerCase{"SaveEmptyAnswer", "save", {}, false, "Błąd komunikacji", false, "", "Błąd komunikacji@*"},
         AnswerCase{"VerifyClean", "verify", {"", "U12"}, false, "", true, "", ""},
         AnswerCase{"VerifyErrors", "verify", {"Rekord zawiera błędy", "Brak tytułu\r245*"}, false,

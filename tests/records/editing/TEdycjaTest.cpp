@@ -94,6 +94,37 @@ TEST_F(Editing, AnOpenRecordIsLockedAndItsErrorsNameTheirFields)
     EXPECT_TRUE(other.openRecord(QStringLiteral("1")).record);
 }
 
+TEST_F(Editing, ASavedRecordIsFreeAtOnceARefusedSaveKeepsItsLock)
+{
+    // One cataloguer opens and saves, and stays connected; another opens the record at once.
+    TEdycja editing(*first.client(), folder.path());
+    TEdycja other(*second.client(), folder.path());
+    TEdycja::Opened opened = editing.openRecord(QStringLiteral("2"));
+    ASSERT_TRUE(opened.record) << opened.message.toStdString();
+    opened.record->set_value(QStringLiteral("500Z.1.1.7.1"), QStringLiteral("^aSprawdzono"));
+    const TEdycja::Saved saved = editing.save(QStringLiteral("2"), *opened.record);
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    ASSERT_FALSE(first.client()->IsBroken());
+    const TEdycja::Opened next = other.openRecord(QStringLiteral("2"));
+    ASSERT_TRUE(next.record) << next.message.toStdString();
+    EXPECT_EQ(next.record->get_value(QStringLiteral("500Z.1.1.7.1")), QStringLiteral("^aSprawdzono"));
+    // Now the other one holds it.
+    EXPECT_FALSE(editing.openRecord(QStringLiteral("2")).record);
+    EXPECT_EQ(other.releaseRecord(QStringLiteral("2")), QString());
+
+    // A save the server refuses keeps the lock: the cataloguer goes on with the record, and gives
+    // it up with a release.
+    TEdycja::Opened kept = editing.openRecord(QStringLiteral("3"));
+    ASSERT_TRUE(kept.record);
+    kept.record->set_value(QStringLiteral("245Z.1.1.1.1"), QString());
+    EXPECT_FALSE(editing.save(QStringLiteral("3"), *kept.record).ok);
+    const TEdycja::Opened refused = other.openRecord(QStringLiteral("3"));
+    EXPECT_FALSE(refused.record);
+    EXPECT_TRUE(refused.message.contains(QStringLiteral("zablokowany"))) << refused.message.toStdString();
+    EXPECT_EQ(editing.releaseRecord(QStringLiteral("3")), QString());
+    EXPECT_TRUE(other.openRecord(QStringLiteral("3")).record);
+}
+
 TEST_F(Editing, ANewRecordIsSavedHelpedAndDeleted)
 {
     TEdycja editing(*first.client(), folder.path());

@@ -6,6 +6,8 @@
 #include "records/gui/TableEditor.h"
 #include "records/model/my_record.h"
 
+#include "FormOnScreen.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,18 +174,15 @@ public:
 
 TEST(TableEditor, RowRAlwaysShowsOccurrenceRAndEditingReportsEachStep)
 {
-    ParsedForm parsed = FormDescription::parseText(
-        QStringLiteral("BEGIN\n TABLE '#' OF 3 MASK '150|Opis|300Z.1.1.#.1||100|Cena|365Z.1.1.#.1||' ON 5, 5, 300, 120\nEND\n"));
-    ASSERT_TRUE(parsed.messages.empty()) << FormDescription::renderMessages(parsed.messages).toStdString();
-    my_record record = my_record::parse_transfer_text(QStringLiteral("300Z.1.1.1.1=jeden\r300Z.1.1.2.1=dwa\r"
-                                                                     "300Z.1.1.5.1=pięć\r*365Z.1.1.1.1=12,00\r"));
     RecordingHost host;
-    QWidget window;
-    window.resize(400, 200);
-    const auto root = EditorBuilder::buildRoot(*parsed.root, &window, record, host);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ed_table *table = find<ed_table>(*root, [](const ed_table &) { return true; });
+    FormOnScreen screen;
+    ASSERT_EQ(screen.show(QStringLiteral("BEGIN\n TABLE '#' OF 3 MASK '150|Opis|300Z.1.1.#.1||100|Cena|365Z.1.1.#.1||'"
+                                         " ON 5, 5, 300, 120\nEND\n"),
+                          QStringLiteral("300Z.1.1.1.1=jeden\r300Z.1.1.2.1=dwa\r300Z.1.1.5.1=pięć\r*365Z.1.1.1.1=12,00\r"), host,
+                          QSize(400, 200)),
+              QString());
+    my_record &record = screen.record;
+    ed_table *table = find<ed_table>(*screen.root, [](const ed_table &) { return true; });
     ASSERT_NE(table, nullptr);
     QTableWidget *grid = table->grid();
     ASSERT_EQ(grid->rowCount(), 3);
@@ -223,4 +222,65 @@ TEST(TableEditor, AReadOnlyCellWrapsWholeWordsAndEndsWithDots)
     EXPECT_EQ(ed_table::wrappedLines(QStringLiteral("jeden dwa trzy"), metrics, width, 3 * metrics.height()),
               (QStringList{QStringLiteral("jeden dwa"), QStringLiteral("trzy")}));
     EXPECT_EQ(ed_table::wrappedLines(QString(), metrics, width, metrics.height()), QStringList());
+}
+
+TEST(TableEditor, TheLastEditedCellIsLeftBeforeAVerifyOrASave)
+{
+    RecordingHost host;
+    FormOnScreen screen;
+    ASSERT_EQ(screen.show(QStringLiteral("BEGIN\n TABLE '#' OF 3 MASK '150|Opis|300Z.1.1.#.1||' ON 5, 5, 300, 120\n"
+                                         " FIELD '245Z.1.1.1.1' ON 5, 140, 200\nEND\n"),
+                          QStringLiteral("300Z.1.1.1.1=jeden\r"), host, QSize(400, 200)),
+              QString());
+    my_record &record = screen.record;
+    const std::unique_ptr<my_editor> &root = screen.root;
+    ed_table *table = find<ed_table>(*root, [](const ed_table &) { return true; });
+    ASSERT_NE(table, nullptr);
+    QTableWidget *grid = table->grid();
+
+    // Edited, and the edit committed with Enter: the cell is still the edited one.
+    grid->setFocus();
+    grid->editItem(grid->item(0, 0));
+    auto *edit = grid->findChild<QLineEdit *>();
+    ASSERT_NE(edit, nullptr);
+    edit->end(false);
+    QTest::keyClicks(edit, "!");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(host.events.contains(QStringLiteral("3 300Z.1.1.1.1")));
+    // The host stores pending input before it verifies or saves: the cell is left, once.
+    root->store();
+    EXPECT_EQ(host.events.count(QStringLiteral("3 300Z.1.1.1.1")), 1);
+    root->store();
+    EXPECT_EQ(host.events.count(QStringLiteral("3 300Z.1.1.1.1")), 1);
+
+    // The focus going to another field leaves an edited cell too.
+    grid->setFocus();
+    grid->editItem(grid->item(0, 0));
+    edit = grid->findChild<QLineEdit *>();
+    ASSERT_NE(edit, nullptr);
+    edit->end(false);
+    QTest::keyClicks(edit, "?");
+    QTest::keyClick(edit, Qt::Key_Return);
+    find<ed_lineedit>(*root, [](const ed_lineedit &) { return true; })->edit()->setFocus();
+    EXPECT_EQ(host.events.count(QStringLiteral("3 300Z.1.1.1.1")), 2);
+    EXPECT_EQ(record.get_value(QStringLiteral("300Z.1.1.1.1")), QStringLiteral("jeden!?"));
+}
+
+TEST_F(ContainerEditors, AnEditorTakingTheFocusBringsItsPageToTheFront)
+{
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->pages()->currentIndex(), 0);
+    // A caret placed in a field of another page (a step of the history, an error clicked).
+    ASSERT_TRUE(root->setCaret(QStringLiteral("500Z.1.1.2.1"), 3));
+    EXPECT_EQ(tabs->pages()->currentIndex(), 1);
+    EXPECT_TRUE(field(QStringLiteral("500Z.1.1.2.1"))->hasFocus());
+    EXPECT_EQ(field(QStringLiteral("500Z.1.1.2.1"))->edit()->cursorPosition(), 3);
+    // A refresh (a form program's printed name) of a field on the first page.
+    record.set_value(QStringLiteral("245Z.1.1.1.1"), QStringLiteral("^aInny"));
+    root->refresh(QStringLiteral("245Z.1.1.1.1"));
+    EXPECT_EQ(tabs->pages()->currentIndex(), 0);
+    EXPECT_TRUE(field(QStringLiteral("245Z.1.1.1.1"))->hasFocus());
+    // A name no editor binds leaves the page as it is.
+    root->refresh(QStringLiteral("OPIS"));
+    EXPECT_EQ(tabs->pages()->currentIndex(), 0);
 }

@@ -1,7 +1,7 @@
 // Every form of the development server, built over every demo record of its kind with the kind's
 // form programs answering the events, as a cataloguer would open them: no message from the form
-// description, the programs or the editors. Pictures of the first record of each kind go to
-// $KATALOG_SHOTS_DIR when it is set.
+// description, the programs or the editors, and no change to the record. Pictures of the first
+// record of each kind go to $KATALOG_SHOTS_DIR when it is set.
 #include "act/ActCompiler.h"
 #include "act/client/ClientActCatalogue.h"
 #include "records/form/FormDescription.h"
@@ -63,7 +63,9 @@ TEST(DevServerForms, EveryFormShowsEveryDemoRecordOfItsKind)
         my_record record = my_record::parse_transfer_text(answer.line(2));
         TAnswer left;
         client.LeaveRecord(QString::number(number), left);
-        const QString key = catalogue.numbers().numberToKey(number);
+        // The server's own key: its numbers are not the client's numbers of keys.
+        const QString key = demoRecordKey(client, number);
+        ASSERT_FALSE(key.isEmpty()) << number;
         Kind &kind = kinds[key.left(1)];
 
         QStringList messages;
@@ -81,6 +83,8 @@ TEST(DevServerForms, EveryFormShowsEveryDemoRecordOfItsKind)
         QApplication::processEvents();
         ++built;
         EXPECT_TRUE(messages.isEmpty()) << key.toStdString() << ": " << messages.join(u'\n').toStdString();
+        // Shown, the record is as the server sent it.
+        EXPECT_FALSE(record.is_modified()) << key.toStdString();
         EXPECT_FALSE(root->children().empty()) << key.toStdString();
         if (!shots.isEmpty() && !kind.pictured) {
             kind.pictured = true;

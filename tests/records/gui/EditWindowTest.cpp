@@ -16,11 +16,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +241,89 @@ TEST_F(EditWindow, ARecordHeldByAnotherClientIsRefused)
     EXPECT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("2")));
 }
 
+TEST_F(EditWindow, NoPathLeavesARecordLocked)
+{
+    // Another cataloguer tries each record as soon as this window is done with it.
+    vesk_files other;
+    ASSERT_NO_FATAL_FAILURE(openLoggedIn(other, server().port()));
+    TEdycja colleague(*other.client(), folder.path());
+    const auto freeForOthers = [&](const QString &number) {
+        const TEdycja::Opened opened = colleague.openRecord(number);
+        if (opened.record)
+            colleague.releaseRecord(number);
+        return opened.record.has_value();
+    };
+
+    // Saved: the tab closes and the record is free at once, the window's connection still up.
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("4")));
+    EXPECT_FALSE(freeForOthers(QStringLiteral("4")));
+    window.activeSheet()->setVariable(QStringLiteral("500Z.1.1.8.1"), QStringLiteral("^aZapisano"));
+    ASSERT_TRUE(window.saveActive(true));
+    EXPECT_TRUE(freeForOthers(QStringLiteral("4")));
+    // Closed without changes: nothing is asked, the record is released.
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("5")));
+    messages.clear();
+    EXPECT_TRUE(window.closeActive());
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(freeForOthers(QStringLiteral("5")));
+    // A save the server refuses keeps the tab and the lock; closing it with "Nie" lets go.
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("6")));
+    window.activeSheet()->setVariable(kTitle, QString());
+    EXPECT_FALSE(window.saveActive(true));
+    EXPECT_EQ(window.tabCount(), 1);
+    EXPECT_FALSE(freeForOthers(QStringLiteral("6")));
+    messages.answerWith(Messages::kNo);
+    EXPECT_TRUE(window.closeActive());
+    EXPECT_TRUE(freeForOthers(QStringLiteral("6")));
+    // Every tab closed at once (a catalogue change, the program's end): all released.
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("7")));
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("8")));
+    window.sheet(0)->setVariable(QStringLiteral("500Z.1.1.8.1"), QStringLiteral("^aPorzucone"));
+    EXPECT_TRUE(window.closeAll());
+    EXPECT_TRUE(freeForOthers(QStringLiteral("7")));
+    EXPECT_TRUE(freeForOthers(QStringLiteral("8")));
+}
+
+TEST_F(EditWindow, ARecordOpenAlreadyComesToTheFront)
+{
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("1")));
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("2")));
+    window.sheet(0)->setVariable(QStringLiteral("500Z.1.1.8.1"), QStringLiteral("^aPierwsza zakładka"));
+    messages.clear();
+    EXPECT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral(" 1")));
+    EXPECT_EQ(window.tabCount(), 2);
+    EXPECT_EQ(window.activeSheet(), window.sheet(0));
+    EXPECT_EQ(window.activeSheet()->record().get_value(QStringLiteral("500Z.1.1.8.1")), QStringLiteral("^aPierwsza zakładka"));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    messages.answerWith(Messages::kNo);
+    EXPECT_TRUE(window.closeAll());
+}
+
+TEST_F(EditWindow, DeletingANewRecordAsksBeforeDiscardingWhatWasTyped)
+{
+    window.newRecord(QStringLiteral("U"));
+    ASSERT_EQ(window.tabCount(), 1);
+    // Nothing typed: the tab just goes.
+    messages.clear();
+    window.deleteActive();
+    EXPECT_EQ(window.tabCount(), 0);
+    EXPECT_TRUE(messages.texts().isEmpty());
+
+    window.newRecord(QStringLiteral("U"));
+    window.activeSheet()->setVariable(kTitle, QStringLiteral("^aWpisany tytuł"));
+    messages.clear();
+    window.deleteActive(); // the default answer, "Nie"
+    ASSERT_EQ(window.tabCount(), 1);
+    ASSERT_EQ(messages.requests().size(), 1u);
+    EXPECT_EQ(messages.requests()[0].kind, MessageRequest::Kind::Question);
+    EXPECT_EQ(messages.texts()[0], QStringLiteral("Nastąpi porzucenie danych wpisanych w zakładce Nowy \"U\".\r\rCzy jesteś pewien?"));
+    EXPECT_EQ(window.activeSheet()->record().get_value(kTitle), QStringLiteral("^aWpisany tytuł"));
+    messages.answerWith(Messages::kYes);
+    window.deleteActive();
+    EXPECT_EQ(window.tabCount(), 0);
+    EXPECT_TRUE(changes.isEmpty());
+}
+
 TEST_F(EditWindow, ClosingAskesAboutChangesAndCancelKeepsEverything)
 {
     ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("1")));
@@ -310,6 +396,147 @@ TEST_F(EditWindow, KeysRaiseEventsAndStepThroughTheHistory)
     EXPECT_TRUE(window.closeAll());
 }
 
+TEST_F(EditWindow, UndoAndRedoStayOnThePageOfTheChange)
+{
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("1")));
+    edit_sheet *sheet = window.activeSheet();
+    QApplication::setActiveWindow(&window);
+    auto *pages = sheet->formArea()->findChild<QTabWidget *>();
+    ASSERT_NE(pages, nullptr);
+    // A field of "Egzemplarze": typed into and left.
+    const QString source = QStringLiteral("003Z.1.1.1.1");
+    ASSERT_TRUE(sheet->editors()->setCaret(source, 0));
+    EXPECT_EQ(pages->currentIndex(), 2);
+    const QString before = sheet->record().get_value(source);
+    QTest::keyClicks(QApplication::focusWidget(), "X");
+    ASSERT_TRUE(sheet->editors()->setCaret(QStringLiteral("981Z.1.1.1.1"), 0));
+    EXPECT_EQ(sheet->record().get_value(source), QStringLiteral("X") + before);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(sheet->record().get_value(source), before);
+    // The form was built again for the step: its pages too.
+    pages = sheet->formArea()->findChild<QTabWidget *>();
+    EXPECT_EQ(pages->tabText(pages->currentIndex()), QStringLiteral("Egzemplarze"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(sheet->record().get_value(source), QStringLiteral("X") + before);
+    pages = sheet->formArea()->findChild<QTabWidget *>();
+    EXPECT_EQ(pages->tabText(pages->currentIndex()), QStringLiteral("Egzemplarze"));
+    messages.answerWith(Messages::kNo);
+    EXPECT_TRUE(window.closeAll());
+}
+
+TEST_F(EditWindow, EnterPressesTheFormsDefaultButton)
+{
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("1")));
+    edit_sheet *sheet = window.activeSheet();
+    QApplication::setActiveWindow(&window);
+    EXPECT_EQ(sheet->record().get_value(QStringLiteral("949Z.1.1.2.1")), QString());
+    // In a field of the page with "Dodaj egzemplarz": a new copy in the first free 949.
+    ASSERT_TRUE(sheet->editors()->setCaret(QStringLiteral("003Z.1.1.1.1"), 0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(sheet->record().get_value(QStringLiteral("949Z.1.1.2.1")).startsWith(QStringLiteral("^aWypożyczalnia")))
+        << sheet->record().full_text().toStdString();
+    // A page without a default button shown: Enter does nothing.
+    ASSERT_TRUE(sheet->editors()->setCaret(kTitle, 0));
+    const QString all = sheet->record().full_text();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(sheet->record().full_text(), all);
+    messages.answerWith(Messages::kNo);
+    EXPECT_TRUE(window.closeAll());
+}
+
+TEST_F(EditWindow, TheBooksPreviewFollowsTheEdits)
+{
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("1")));
+    edit_sheet *sheet = window.activeSheet();
+    QApplication::setActiveWindow(&window);
+    // The preview at the bottom of "Opis" is the read-only text control there.
+    QTextEdit *preview = nullptr;
+    for (QTextEdit *each : sheet->formArea()->findChildren<QTextEdit *>())
+        if (each->isReadOnly() && each->isVisible() && each->toPlainText().contains(QStringLiteral("F2 w polu autora")))
+            preview = each;
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(preview->toPlainText().contains(QStringLiteral("Zmienione")));
+    ASSERT_TRUE(sheet->editors()->setCaret(QStringLiteral("250Z.1.1.1.1"), 0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClicks(QApplication::focusWidget(), " Zmienione");
+    EXPECT_TRUE(preview->toPlainText().contains(QStringLiteral("Zmienione"))) << preview->toPlainText().toStdString();
+    messages.answerWith(Messages::kNo);
+    EXPECT_TRUE(window.closeAll());
+}
+
+TEST_F(EditWindow, TheSubjectPanelListsTheHeadingsAndAddsOne)
+{
+    // U33 has two personal subject headings (600).
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("33")));
+    edit_sheet *sheet = window.activeSheet();
+    QApplication::setActiveWindow(&window);
+    EXPECT_FALSE(sheet->record().is_modified());
+    const auto headings = [&] {
+        QStringList shown;
+        for (QLineEdit *edit : sheet->formArea()->findChildren<QLineEdit *>())
+            if (edit->text().startsWith(QStringLiteral("^a")) && edit->parentWidget()
+                && edit->parentWidget()->parentWidget() && edit->parentWidget()->parentWidget()->parentWidget()
+                && qobject_cast<QScrollArea *>(edit->parentWidget()->parentWidget()->parentWidget()))
+                shown << edit->text();
+        return shown;
+    };
+    const QString heading = sheet->record().get_value(QStringLiteral("600Z.1.1.1.1"));
+    ASSERT_FALSE(heading.isEmpty());
+    EXPECT_TRUE(headings().contains(heading)) << headings().join(u'|').toStdString();
+
+    // "Dodaj pole" -> "Tematy szczegółowe" -> "Osoba (600)": a new, empty one, on "Hasła", with the
+    // focus in it and its look-up button.
+    const auto lookUpButtons = [&] {
+        int shown = 0;
+        for (QToolButton *button : sheet->formArea()->findChildren<QToolButton *>())
+            shown += button->toolTip() == QStringLiteral("Wyszukaj w kartotece wzorcowej") && !button->isHidden();
+        return shown;
+    };
+    const int buttonsBefore = lookUpButtons();
+    sheet->tcp_action(EditorHost::Event::Action, QStringLiteral("NOWE.600"));
+    QApplication::processEvents();
+    EXPECT_EQ(lookUpButtons(), buttonsBefore + 1);
+    auto *pages = sheet->formArea()->findChild<QTabWidget *>();
+    EXPECT_EQ(pages->tabText(pages->currentIndex()), QStringLiteral("Hasła"));
+    EXPECT_EQ(sheet->editors()->caret().section(u'|', 0, 0), QStringLiteral("600Z.1.1.3.1"));
+    EXPECT_FALSE(sheet->record().is_modified()); // nothing typed yet
+    QTest::keyClicks(QApplication::focusWidget(), "^aKowalski, Jan");
+    EXPECT_EQ(sheet->record().get_value(QStringLiteral("600Z.1.1.3.1")), QStringLiteral("^aKowalski, Jan"));
+    ASSERT_TRUE(window.saveActive(true)) << messages.texts().join(u'|').toStdString();
+    TEdycja reader(*catalogue.client(), folder.path());
+    const TEdycja::Opened stored = reader.openRecord(QStringLiteral("33"));
+    ASSERT_TRUE(stored.record);
+    EXPECT_EQ(stored.record->get_value(QStringLiteral("600Z.1.1.3.1")), QStringLiteral("^aKowalski, Jan"));
+    EXPECT_EQ(stored.record->get_value(QStringLiteral("600Z.1.1.1.1")), heading);
+    EXPECT_FALSE(stored.record->full_text().contains(u'#'));
+    reader.releaseRecord(QStringLiteral("33"));
+}
+
+TEST_F(EditWindow, UntouchedRecordsOfEveryHeadingCloseWithoutAQuestion)
+{
+    // A person, a meeting, a uniform title, a corporate body; a book whose indicator lacks a list entry.
+    for (const QString &number : {QStringLiteral("A11"), QStringLiteral("A12"), QStringLiteral("A15"), QStringLiteral("A28"),
+                                  QStringLiteral("U10")}) {
+        SCOPED_TRACE(number.toStdString());
+        ASSERT_TRUE(window.openRecord(number.left(1), number));
+        edit_sheet *sheet = window.activeSheet();
+        EXPECT_FALSE(sheet->record().is_modified()) << sheet->record().changes_text().toStdString();
+        messages.clear();
+        EXPECT_TRUE(window.closeActive());
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(window.tabCount(), 0);
+    }
+    // The corporate heading shows in its own field of the form.
+    ASSERT_TRUE(window.openRecord(QStringLiteral("A"), QStringLiteral("A28")));
+    edit_sheet *sheet = window.activeSheet();
+    const QString corporate = sheet->record().get_value(QStringLiteral("110Z.1.1.1.1"));
+    ASSERT_FALSE(corporate.isEmpty());
+    EXPECT_TRUE(sheet->editors()->screenPosition(QStringLiteral("110Z.1.1.1.1")).has_value());
+    EXPECT_TRUE(sheet->editors()->screenPosition(QStringLiteral("111Z.1.1.1.1")).has_value());
+    EXPECT_TRUE(sheet->editors()->screenPosition(QStringLiteral("130Z.1.1.1.1")).has_value());
+    EXPECT_TRUE(window.closeActive());
+}
+
 TEST_F(EditWindow, AnOpenTabKeepsItsFormThroughANewLogin)
 {
     ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("1")));
@@ -378,4 +605,50 @@ TEST_F(CutOffSave, KeepsEveryChangeAndSavesOnceAfterReconnecting)
     const TEdycja::Opened stored = reader.openRecord(QStringLiteral("1"));
     ASSERT_TRUE(stored.record);
     EXPECT_EQ(stored.record->full_text().count(QStringLiteral("Zapisana raz")), 1);
+}
+
+namespace {
+
+// The server stores the first save, then drops the connection before a word of its answer.
+class DroppedSave : public EditWindow
+{
+protected:
+    QStringList extraArguments() const override
+    {
+        return {QStringLiteral("--fault"), QStringLiteral("drop-after-save"), QStringLiteral("--fault-times"), QStringLiteral("1")};
+    }
+};
+
+} // namespace
+
+TEST_F(DroppedSave, IsSentOnceTheUserIsToldAndTheTabKeepsItsText)
+{
+    reconnectWhenAsked = true; // the user agrees to reconnect as soon as asked
+    window.newRecord(QStringLiteral("U"));
+    ASSERT_EQ(window.tabCount(), 1);
+    window.activeSheet()->setVariable(kTitle, QStringLiteral("^aZapisana po cichu"));
+    messages.clear();
+    EXPECT_FALSE(window.saveActive());
+
+    // The tab keeps everything typed, and says what is not known.
+    ASSERT_EQ(window.tabCount(), 1);
+    edit_sheet *sheet = window.activeSheet();
+    EXPECT_EQ(sheet->record().get_value(kTitle), QStringLiteral("^aZapisana po cichu"));
+    EXPECT_TRUE(sheet->record().is_modified());
+    ASSERT_EQ(sheet->record().errors().size(), 1u);
+    EXPECT_EQ(sheet->record().errors()[0].field_spec, QStringLiteral("*"));
+    ASSERT_FALSE(messages.texts().isEmpty());
+    const QString told = messages.texts().last();
+    EXPECT_TRUE(told.contains(QStringLiteral("nowy rekord „Zapisana po cichu”"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("nie wiadomo"))) << told.toStdString();
+    EXPECT_TRUE(sheet->errorPane()->isVisible());
+    EXPECT_TRUE(changes.isEmpty());
+    // The connection is back and logged in again: the cataloguer can look the record up.
+    EXPECT_FALSE(catalogue.client()->IsBroken());
+    EXPECT_TRUE(catalogue.client()->isLoggedIn());
+    // Not sent again on the new connection: the server dropped the one save it had, and a second
+    // one would have been stored and answered, closing the tab.
+    server().stop();
+    const QString log = server().log();
+    EXPECT_EQ(log.count(QStringLiteral("drop-after-save (stored 'U')")), 1) << log.toStdString();
 }

@@ -6,6 +6,8 @@
 #include "records/gui/FieldEditors.h"
 #include "records/gui/MaskedLineEdit.h"
 #include "records/gui/TSMemo.h"
+
+#include "FormOnScreen.h"
 #include "records/model/my_record.h"
 
 #include <QApplication>
@@ -64,38 +66,32 @@ class FormEditors : public testing::Test
 protected:
     void SetUp() override
     {
-        parsed = FormDescription::parseText(QString::fromUtf8(kForm));
-        ASSERT_TRUE(parsed.messages.empty()) << FormDescription::renderMessages(parsed.messages).toStdString();
-        record = my_record::parse_transfer_text(QStringLiteral("245Z.1.1.1.1=^aPan Tadeusz\r"
-                                                               "*001Z.1.1.1.1=fol05731351\r"
-                                                               "980Z.1.1.1.1=20190115\r"
-                                                               "981Z.1.1.1.1=   12.50\r"
-                                                               "245B.1.1.1.1=abc\r"
-                                                               "982Z.1.1.1.1=F\r"
-                                                               "245A.1.1.1.1=7\r"
-                                                               "590Z.1.1.1.1=pierwszy\x1b/drugi\r"
-                                                               "020Z.1.1.1.1=^a83-01-00000-1^zbłędny\r"
-                                                               "100Z.1.1.1.1=\r"));
-        window.resize(600, 360);
-        root = EditorBuilder::buildRoot(*parsed.root, &window, record, host);
-        window.show();
-        QApplication::setActiveWindow(&window);
+        ASSERT_EQ(screen.show(QString::fromUtf8(kForm),
+                              QStringLiteral("245Z.1.1.1.1=^aPan Tadeusz\r"
+                                             "*001Z.1.1.1.1=fol05731351\r"
+                                             "980Z.1.1.1.1=20190115\r"
+                                             "981Z.1.1.1.1=   12.50\r"
+                                             "245B.1.1.1.1=abc\r"
+                                             "982Z.1.1.1.1=F\r"
+                                             "245A.1.1.1.1=7\r"
+                                             "590Z.1.1.1.1=pierwszy\x1b/drugi\r"
+                                             "020Z.1.1.1.1=^a83-01-00000-1^zbłędny\r"
+                                             "100Z.1.1.1.1=\r"),
+                              host, QSize(600, 360)),
+                  QString());
     }
 
     template <class Editor>
     Editor *editorOf(const QString &name)
     {
-        for (const auto &child : root->children())
-            if (auto *editor = dynamic_cast<Editor *>(child.get()); editor && editor->name() == name)
-                return editor;
-        return nullptr;
+        return screen.editorOf<Editor>(name);
     }
 
-    ParsedForm parsed;
-    my_record record;
     RecordingHost host;
-    QWidget window;
-    std::unique_ptr<my_editor> root;
+    FormOnScreen screen;
+    my_record &record = screen.record;
+    QWidget &window = screen.window;
+    std::unique_ptr<my_editor> &root = screen.root;
 };
 
 } // namespace
@@ -124,11 +120,14 @@ TEST_F(FormEditors, EveryFieldShowsItsValueAndTheReadOnlyOnesAreGrey)
     EXPECT_EQ(editorOf<ed_mark_editor>(QStringLiteral("020Z.1.1.1.1"))->memo()->toPlainText(), QStringLiteral("a83-01-00000-1zbłędny"));
     EXPECT_EQ(editorOf<ed_mark_editor>(QStringLiteral("020Z.1.1.1.1"))->memo()->height(), 21);
 
-    // The spin field had no number: its minimum is shown and stored at once; the combo's value
-    // is not in its list: the first one takes its place.
-    EXPECT_EQ(record.get_value(QStringLiteral("245B.1.1.1.1")), QStringLiteral("0"));
-    EXPECT_EQ(record.get_value(QStringLiteral("245A.1.1.1.1")), QStringLiteral("1"));
-    EXPECT_TRUE(record.is_modified());
+    // Showing a record changes nothing in it. The spin field had no number: its minimum is shown,
+    // the record keeps its value until the user spins; the combo's value is not in its list: it is
+    // shown as it is, as one more item, not replaced by the list's first.
+    EXPECT_EQ(editorOf<ed_spinedit>(QStringLiteral("245B.1.1.1.1"))->spin()->value(), 0);
+    EXPECT_EQ(record.get_value(QStringLiteral("245B.1.1.1.1")), QStringLiteral("abc"));
+    EXPECT_EQ(editorOf<ed_combo_editor>(QStringLiteral("245A.1.1.1.1"))->combo()->currentText(), QStringLiteral("7"));
+    EXPECT_EQ(record.get_value(QStringLiteral("245A.1.1.1.1")), QStringLiteral("7"));
+    EXPECT_FALSE(record.is_modified());
 
     // The first editor that may be edited takes the focus; the read-only one is passed over.
     EXPECT_TRUE(root->focusFirst());
@@ -265,4 +264,159 @@ TEST_F(FormEditors, AMaskedFieldUndoesOneEditAtATime)
     QTest::keyClick(date, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(date->text(), QStringLiteral("25.01.2019"));
     EXPECT_EQ(record.get_value(QStringLiteral("980Z.1.1.1.1")), QStringLiteral("20190125"));
+}
+
+namespace {
+
+// Every kind of bound field over values a control cannot show exactly: a fixed-length field with
+// trailing blanks, a price and a date with nothing in them, a spin value that is no number, a combo
+// value its list lacks, a one-line memo holding a control character, a code the field does not
+// allow.
+const char *const kPassingForm = R"(
+BEGIN
+  FIELD '008Z.1.1.1.1' MASK 'cccccccccccccccccccccccccccccccccccccccc' ON 120, 5, 330
+  NUMBER '981Z.1.1.1.1' MASK 10, 2 ON 120, 30, 90
+  DATE '980Z.1.1.1.1' ON 120, 55, 90
+  SPIN '245B.1.1.1.1' MASK 1 LIMIT 0, 9 ON 120, 80, 40
+  CHECK '982Z.1.1.1.1' MASK 'do oprawy' ON 120, 105, 120
+  COMBO '100A.1.1.1.1' MASK '1|nazwisko|0|imię|' ON 120, 130, 120
+  MEMO '500Z.1.1.1.1' ON 120, 155, 300, 40
+  MARKERS '250Z.1.1.1.1' MASK '^|a|Wydanie|b|Dalsze oznaczenie|' ON 120, 200, 330, 0
+  DICTIONARY '700Z.1.1.1.1' ON 120, 225, 325
+  FIELD '003Z.1.1.1.1' ON 120, 250, 100
+END
+)";
+
+const QString kFixed = QStringLiteral("860506s1986    nyu           000 0 eng  ");
+
+class PassingThrough : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(screen.show(QString::fromUtf8(kPassingForm),
+                              QStringLiteral("008Z.1.1.1.1=") + kFixed
+                                  + QStringLiteral("\r245B.1.1.1.1=x\r100A.1.1.1.1=2\r500Z.1.1.1.1=^aa\x01" "b\r"
+                                                   "250Z.1.1.1.1=^aWyd. 2^zobce\r700Z.1.1.1.1=Kowalski\r"),
+                              host, QSize(600, 300)),
+                  QString());
+    }
+
+    template <class Editor>
+    Editor *editorOf(const QString &name)
+    {
+        return screen.editorOf<Editor>(name);
+    }
+
+    // Gives the focus to each field in turn, as Tab does, and takes it away from the last.
+    void passThroughEveryField()
+    {
+        for (QWidget *control : root->controls())
+            control->setFocus(Qt::TabFocusReason);
+        editorOf<ed_lineedit>(QStringLiteral("003Z.1.1.1.1"))->edit()->clearFocus();
+    }
+
+    RecordingHost host;
+    FormOnScreen screen;
+    my_record &record = screen.record;
+    std::unique_ptr<my_editor> &root = screen.root;
+};
+
+} // namespace
+
+TEST_F(PassingThrough, ShowingAndPassingThroughEveryFieldChangesNothing)
+{
+    EXPECT_EQ(editorOf<ed_combo_editor>(QStringLiteral("100A.1.1.1.1"))->combo()->currentText(), QStringLiteral("2"));
+    passThroughEveryField();
+    passThroughEveryField();
+    EXPECT_FALSE(record.is_modified());
+    EXPECT_EQ(record.changes_text(), QString());
+    EXPECT_EQ(record.get_value(QStringLiteral("008Z.1.1.1.1")), kFixed);
+    // Every field was entered and left: the programs heard of each.
+    EXPECT_EQ(host.events.count(QStringLiteral("3 981Z.1.1.1.1")), 2);
+    EXPECT_EQ(host.events.count(QStringLiteral("3 250Z.1.1.1.1")), 2);
+    // What the server sent is not the user's doing: no error for the heading without a code.
+    EXPECT_TRUE(record.errors().empty());
+}
+
+TEST_F(PassingThrough, AFixedLengthFieldKeepsItsBlanksWhenOneCharacterChanges)
+{
+    MaskedLineEdit *fixed = editorOf<ed_mask_editor>(QStringLiteral("008Z.1.1.1.1"))->edit();
+    fixed->setFocus(Qt::TabFocusReason);
+    fixed->setCursorPosition(6);
+    QTest::keyClicks(fixed, "t");
+    editorOf<ed_lineedit>(QStringLiteral("003Z.1.1.1.1"))->edit()->setFocus(Qt::TabFocusReason);
+    QString expected = kFixed;
+    expected[6] = u't';
+    EXPECT_EQ(record.get_value(QStringLiteral("008Z.1.1.1.1")), expected);
+    EXPECT_EQ(record.get_value(QStringLiteral("008Z.1.1.1.1")).size(), 40);
+
+    // Emptied, it stores the empty value, not forty blanks.
+    fixed->setFocus(Qt::TabFocusReason);
+    fixed->selectAll();
+    QTest::keyClick(fixed, Qt::Key_Delete);
+    EXPECT_EQ(record.get_value(QStringLiteral("008Z.1.1.1.1")), QString());
+}
+
+TEST_F(PassingThrough, AFieldBroughtBackToWhatItShowedGivesTheOldValueBack)
+{
+    // The price field shows an empty value as blanks and a comma; typed and rubbed out again, the
+    // record holds no price, as before.
+    MaskedLineEdit *price = editorOf<ed_number>(QStringLiteral("981Z.1.1.1.1"))->edit();
+    price->setFocus(Qt::TabFocusReason);
+    price->setCursorPosition(0);
+    QTest::keyClicks(price, "5");
+    EXPECT_FALSE(record.get_value(QStringLiteral("981Z.1.1.1.1")).isEmpty());
+    QTest::keyClick(price, Qt::Key_Z, Qt::ControlModifier);
+    editorOf<ed_lineedit>(QStringLiteral("003Z.1.1.1.1"))->edit()->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(record.get_value(QStringLiteral("981Z.1.1.1.1")), QString());
+    // A combo chosen away and back: the value it showed, although its list lacks it.
+    QComboBox *combo = editorOf<ed_combo_editor>(QStringLiteral("100A.1.1.1.1"))->combo();
+    combo->setCurrentIndex(0);
+    EXPECT_EQ(record.get_value(QStringLiteral("100A.1.1.1.1")), QStringLiteral("1"));
+    combo->setCurrentIndex(2);
+    EXPECT_EQ(record.get_value(QStringLiteral("100A.1.1.1.1")), QStringLiteral("2"));
+    EXPECT_FALSE(record.is_modified());
+}
+
+TEST_F(PassingThrough, TextWithoutASubfieldCodeGetsTheFirstCodeOrSaysWhatIsMissing)
+{
+    // Typed into an empty field with subfields: the text belongs to subfield a.
+    record.set_value(QStringLiteral("250Z.1.1.1.1"), QString());
+    root->refresh(QStringLiteral("250Z.1.1.1.1"));
+    TSMemo *edition = editorOf<ed_mark_editor>(QStringLiteral("250Z.1.1.1.1"))->memo();
+    edition->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(edition, "Wyd. 2");
+    EXPECT_EQ(record.get_value(QStringLiteral("250Z.1.1.1.1")), QStringLiteral("^aWyd. 2"));
+
+    // A heading typed into a look-up field without its code: the error pane says what is missing.
+    QLineEdit *person = editorOf<ed_KHW_editor>(QStringLiteral("700Z.1.1.1.1"))->edit();
+    person->setFocus(Qt::TabFocusReason);
+    person->selectAll();
+    QTest::keyClicks(person, "Nowak, Jan");
+    editorOf<ed_lineedit>(QStringLiteral("003Z.1.1.1.1"))->edit()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(record.errors().size(), 1u);
+    EXPECT_EQ(record.errors()[0].field_spec, QStringLiteral("700Z.1.1.1.1"));
+    EXPECT_EQ(record.errors()[0].message,
+              QStringLiteral("Pole 700 nie zaczyna się od kodu podpola: dodaj go na początku (np. ^a)"));
+    // Mended, the error goes when the field is left.
+    person->setFocus(Qt::TabFocusReason);
+    person->setCursorPosition(0);
+    QTest::keyClicks(person, "^a");
+    editorOf<ed_lineedit>(QStringLiteral("003Z.1.1.1.1"))->edit()->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(record.errors().empty());
+    EXPECT_EQ(record.get_value(QStringLiteral("700Z.1.1.1.1")), QStringLiteral("^aNowak, Jan"));
+}
+
+TEST_F(PassingThrough, TabGoesFromFieldToFieldChangingNothing)
+{
+    // Tab from the first field reaches the last one: the memo and the markers field pass it on.
+    ASSERT_TRUE(root->focusFirst());
+    QWidget *last = editorOf<ed_lineedit>(QStringLiteral("003Z.1.1.1.1"))->edit();
+    for (int step = 0; step < 30 && QApplication::focusWidget() != last; ++step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), last);
+    EXPECT_TRUE(host.events.contains(QStringLiteral("3 500Z.1.1.1.1")));
+    EXPECT_TRUE(host.events.contains(QStringLiteral("3 250Z.1.1.1.1")));
+    EXPECT_EQ(record.changes_text(), QString());
 }

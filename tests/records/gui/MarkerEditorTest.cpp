@@ -145,6 +145,28 @@ TEST_F(MarkerEditor, TheMarkerCharacterOpensTheMenuAndTheCodesKeyChoosesIt)
     EXPECT_EQ(memo->value(), QStringLiteral("^aAbc^zDef^b"));
 }
 
+TEST_F(MarkerEditor, TheMarkerCharacterAndACodeTypedOverASelectionReplaceIt)
+{
+    // "Abc" selected (after the marker a): "^" and "b" put the marker b in its place.
+    QTest::keyClick(memo, Qt::Key_Home);
+    QTest::keyClick(memo, Qt::Key_Right);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(memo, Qt::Key_Right, Qt::ShiftModifier);
+    typeText(memo, QStringLiteral("^"));
+    MarkerMenu *menu = memo->markerMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->isVisible());
+    typeText(menu, QStringLiteral("b"));
+    EXPECT_EQ(memo->value(), QStringLiteral("^a^b^zDef"));
+    // The whole value selected, marker a included: a may take its own place again.
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    typeText(memo, QStringLiteral("^"));
+    typeText(menu, QStringLiteral("a"));
+    EXPECT_EQ(memo->value(), QStringLiteral("^a"));
+    typeText(memo, QStringLiteral("Nowy"));
+    EXPECT_EQ(memo->value(), QStringLiteral("^aNowy"));
+}
+
 TEST_F(MarkerEditor, TheMenuStartsANewColumnEveryTenCodes)
 {
     TSMemo many;
@@ -262,6 +284,12 @@ TEST(TextControl, PastesLineBreaksOnlyWhereTheValueHasLines)
     EXPECT_EQ(oneLine.toPlainText(), QStringLiteral("pierwszy drugi"));
     QTest::keyClick(&oneLine, Qt::Key_Return);
     EXPECT_EQ(oneLine.toPlainText(), QStringLiteral("pierwszy drugi"));
+    // Each line end a blank, however the clipboard writes it (LF alone, as on Linux; CR alone).
+    oneLine.clear();
+    QApplication::clipboard()->setText(QStringLiteral("trzeci\nczwarty\rpiąty\n"));
+    QTest::keyClick(&oneLine, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(oneLine.toPlainText(), QStringLiteral("trzeci czwarty piąty "));
+    QApplication::clipboard()->setText(QStringLiteral("pierwszy\r\ndrugi"));
 
     TLRichEdit lines;
     lines.show();

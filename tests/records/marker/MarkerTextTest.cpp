@@ -121,6 +121,76 @@ TEST(MarkerText, TheMenuInsertsAMarkerOnlyWhereItsCodeMayStand)
     EXPECT_EQ(m.markerMenuCaptions(), (QStringList{QStringLiteral("^&a :Tytuł"), QStringLiteral("^&b :Podtytuł")}));
 }
 
+TEST(MarkerText, AMarkerChosenOverASelectionReplacesIt)
+{
+    // The selection's own marker a goes with it, so a may come back in its place.
+    MarkerTextModel m = model(QStringLiteral("^aStary tytuł"));
+    m.setSelection(0, 6); // "aStary"
+    EXPECT_TRUE(m.canInsertMarker(u'a'));
+    EXPECT_TRUE(m.insertMarker(u'a'));
+    EXPECT_EQ(m.value(), QStringLiteral("^a tytuł"));
+    EXPECT_EQ(m.caret(), 1);
+    m.setSelection(2, 7); // "tytuł"
+    EXPECT_TRUE(m.insertMarker(u'b'));
+    EXPECT_EQ(m.value(), QStringLiteral("^a ^b"));
+    // A code kept outside the selection still may not stand twice.
+    m.setSelection(2, 3);
+    EXPECT_FALSE(m.insertMarker(u'a'));
+    EXPECT_EQ(m.value(), QStringLiteral("^a ^b"));
+}
+
+TEST(MarkerText, TextTypedWhereNothingCameBeforeItGetsTheLeadingCode)
+{
+    struct Case {
+        const char *what;
+        QString stored;
+        int anchor;
+        int caret;
+        QString typed;  // typed character by character, or pasted when `paste` is set
+        bool paste;
+        QString after;
+        bool plainStart;
+    };
+    const Case cases[] = {
+        {"typed into an empty value", QString(), 0, 0, QStringLiteral("Wyd. 2"), false, QStringLiteral("^aWyd. 2"), false},
+        {"pasted into an empty value", QString(), 0, 0, QStringLiteral("Wyd. 2"), true, QStringLiteral("^aWyd. 2"), false},
+        {"typed over the whole value", QStringLiteral("^aStary"), 0, 6, QStringLiteral("N"), false, QStringLiteral("^aN"), false},
+        {"pasted text that brings its own code", QString(), 0, 0, QStringLiteral("^bX"), true, QStringLiteral("^bX"), false},
+        // a may stand once and is there: the value is left as typed, and says so.
+        {"typed in front of the first code", QStringLiteral("^aTytuł"), 0, 0, QStringLiteral("X"), false,
+         QStringLiteral("X^aTytuł"), true},
+        {"typed inside a subfield", QStringLiteral("^aTytuł"), 6, 6, QStringLiteral("!"), false, QStringLiteral("^aTytuł!"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MarkerTextModel m = model(c.stored);
+        m.setLeadingCode(u'a');
+        m.setSelection(c.anchor, c.caret);
+        if (c.paste) {
+            m.paste(c.typed);
+        } else {
+            for (const QChar character : c.typed)
+                m.type(character);
+        }
+        EXPECT_EQ(m.value(), c.after);
+        EXPECT_EQ(m.beginsWithPlainText(), c.plainStart);
+    }
+
+    // The code comes with the first character, as one step of the history, and the caret stays
+    // after what was typed.
+    MarkerTextModel m = model();
+    m.setLeadingCode(u'a');
+    m.type(u'W');
+    EXPECT_EQ(m.caret(), 2);
+    EXPECT_TRUE(m.undo());
+    EXPECT_EQ(m.value(), QString());
+    // Without a leading code the text stays as typed.
+    MarkerTextModel plain = model();
+    plain.type(u'W');
+    EXPECT_EQ(plain.value(), QStringLiteral("W"));
+    EXPECT_TRUE(plain.beginsWithPlainText());
+}
+
 TEST(MarkerText, DeleteAndBackspaceTakeAMarkerWhole)
 {
     struct Case {
