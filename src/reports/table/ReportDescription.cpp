@@ -33,9 +33,25 @@ double reportNumber(const QString &word, bool *ok)
 
 namespace {
 
+// The report line's words with every option keyword standing alone: descriptions write both
+// "ALIGN= WIDTH 50" and "ALIGN=WIDTH 50", "LEFT= 3" and "LEFT=3".
+QStringList optionWords(const QString &line)
+{
+    QStringList words;
+    for (const QString &word : reportWords(line)) {
+        const qsizetype equals = word.indexOf(QLatin1Char('='));
+        if (equals > 0 && equals + 1 < word.size()) {
+            words << word.left(equals + 1) << word.mid(equals + 1);
+            continue;
+        }
+        words << word;
+    }
+    return words;
+}
+
 void readReportLine(const QString &line, ReportDescription &d)
 {
-    const QStringList words = reportWords(line);
+    const QStringList words = optionWords(line);
     d.width = qMax(0.0, reportNumber(words.value(1)));
     for (int i = 1; i < words.size(); ++i) {
         const QString word = words[i].toUpper();

@@ -73,6 +73,28 @@ TEST(ReportDescriptionTest, ReadsTheReportLineAndTheSectionsInOrder)
     EXPECT_EQ(d.lines.last(), QStringLiteral("[END]")); // what follows "[END]" is no part of it
 }
 
+// Options glued to their keyword, as the catalogue's label and table layouts write them, read the
+// same as options standing apart.
+TEST(ReportDescriptionTest, ReadsOptionsGluedToTheirKeywords)
+{
+    const ReportDescription labels = describe(QStringLiteral(
+        "[REPORT 400 ALIGN=WIDTH 50 ORIENTATION=PORTRAIT LEFT=3 RIGHT=4 TOP=6 BOTTOM=7]\n[LINE 250]\n[END]"));
+    EXPECT_EQ(labels.width, 400);
+    EXPECT_EQ(labels.align, ReportAlign::Width);
+    EXPECT_EQ(labels.alignNumber, 50);
+    EXPECT_EQ(labels.orientation, ReportOrientation::Portrait);
+    EXPECT_EQ(labels.margins.left, 3);
+    EXPECT_EQ(labels.margins.right, 4);
+    EXPECT_EQ(labels.margins.top, 6);
+    EXPECT_EQ(labels.margins.bottom, 7);
+
+    const ReportDescription cards = describe(QStringLiteral("[REPORT 1000 ALIGN=CONST 2 ORIENTATION=LANDSCAPE LEFT=x]\n[END]"));
+    EXPECT_EQ(cards.align, ReportAlign::Const);
+    EXPECT_EQ(cards.constRows(), 2);
+    EXPECT_EQ(cards.orientation, ReportOrientation::Landscape);
+    EXPECT_EQ(cards.margins.left, 15); // not a number: the default stays
+}
+
 TEST(ReportDescriptionTest, MissingSectionsHaveNoHeightAndAMissingEndIsReported)
 {
     struct Case {
