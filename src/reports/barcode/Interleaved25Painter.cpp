@@ -62,6 +62,8 @@ bool bars(const QString &text, double left, double top, double width, double hei
     if (all.isEmpty())
         return true;
     const BarLayout layout = BarLayout::inside(left, width, all.size() + 2 * kQuietModules);
+    const double barTop = std::round(top);
+    const double barHeight = std::round(top + height) - barTop;
     qsizetype i = 0;
     while (i < all.size()) {
         if (all.at(i) != u'1') {
@@ -75,7 +77,7 @@ bool bars(const QString &text, double left, double top, double width, double hei
         const double from = layout.edge(double(kQuietModules + i));
         const double to = layout.edge(double(kQuietModules + end));
         if (to > from)
-            out.append(QRectF(from, top, to - from, height));
+            out.append(QRectF(from, barTop, to - from, barHeight));
         i = end;
     }
     return true;

@@ -25,7 +25,7 @@ QString modules(const QString &text);
 // module is two device pixels or wider, m is cut to whole pixels (every bar of a kind as wide as
 // every other, as a printer draws them best) and x is left + half the width that leaves, so the
 // code stands in the middle of its box; otherwise x is left. Neighbouring black modules come as
-// one rectangle. An empty text draws nothing. A character that is not a digit is refused with
+// one rectangle; its top and bottom are rounded to whole pixels too. An empty text draws nothing. A character that is not a digit is refused with
 // "Barcode must be numeric" in *error (when given): drawn as "0" it would scan as another number.
 bool bars(const QString &text, double left, double top, double width, double height, QList<QRectF> &out, QString *error);
 

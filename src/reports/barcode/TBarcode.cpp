@@ -290,8 +290,8 @@ bool TBarcode::bars(QList<QRectF> &out)
     for (const ModuleBar &bar : symbol.bars) {
         const double from = layout.edge(bar.from);
         const double to = layout.edge(bar.to);
-        const double top = bar.top <= 0 ? m_top : m_top + std::round(m_height * bar.top);
-        const double bottom = bar.bottom >= 1 ? m_top + m_height : m_top + std::round(m_height * bar.bottom);
+        const double top = std::round(m_top + (bar.top <= 0 ? 0 : m_height * bar.top));
+        const double bottom = std::round(m_top + (bar.bottom >= 1 ? m_height : m_height * bar.bottom));
         if (to > from && bottom > top)
             out.append(QRectF(from, top, to - from, bottom - top));
     }
