@@ -35,7 +35,8 @@ public:
     bool save(my_report &report, const QString &fileName, QString *error) override;
 };
 
-// The same columns as the CSV table without a heading, separated by TAB; Windows-1250.
+// The same columns as the CSV table, the heading of their names included, separated by TAB;
+// Windows-1250.
 class save_as_tab : public my_save
 {
 public:

@@ -6,10 +6,12 @@
 #include "reports/gui/ReportPrinters.h"
 #include "reports/gui/TForm2.h"
 #include "reports/gui/TableReports.h"
+#include "reports/kinds/ReportSaveFolder.h"
 #include "reports/table/tbl_report.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPointer>
@@ -119,6 +121,47 @@ TEST(TForm2Test, SavesInEveryForm)
     MessageCapture messages;
     EXPECT_FALSE(w.saveAs(out.filePath(QStringLiteral("brak/r.csv")), w.saveFilters()[2]));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Błąd zapisywania pliku")});
+}
+
+// "Zapisz" starts in the working folder, then where a report was saved last; the filter chosen
+// picks the form.
+TEST(TForm2Test, SaveStartsInTheWorkingFolderThenInTheLastOne)
+{
+    QTemporaryDir folders;
+    ASSERT_TRUE(folders.isValid());
+    QDir(folders.path()).mkpath(QStringLiteral("praca"));
+    QDir(folders.path()).mkpath(QStringLiteral("wydruki"));
+    ReportSaveFolder::shared() = ReportSaveFolder();
+    Preview p;
+    ASSERT_TRUE(p.window);
+    ReportSaveFolder::shared().setWorkingFolder(folders.filePath(QStringLiteral("praca")));
+    QStringList starts;
+    p.window->askSaveFile = [&](QWidget *, const QString &start, const QStringList &filters) {
+        starts << start;
+        EXPECT_EQ(filters, p.window->saveFilters());
+        return std::optional<TForm2::SaveChoice>({folders.filePath(QStringLiteral("wydruki/tabela.csv")), 2});
+    };
+    p.window->save();
+    p.window->save();
+    EXPECT_EQ(starts, (QStringList{folders.filePath(QStringLiteral("praca/raport")), folders.filePath(QStringLiteral("wydruki/raport"))}));
+    QFile csv(folders.filePath(QStringLiteral("wydruki/tabela.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(csv.readAll().startsWith("nr;tyt\r\n"));
+    ReportSaveFolder::shared() = ReportSaveFolder();
+}
+
+// A report without rows says so instead of opening nothing.
+TEST(TForm2Test, AReportWithoutRowsSaysItIsEmpty)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("report.tmp")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[REPORT 300]\r\n[LINE 20]\r\nTEXT &nr 0 0\r\n[END]\r\n");
+    file.close();
+    ProgramSettings settings;
+    MessageCapture messages;
+    EXPECT_EQ(TableReports::showReportFile(QStringLiteral("Tabela"), file.fileName(), QString(), settings, nullptr), nullptr);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Zestawienie jest puste")});
 }
 
 TEST(TForm2Test, PrintsThroughTheProgramsPrinterWithThePageNote)

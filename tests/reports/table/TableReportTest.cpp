@@ -432,7 +432,8 @@ TEST(TableReportSaversTest, CsvTabAndSrpBytes)
     EXPECT_EQ(ReportFileForms::csv(report), QByteArray("a;b;c\r\n"
                                                       "\"\xA3\xF3\x64\x9F\";\"'x'\";\"A&B\"\r\n"
                                                       "\"?\";\"\";\"a\tb\"\r\n"));
-    EXPECT_EQ(ReportFileForms::tab(report), QByteArray("\xA3\xF3\x64\x9F\t\"x\"\tA&B\r\n"
+    EXPECT_EQ(ReportFileForms::tab(report), QByteArray("a\tb\tc\r\n"
+                                                      "\xA3\xF3\x64\x9F\t\"x\"\tA&B\r\n"
                                                       "?\t\ta b\r\n"));
     EXPECT_EQ(ReportFileForms::srp(report), QByteArray("[REPORT 100]\r\n[HEADER 5]\r\nTEXT &naglowek 0 0\r\n[LINE 10]\r\n"
                                                       "TEXT &a#_&b 0 0\r\nBOX 0 0 10 10\r\nTEXT &c 50 0\r\n[END]\r\n"
