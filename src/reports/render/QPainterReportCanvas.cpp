@@ -16,23 +16,29 @@ QPainterReportCanvas::QPainterReportCanvas(QPainter &painter, QString defaultFam
 
 void QPainterReportCanvas::setFont(const ReportFont &font)
 {
+    // A report sets a handful of fonts over and over, a text at a time.
+    if (m_face && font == m_reportFont)
+        return;
+    m_reportFont = font;
+    const QString key = font.family + QLatin1Char('|') + QString::number(qMax(1, qRound(font.pixelHeight)))
+                        + (font.bold ? QStringLiteral("|b") : QString());
+    if (const auto known = m_faces.constFind(key); known != m_faces.constEnd()) {
+        m_face = *known;
+        m_painter.setFont(m_face->glyphs.font());
+        return;
+    }
     QFont qfont(font.family.isEmpty() ? m_defaultFamily : font.family);
     // Pixel sizes are whole numbers; a report printed at a high resolution loses nothing by it.
     qfont.setPixelSize(qMax(1, qRound(font.pixelHeight)));
     qfont.setBold(font.bold);
-    // A report sets a handful of fonts over and over, a text at a time: each is made once.
-    const QString key = qfont.key();
-    auto found = m_faces.find(key);
-    if (found == m_faces.end()) {
-        if (m_faces.size() >= kFacesKept)
-            m_faces.clear();
-        Face face{ReportGlyphs(qfont), 0, 0};
-        const QFontMetricsF metrics(qfont, m_painter.device());
-        face.ascent = metrics.ascent();
-        face.height = metrics.height();
-        found = m_faces.insert(key, std::make_shared<Face>(std::move(face)));
-    }
-    m_face = *found;
+    // Each is made once.
+    if (m_faces.size() >= kFacesKept)
+        m_faces.clear();
+    Face face{ReportGlyphs(qfont), 0, 0};
+    const QFontMetricsF metrics(qfont, m_painter.device());
+    face.ascent = metrics.ascent();
+    face.height = metrics.height();
+    m_face = *m_faces.insert(key, std::make_shared<Face>(std::move(face)));
     m_painter.setFont(m_face->glyphs.font());
 }
 

@@ -48,6 +48,7 @@ private:
     QString m_defaultFamily;
     QHash<QString, std::shared_ptr<Face>> m_faces;
     std::shared_ptr<Face> m_face;
+    ReportFont m_reportFont; // the one m_face was made for
     DrawnAreas m_drawn;
     QHash<QString, QImage> m_pictures;
 };

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-ReportGlyphs::ReportGlyphs(const QFont &font) : m_font(font), m_raw(QRawFont::fromFont(font)) {}
+ReportGlyphs::ReportGlyphs(const QFont &font) : m_font(font), m_raw(QRawFont::fromFont(font)), m_table(kTabled) {}
 
 bool ReportGlyphs::isSimpleText(const QString &text)
 {
@@ -18,12 +18,10 @@ bool ReportGlyphs::isSimpleText(const QString &text)
     return true;
 }
 
-const ReportGlyphs::Glyph &ReportGlyphs::glyph(char16_t c)
+ReportGlyphs::Glyph ReportGlyphs::read(char16_t c) const
 {
-    auto found = m_glyphs.find(c);
-    if (found != m_glyphs.end())
-        return *found;
     Glyph g;
+    g.known = true;
     const QChar ch(c);
     if (m_raw.isValid() && m_raw.supportsCharacter(ch)) {
         int count = 1;
@@ -35,7 +33,21 @@ const ReportGlyphs::Glyph &ReportGlyphs::glyph(char16_t c)
             }
         }
     }
-    return *m_glyphs.insert(c, g);
+    return g;
+}
+
+const ReportGlyphs::Glyph &ReportGlyphs::glyph(char16_t c)
+{
+    if (c < kTabled) {
+        Glyph &g = m_table[c];
+        if (!g.known)
+            g = read(c);
+        return g;
+    }
+    auto found = m_others.constFind(c);
+    if (found != m_others.constEnd())
+        return *found;
+    return *m_others.insert(c, read(c));
 }
 
 std::optional<double> ReportGlyphs::width(const QString &text)

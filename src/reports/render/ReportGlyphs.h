@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // The glyphs of one report font, for laying out report texts without shaping them anew each
 // time. Report texts are overwhelmingly Latin (Polish, English, German titles and numbers); for
@@ -40,10 +41,17 @@ private:
         quint32 index = 0;
         double advance = 0;
         bool usable = false;
+        bool known = false; // read from the font already
     };
     const Glyph &glyph(char16_t c);
+    Glyph read(char16_t c) const;
+
+    // The characters report texts are made of, up to the end of Cyrillic, in a table; others in
+    // a hash.
+    static constexpr char16_t kTabled = 0x0530;
 
     QFont m_font;
     QRawFont m_raw;
-    QHash<char16_t, Glyph> m_glyphs;
+    std::vector<Glyph> m_table;
+    QHash<char16_t, Glyph> m_others;
 };

@@ -18,6 +18,23 @@ QStringList elementWords(const QString &line)
 
 double reportNumber(const QString &word, bool *ok)
 {
+    // Most numbers of a description are whole ("120", "-3"): read at once, since every element of
+    // every row reads its numbers anew.
+    if (!word.isEmpty() && word.size() <= 6) { // within kReportNumberLimit
+        qsizetype i = word.front() == QLatin1Char('-') ? 1 : 0;
+        bool digits = i < word.size();
+        int value = 0;
+        for (; i < word.size() && digits; ++i) {
+            const char16_t c = word[i].unicode();
+            digits = c >= u'0' && c <= u'9';
+            value = value * 10 + (c - u'0');
+        }
+        if (digits) {
+            if (ok)
+                *ok = true;
+            return word.front() == QLatin1Char('-') ? -value : value;
+        }
+    }
     QString text = word;
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     bool read = false;

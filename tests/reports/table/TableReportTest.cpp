@@ -95,6 +95,24 @@ TEST(ReportDescriptionTest, ReadsOptionsGluedToTheirKeywords)
     EXPECT_EQ(cards.margins.left, 15); // not a number: the default stays
 }
 
+TEST(ReportDescriptionTest, NumbersOfADescription)
+{
+    const struct {
+        const char *word;
+        double value;
+        bool ok;
+    } cases[] = {
+        {"120", 120, true},   {"-3", -3, true},      {"0", 0, true},         {"2.5", 2.5, true},  {"3,5", 3.5, true},
+        {"999999", 999999, true}, {"1234567", 1e6, true}, {"-2000000", -1e6, true}, {"", 0, false}, {"-", 0, false},
+        {"12a", 0, false},    {"inf", 0, false},     {"nan", 0, false},      {"&kod", 0, false},  {"+7", 7, true},
+    };
+    for (const auto &c : cases) {
+        bool ok = !c.ok;
+        EXPECT_EQ(reportNumber(QString::fromLatin1(c.word), &ok), c.value) << c.word;
+        EXPECT_EQ(ok, c.ok) << c.word;
+    }
+}
+
 TEST(ReportDescriptionTest, MissingSectionsHaveNoHeightAndAMissingEndIsReported)
 {
     struct Case {
