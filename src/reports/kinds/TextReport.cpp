@@ -13,14 +13,26 @@ bool hasColumnGap(const QString &line)
     return text.contains(QLatin1String("  "));
 }
 
+// A line of dashes or equals signs only (three or more) ruling a heading off a table.
+bool isRule(const QString &line)
+{
+    const QString text = line.trimmed();
+    return text.size() >= 3 && (text.count(QLatin1Char('-')) == text.size() || text.count(QLatin1Char('=')) == text.size());
+}
+
 } // namespace
 
 bool linesUpColumns(const QStringList &lines)
 {
     int gaps = 0;
-    for (const QString &line : lines)
-        if (hasColumnGap(line) && ++gaps >= 2)
+    bool ruled = false;
+    for (const QString &line : lines) {
+        if (hasColumnGap(line))
+            ++gaps;
+        ruled = ruled || isRule(line);
+        if (gaps >= 2 || (gaps >= 1 && ruled))
             return true;
+    }
     return false;
 }
 

@@ -19,6 +19,11 @@ TEST(TextReport, ColumnsLinedUpWithBlanksNeedAFixedPitch)
          true},
         {{QStringLiteral("   1. U1     Pan Tadeusz"), QStringLiteral("   2. U12    Lalka")}, true},
         {{QStringLiteral("Nr\tTytuł"), QStringLiteral("1\tLalka")}, true},
+        // one row under the heading's rule
+        {{QStringLiteral("Wykaz egzemplarzy"), QStringLiteral("Liczba rekordów: 1"), QStringLiteral("------------"),
+          QStringLiteral("20000008   QA76.73.P22 W35 2000     Wypożyczalnia  Programming Perl")},
+         true},
+        {{QStringLiteral("------------"), QStringLiteral("jeden wiersz prozy")}, false},
         // prose, one aligned line, blanks only at the ends
         {{QStringLiteral("Lista tytułów"), QStringLiteral("Liczba rekordów: 2"), QStringLiteral("Pan Tadeusz / Mickiewicz")}, false},
         {{QStringLiteral("Egzemplarz   Sygnatura"), QStringLiteral("jeden wiersz prozy")}, false},
