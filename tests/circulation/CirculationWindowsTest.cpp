@@ -4,37 +4,15 @@
 #include "circulation/gui/TOknoZamawiania.h"
 
 #include "support/MessageCapture.h"
+#include "support/ModalWindows.h"
 #include "support/QtPrinters.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <functional>
-
-namespace {
-
-// Works in the next modal window of the type once it shows.
-template <typename W>
-void whenModal(const std::function<void(W &)> &work)
-{
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, work] {
-        auto *modal = qobject_cast<W *>(QApplication::activeModalWidget());
-        if (!modal || !modal->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        work(*modal);
-    });
-    poll->start(20);
-}
-
-} // namespace
 
 // Asked again after a refusal, the window shows the reader, how it was given and the password
 // as they were typed; asked anew, the password is empty and "Nazwisko i imię" chosen.

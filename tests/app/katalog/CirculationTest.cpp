@@ -25,6 +25,7 @@
 
 #include "support/DevServerProcess.h"
 #include "support/MessageCapture.h"
+#include "support/ModalWindows.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -42,23 +43,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Works in the next modal window of the type once it is the active one.
-template <typename W>
-QTimer *whenModal(const std::function<void(W &)> &work)
-{
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, work] {
-        auto *modal = qobject_cast<W *>(QApplication::activeModalWidget());
-        if (!modal || !modal->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        work(*modal);
-    });
-    poll->start(20);
-    return poll;
-}
 
 // Fills in the ordering window and presses "OK".
 void identify(const QString &reader, const QString &password, bool byCard = false)
@@ -411,10 +395,7 @@ TEST_F(Circulation, AnAccountProgramWithParameters)
 TEST_F(Circulation, ProlongingEveryLoanNamesTheReader)
 {
     EXPECT_TRUE(inAccount(QStringLiteral("Nowak Anna"), QStringLiteral("anna"), [&](TOknoKont &w) {
-        QAction *prolongAll = nullptr;
-        for (QAction *action : w.operationMenu()->actions())
-            if (action->text() == QStringLiteral("Przedłuż wszystkie"))
-                prolongAll = action;
+        QAction *prolongAll = menuItem(w.operationMenu(), QStringLiteral("Przedłuż wszystkie"));
         ASSERT_NE(prolongAll, nullptr);
         LMserwer &borrowed = w.browser(TOknoKont::Borrowed)->source();
         const QString loan = entryWithAction(borrowed, QStringLiteral("prolongata&op=P&sn=20000010"));

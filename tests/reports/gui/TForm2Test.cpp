@@ -34,6 +34,15 @@ QByteArray srpFile()
     return text;
 }
 
+// A file of the test's folder with these bytes; its name.
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+}
+
 QPushButton *button(QWidget &window, const QString &caption)
 {
     for (QPushButton *b : window.findChildren<QPushButton *>())
@@ -154,13 +163,10 @@ TEST(TForm2Test, SaveStartsInTheWorkingFolderThenInTheLastOne)
 TEST(TForm2Test, AReportWithoutRowsSaysItIsEmpty)
 {
     QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("report.tmp")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[REPORT 300]\r\n[LINE 20]\r\nTEXT &nr 0 0\r\n[END]\r\n");
-    file.close();
+    const QString file = writeFile(dir, QStringLiteral("report.tmp"), "[REPORT 300]\r\n[LINE 20]\r\nTEXT &nr 0 0\r\n[END]\r\n");
     ProgramSettings settings;
     MessageCapture messages;
-    EXPECT_EQ(TableReports::showReportFile(QStringLiteral("Tabela"), file.fileName(), QString(), settings, nullptr), nullptr);
+    EXPECT_EQ(TableReports::showReportFile(QStringLiteral("Tabela"), file, QString(), settings, nullptr), nullptr);
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Zestawienie jest puste")});
 }
 
@@ -189,10 +195,7 @@ TEST(TForm2Test, PrintsThroughTheProgramsPrinterWithThePageNote)
 TEST(TForm2Test, APrinterThatIsNotInstalledIsNamed)
 {
     QTemporaryDir dir;
-    QFile description(dir.filePath(QStringLiteral("kwit")));
-    ASSERT_TRUE(description.open(QIODevice::WriteOnly));
-    description.write("[REPORT 100]\r\n[LINE 10]\r\nTEXT &a 0 0\r\n[END]\r\n");
-    description.close();
+    const QFile description(writeFile(dir, QStringLiteral("kwit"), "[REPORT 100]\r\n[LINE 10]\r\nTEXT &a 0 0\r\n[END]\r\n"));
     MessageCapture messages;
     EXPECT_FALSE(TableReports::printTableReport(QStringLiteral("rewers"), description.fileName(), {QStringLiteral("&a=1")}, QString(),
                                                 QStringLiteral("Nie ma takiej"), QString()));

@@ -421,35 +421,52 @@ std::pair<int, int> darkColumns(const QImage &page, int y)
 
 constexpr double kDotsPerMillimetre = 300 / 25.4;
 
+// A demo catalogue's table report printed to PDF by the tool from rows written here, and its pages
+// rendered whole at 300 dpi: what the library prints.
+class DemoReportPdf : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString missing;
+        if (!haveTools({"pdftoppm", "zbarimg", "python3"}, &missing))
+            GTEST_SKIP() << missing.toStdString() << " is not installed";
+        ASSERT_TRUE(dir.isValid());
+    }
+    // The pictures of the pages; empty (with the failure told) when the tool did not make a PDF
+    // or wrote anything on its error output.
+    QStringList print(int report, const QByteArray &rows)
+    {
+        const QString description = dir.filePath(QStringLiteral("opis%1.txt").arg(report));
+        const QString rowsFile = dir.filePath(QStringLiteral("wiersze%1.txt").arg(report));
+        const QString pdf = dir.filePath(QStringLiteral("wydruk%1.pdf").arg(report));
+        if (!writeDemoLayout(report, description) || !writeFile(rowsFile, rows)) {
+            ADD_FAILURE() << "the layout of report " << report << " or its rows were not written";
+            return {};
+        }
+        const ProgramRun run = katalogToolAlone({description, rowsFile, QStringLiteral("--pdf"), pdf});
+        EXPECT_TRUE(run.finished && run.exitCode == 0) << run.err.toStdString();
+        EXPECT_EQ(run.err.toStdString(), "");
+        return renderPages(pdf, dir.filePath(QStringLiteral("strona%1-").arg(report)));
+    }
+
+    QTemporaryDir dir;
+};
+
 // The demo's copies table: codes in cells between vertical lines, an odd number among them. Every
 // code is read from the page as printed, and the table stands between the description's margins
 // (20 mm left, 10 mm right), not the defaults.
-TEST(ReportToolPdf, TheCopiesTableScansFromThePageBetweenItsMargins)
+TEST_F(DemoReportPdf, TheCopiesTableScansFromThePageBetweenItsMargins)
 {
-    QString missing;
-    if (!haveTools({"pdftoppm", "zbarimg", "python3"}, &missing))
-        GTEST_SKIP() << missing.toStdString() << " is not installed";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString description = dir.filePath(QStringLiteral("tabela.txt"));
-    ASSERT_TRUE(writeDemoLayout(4, description));
-    const QString rows = dir.filePath(QStringLiteral("wiersze.txt"));
-    QByteArray text;
+    QByteArray rows;
     const char *codes[] = {"20000001", "20000008", "12345", "20000031", "30000902"};
     int n = 0;
     for (const char *code : codes) {
         ++n;
-        text += "&egz=" + QByteArray(code) + "&syg=QA76.73.P22 W35 2000&lok=Czytelnia&tyt=Programming Perl, tom " + QByteArray::number(n)
+        rows += "&egz=" + QByteArray(code) + "&syg=QA76.73.P22 W35 2000&lok=Czytelnia&tyt=Programming Perl, tom " + QByteArray::number(n)
                 + "&lp=" + QByteArray::number(n) + "&kod=" + QByteArray(code) + "&bez_syg=&razem=5&zsyg=100&zakres=\n";
     }
-    ASSERT_TRUE(writeFile(rows, text));
-    const QString pdf = dir.filePath(QStringLiteral("tabela.pdf"));
-    const ProgramRun run = katalogToolAlone({description, rows, QStringLiteral("--pdf"), pdf});
-    ASSERT_TRUE(run.finished);
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.err.toStdString(), "");
-
-    const QStringList pages = renderPages(pdf, dir.filePath(QStringLiteral("strona")));
+    const QStringList pages = print(4, rows);
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(scanned(pages.first()),
               (QStringList{u"I2/5:012345"_s, u"I2/5:20000001"_s, u"I2/5:20000008"_s, u"I2/5:20000031"_s, u"I2/5:30000902"_s}));
@@ -465,25 +482,10 @@ TEST(ReportToolPdf, TheCopiesTableScansFromThePageBetweenItsMargins)
 
 // The demo's labels are 50 mm wide, one a page, 3 mm from the page's left edge; their three codes
 // (Interleaved 2 of 5, EAN-8 and Code 128 C side by side) read from the page.
-TEST(ReportToolPdf, LabelsAreTheirWidthAndTheirCodesScan)
+TEST_F(DemoReportPdf, LabelsAreTheirWidthAndTheirCodesScan)
 {
-    QString missing;
-    if (!haveTools({"pdftoppm", "zbarimg", "python3"}, &missing))
-        GTEST_SKIP() << missing.toStdString() << " is not installed";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString description = dir.filePath(QStringLiteral("etykiety.txt"));
-    ASSERT_TRUE(writeDemoLayout(7, description));
-    const QString rows = dir.filePath(QStringLiteral("wiersze.txt"));
-    ASSERT_TRUE(writeFile(rows, "&egz=20000008&syg=QA76.73.P22 W35 2000&tyt=Programming Perl&kod=20000008&ean8=2000008\n"
-                                "&egz=12345&syg=PN1998&tyt=3 Filme&kod=12345&ean8=2000035\n"));
-    const QString pdf = dir.filePath(QStringLiteral("etykiety.pdf"));
-    const ProgramRun run = katalogToolAlone({description, rows, QStringLiteral("--pdf"), pdf});
-    ASSERT_TRUE(run.finished);
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.err.toStdString(), "");
-
-    const QStringList pages = renderPages(pdf, dir.filePath(QStringLiteral("etykieta")));
+    const QStringList pages = print(7, "&egz=20000008&syg=QA76.73.P22 W35 2000&tyt=Programming Perl&kod=20000008&ean8=2000008\n"
+                                       "&egz=12345&syg=PN1998&tyt=3 Filme&kod=12345&ean8=2000035\n");
     ASSERT_EQ(pages.size(), 2);
     EXPECT_EQ(scanned(pages[0]), (QStringList{u"CODE-128:20000008"_s, u"EAN-8:20000080"_s, u"I2/5:20000008"_s}));
     EXPECT_EQ(scanned(pages[1]), (QStringList{u"CODE-128:012345"_s, u"EAN-8:20000356"_s, u"I2/5:012345"_s}));
@@ -502,26 +504,12 @@ TEST(ReportToolPdf, LabelsAreTheirWidthAndTheirCodesScan)
 
 // The demo's copy cards: the record's Code 39 stands between the card's vertical rule and its
 // frame, and reads from the page as printed with the Code 128 and EAN-13 codes beside it.
-TEST(ReportToolPdf, CopyCardsCodesScanFromThePage)
+TEST_F(DemoReportPdf, CopyCardsCodesScanFromThePage)
 {
-    QString missing;
-    if (!haveTools({"pdftoppm", "zbarimg", "python3"}, &missing))
-        GTEST_SKIP() << missing.toStdString() << " is not installed";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString description = dir.filePath(QStringLiteral("karty.txt"));
-    ASSERT_TRUE(writeDemoLayout(6, description));
-    const QString rows = dir.filePath(QStringLiteral("wiersze.txt"));
-    ASSERT_TRUE(writeFile(rows, "&egz=20000008&syg=QA76.73.P22 W35 2000&lok=Czytelnia&rek=U8&tyt=Programming Perl&aut=Wall, Larry"
-                                "&wyd=Sebastopol 2000&has=Perl&uw=&isbn=0596000278&ean=978059600027&ile=2\n"
-                                "*&egz=20000009&syg=QA76.73.P22 W35 2000&lok=Magazyn&rek=U19&tyt=Programming Perl&aut=Wall, Larry"
-                                "&wyd=Sebastopol 2000&has=&uw=&isbn=&ean=&ile=2\n"));
-    const QString pdf = dir.filePath(QStringLiteral("karty.pdf"));
-    const ProgramRun run = katalogToolAlone({description, rows, QStringLiteral("--pdf"), pdf});
-    ASSERT_TRUE(run.finished);
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.err.toStdString(), "");
-    const QStringList pages = renderPages(pdf, dir.filePath(QStringLiteral("karta")));
+    const QStringList pages = print(6, "&egz=20000008&syg=QA76.73.P22 W35 2000&lok=Czytelnia&rek=U8&tyt=Programming Perl&aut=Wall, Larry"
+                                       "&wyd=Sebastopol 2000&has=Perl&uw=&isbn=0596000278&ean=978059600027&ile=2\n"
+                                       "*&egz=20000009&syg=QA76.73.P22 W35 2000&lok=Magazyn&rek=U19&tyt=Programming Perl&aut=Wall, Larry"
+                                       "&wyd=Sebastopol 2000&has=&uw=&isbn=&ean=&ile=2\n");
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(scanned(pages.first()), (QStringList{u"CODE-128:20000008"_s, u"CODE-128:20000009"_s, u"CODE-39:U19"_s,
                                                    u"CODE-39:U8"_s, u"EAN-13:9780596000271"_s}));
