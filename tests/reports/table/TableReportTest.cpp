@@ -130,8 +130,9 @@ TEST(ReportDescriptionTest, MissingSectionsHaveNoHeightAndAMissingEndIsReported)
         const ReportDescription d = describe(QString::fromUtf8(c.text), &problem);
         EXPECT_EQ(d.complete, c.complete) << c.text;
         EXPECT_EQ(problem.isEmpty(), c.complete) << c.text;
-        if (!c.complete)
+        if (!c.complete) {
             EXPECT_EQ(problem, QStringLiteral("Błąd opisu zestawienia (spodziewane [END])"));
+        }
     }
     EXPECT_EQ(describe(QStringLiteral("[LINE 10]\n[END]")).header.height, 0);
 }
