@@ -2,8 +2,8 @@
 // is, split into description and rows, then the report built from them is saved as SRP, CSV and
 // tab-separated text. The description must end at the first "[END]" line and hold no other, the
 // rows hold no empty line; the saved SRP must read back (its lines decoded and split again) to the
-// same description and rows, and the CSV and tab-separated forms take one line a row (and the CSV
-// its heading). Lines holding a line break or an ESC "U" of their own are only read and saved: the
+// same description and rows, and the CSV and tab-separated forms take one line a row and one for
+// their heading. Lines holding a line break or an ESC "U" of their own are only read and saved: the
 // escaped form cannot carry them back unchanged.
 #include "net/WireText.h"
 #include "reports/table/ReportDescription.h"
@@ -85,6 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // No value holds a line break now, so the tables take one line a row.
     require(csv.count('\n') == rows.size() + 1 && csv.count("\r\n") == rows.size() + 1);
-    require(tab.count('\n') == rows.size() && tab.count("\r\n") == rows.size());
+    require(tab.count('\n') == rows.size() + 1 && tab.count("\r\n") == rows.size() + 1);
     return 0;
 }

@@ -8,6 +8,7 @@
 namespace {
 const QString kUnknownCode = QStringLiteral("Błąd serwera: zły kod operacji");
 const QString kReserved = QStringLiteral("Zarezerwowano egzemplarz ");
+const QString kDone = QStringLiteral("Operacja została wykonana");
 } // namespace
 
 QString OrderFlow::identificationRequest(const ReaderIdentification &reader)
@@ -25,16 +26,24 @@ bool OrderFlow::handleOrderAction(const QString &action, const QString &folder)
         m_host.showError(kUnknownCode);
         return false;
     }
-    const std::optional<ReaderIdentification> reader = m_host.askIdentification(*caption);
-    if (!reader)
-        return false;
-    // The password travels in the requests below; the connection log must not show it.
-    const ConnectionLog::Secret hidden(BookingText::forms(reader->password));
-    const BookingOutcome identified = m_host.booking(identificationRequest(*reader));
-    if (!identified.done()) {
+    std::optional<ReaderIdentification> reader = m_host.askIdentification(*caption);
+    BookingOutcome identified;
+    for (;;) {
+        if (!reader)
+            return false;
+        // The password travels in the request; the connection log must not show it.
+        const ConnectionLog::Secret hidden(BookingText::forms(reader->password));
+        identified = m_host.booking(identificationRequest(*reader));
+        if (identified.done())
+            break;
         m_host.showError(identified.message);
-        return false;
+        // A reader the server refused (a wrong password, a name mistyped) is asked for again with
+        // what was typed; a connection that failed ends the operation.
+        if (identified.status != BookingOutcome::Status::Refused)
+            return false;
+        reader = m_host.askIdentificationAgain(*caption, *reader);
     }
+    const ConnectionLog::Secret hidden(BookingText::forms(reader->password));
     const QString card = BookingText::value(identified.answer, QStringLiteral("karta"));
     const QString name = reader->byCardNumber ? BookingText::value(identified.answer, QStringLiteral("nazwisko"))
                                               : reader->text;
@@ -57,22 +66,32 @@ bool OrderFlow::performOperation(const QString &card, const QString &password, c
         return false;
     }
     const QString copy = BookingText::value(outcome.answer, QStringLiteral("sn"));
+    // A slip is printed for the copy the answer names and for no other: without it the slip's
+    // look-up would take whatever copy comes first in the index.
+    auto printSlip = [&] {
+        if (!copy.isEmpty() && m_host.printingSlips())
+            m_host.printSlip({card, BookingText::value(outcome.answer, QStringLiteral("bar")),
+                              BookingText::value(outcome.answer, QStringLiteral("nazwisko")), m_host.now(), copy});
+    };
     switch (OperationCode::of(action).unicode()) {
     case u'R':
         m_host.showInformation(kReserved + copy);
-        if (m_host.printingSlips())
-            m_host.printSlip({card, BookingText::value(outcome.answer, QStringLiteral("bar")),
-                              BookingText::value(outcome.answer, QStringLiteral("nazwisko")), m_host.now(), copy});
+        printSlip();
         break;
     case u'T':
         m_host.showInformation(BookingText::value(outcome.answer, QStringLiteral("ok")));
         break;
     case u'W':
+        // "Zamów" reserves a copy on the shelf (the answer names it) and orders one that is out.
         m_host.showInformation(copy.isEmpty() ? QStringLiteral("Zamówienie zostało przyjęte") : kReserved + copy);
+        printSlip();
         break;
-    default:
-        m_host.showInformation(QStringLiteral("Operacja została wykonana"));
+    default: {
+        // A prolonged loan comes back with its new date of return.
+        const QString due = BookingText::value(outcome.answer, QStringLiteral("termin"));
+        m_host.showInformation(due.isEmpty() ? kDone : kDone + QStringLiteral(". Nowy termin zwrotu: ") + due);
         break;
+    }
     }
     return true;
 }

@@ -31,6 +31,13 @@ public:
     virtual ~OrderHost() = default;
     // The ordering window with this caption, emptied; none unless closed with "OK".
     virtual std::optional<ReaderIdentification> askIdentification(const QString &caption) = 0;
+    // The ordering window again after the server refused the reader, with what was typed in it
+    // (`typed`); none unless closed with "OK". A host that cannot show it again ends the operation.
+    virtual std::optional<ReaderIdentification> askIdentificationAgain(const QString &caption, const ReaderIdentification &typed)
+    {
+        (void)caption, (void)typed;
+        return std::nullopt;
+    }
     // One circulation exchange.
     virtual BookingOutcome booking(const QString &request) = 0;
     virtual void showError(const QString &text) = 0;
@@ -51,7 +58,10 @@ public:
     explicit OrderFlow(OrderHost &host) : m_host(host) {}
 
     // An "&" action of an index entry (or "&op=A" for the account): true when an operation was
-    // done (the caller then refreshes what shows the entry).
+    // done (the caller then refreshes what shows the entry). A reader the server refuses is told
+    // why and asked for again, with what was typed, until the server takes one or the window is
+    // closed. A reservation (and a "Zamów" that reserved) prints its slip when slips are on and
+    // the answer names the copy; a prolonged loan's message shows its new date of return.
     bool handleOrderAction(const QString &action, const QString &folder);
     // Sends the action with the reader's card and password; true when the server did it.
     bool performOperation(const QString &card, const QString &password, const QString &action);

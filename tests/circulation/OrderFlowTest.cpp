@@ -26,6 +26,19 @@ struct FakeHost : OrderHost {
         captions << caption;
         return reader;
     }
+    // Asked again: what was typed is written down, and the next reader of `again` answers.
+    std::deque<std::optional<ReaderIdentification>> again;
+    std::vector<ReaderIdentification> typedBefore;
+    std::optional<ReaderIdentification> askIdentificationAgain(const QString &caption, const ReaderIdentification &typed) override
+    {
+        captions << caption;
+        typedBefore.push_back(typed);
+        if (again.empty())
+            return std::nullopt;
+        std::optional<ReaderIdentification> next = again.front();
+        again.pop_front();
+        return next;
+    }
     BookingOutcome booking(const QString &request) override
     {
         requests << request;
@@ -102,6 +115,41 @@ TEST(OrderFlow, WrongPasswordShowsTheServersMessageAndOpensNothing)
     EXPECT_EQ(host.requests.size(), 1);
 }
 
+// A refused reader gets the window again with what was typed in it, as often as the server
+// refuses; the next reader the window gives is identified, and the operation goes on.
+TEST(OrderFlow, ARefusedReaderIsAskedAgainWithWhatWasTyped)
+{
+    FakeHost host;
+    host.reader = ReaderIdentification{QStringLiteral("Kowalski Jan"), false, QStringLiteral("zle")};
+    host.again.push_back(ReaderIdentification{QStringLiteral("Kowalski Jan"), false, QStringLiteral("zle2")});
+    host.again.push_back(ReaderIdentification{QStringLiteral("Kowalski Jan"), false, QStringLiteral("dobre")});
+    host.answer("&wynik=Z&err=Z%B3e%20has%B3o");
+    host.answer("&wynik=Z&err=Z%B3e%20has%B3o");
+    host.answers.push_back(BookingOutcome::read(kIdentified, false, {}));
+    host.answer("&wynik=O&sn=E1");
+    EXPECT_TRUE(OrderFlow(host).handleOrderAction(QStringLiteral("&op=R&sn=E1"), QString()));
+    EXPECT_EQ(host.errors, QStringList(2, QStringLiteral("Złe hasło")));
+    ASSERT_EQ(host.typedBefore.size(), 2u);
+    EXPECT_EQ(host.typedBefore[0].text, QStringLiteral("Kowalski Jan"));
+    EXPECT_EQ(host.typedBefore[0].password, QStringLiteral("zle"));
+    EXPECT_EQ(host.typedBefore[1].password, QStringLiteral("zle2"));
+    EXPECT_EQ(host.captions, QStringList(3, QStringLiteral("Zarezerwuj egzemplarz")));
+    EXPECT_EQ(host.requests.last(), QStringLiteral("&op=R&sn=E1&karta=C0001&haslo=dobre"));
+
+    // Closing the window asked again ends it; a connection that failed asks nothing again.
+    FakeHost closed;
+    closed.reader = ReaderIdentification{QStringLiteral("Nowak"), false, QStringLiteral("x")};
+    closed.answer("&wynik=Z&err=Nie%20ma%20czytelnika");
+    EXPECT_FALSE(OrderFlow(closed).handleOrderAction(QStringLiteral("&op=A"), QString()));
+    EXPECT_EQ(closed.typedBefore.size(), 1u);
+    EXPECT_TRUE(closed.accounts.empty());
+    FakeHost broken;
+    broken.reader = ReaderIdentification{QStringLiteral("Nowak"), false, QStringLiteral("x")};
+    broken.answers.push_back(BookingOutcome::read(QStringLiteral("err=SEND: zerwane"), true, QString()));
+    EXPECT_FALSE(OrderFlow(broken).handleOrderAction(QStringLiteral("&op=A"), QString()));
+    EXPECT_TRUE(broken.typedBefore.empty());
+}
+
 TEST(OrderFlow, UnknownCodesAndCancelledWindowsSendNothing)
 {
     FakeHost host;
@@ -148,12 +196,14 @@ TEST(OrderFlow, MessagesByOperation)
         bool slip;
     };
     const Case cases[] = {
-        {"&op=R", "&wynik=O", u"Zarezerwowano egzemplarz ", true},
-        {"&op=W", "&wynik=O", u"Zamówienie zostało przyjęte", false},
-        {"&op=w", "&wynik=O&sn=E5", u"Zarezerwowano egzemplarz E5", false},
+        {"&op=R", "&wynik=O&sn=E5", u"Zarezerwowano egzemplarz E5", true},
+        {"&op=R", "&wynik=O", u"Zarezerwowano egzemplarz ", false},   // no copy named: no slip
+        {"&op=W", "&wynik=O", u"Zamówienie zostało przyjęte", false}, // ordered
+        {"&op=w", "&wynik=O&sn=E5", u"Zarezerwowano egzemplarz E5", true}, // reserved
         {"&op=T", "&wynik=O&ok=Gotowe%21", u"Gotowe!", false},
         {"&op=U&sn=E5", "&wynik=O", u"Operacja została wykonana", false},
         {"&op=H&nowe=x", "", u"Operacja została wykonana", false},
+        {"&op=P&sn=E5", "&wynik=T&sn=E5&termin=2026-02-16", u"Operacja została wykonana. Nowy termin zwrotu: 2026-02-16", false},
     };
     for (const Case &c : cases) {
         FakeHost host;

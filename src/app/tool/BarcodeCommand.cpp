@@ -65,8 +65,9 @@ bool barcodeImage(int mode, const QString &text, int width, int height, QImage &
     for (const QRectF &bar : bars)
         if (narrowest == 0 || bar.width() < narrowest)
             narrowest = bar.width();
+    // The painters keep the quiet zones inside the width; the picture adds as much again around
+    // it, so that it reads wherever it is put.
     const int margin = std::max(kLeastQuietZone, int(std::ceil(narrowest * kQuietBars)));
-    // The Interleaved 2 of 5 painter starts a module in and so ends a module past the width.
     double right = width;
     for (const QRectF &bar : bars)
         right = std::max(right, bar.right());

@@ -206,7 +206,9 @@ void TOknoKont::runMenuProgram(const vesk_programm &program)
 {
     const QString values = AccountActions::programTemplate(program.callName, m_card, m_password, m_name);
     if (program.parameters.isEmpty()) {
-        const std::optional<QString> error = run(program, QString());
+        // The filled template is what names the reader to the server: without it a program such
+        // as "Przedłuż wszystkie" has nobody to act for.
+        const std::optional<QString> error = run(program, values);
         if (error)
             Messages::showInformation(*error);
         refreshAll();
@@ -230,8 +232,8 @@ void TOknoKont::changePassword()
     const std::optional<TOknoNowegoHasla::Entered> entered = window.ask();
     if (!entered)
         return;
-    if (entered->first != entered->second) {
-        Messages::showError(QStringLiteral("Nowe hasło zostało źle powtórzone"));
+    if (entered->first != entered->second) { // the window does not let this happen; nothing is sent
+        Messages::showError(TOknoNowegoHasla::mismatchMessage());
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);

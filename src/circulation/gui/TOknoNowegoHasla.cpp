@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "session/messages/Messages.h"
+
 TOknoNowegoHasla::TOknoNowegoHasla(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Zmień hasło"));
@@ -25,6 +27,19 @@ TOknoNowegoHasla::TOknoNowegoHasla(QWidget *parent) : QDialog(parent)
     m_ok->setDefault(true);
     layout->addRow(m_ok);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TOknoNowegoHasla::accept()
+{
+    // Two different texts are a slip of the finger: the window stays, with what was typed, so
+    // that it can be put right.
+    if (m_first->text() != m_second->text()) {
+        Messages::showError(mismatchMessage());
+        m_second->setFocus();
+        m_second->selectAll();
+        return;
+    }
+    QDialog::accept();
 }
 
 std::optional<TOknoNowegoHasla::Entered> TOknoNowegoHasla::ask()

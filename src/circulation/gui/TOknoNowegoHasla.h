@@ -8,7 +8,8 @@ class QLineEdit;
 class QPushButton;
 
 // The reader's new password, typed twice ("Nowe hasło:", "Powtórz nowe hasło:"), at most 10
-// characters each. The two texts are given as typed; comparing them is the caller's.
+// characters each. "OK" with two different texts shows "Nowe hasło zostało źle powtórzone" and
+// keeps the window open with what was typed.
 class TOknoNowegoHasla : public QDialog
 {
     Q_OBJECT
@@ -25,6 +26,11 @@ public:
     QLineEdit *firstField() const { return m_first; }
     QLineEdit *secondField() const { return m_second; }
     QPushButton *okButton() const { return m_ok; }
+
+    static QString mismatchMessage() { return QStringLiteral("Nowe hasło zostało źle powtórzone"); }
+
+protected:
+    void accept() override;
 
 private:
     QLineEdit *m_first;

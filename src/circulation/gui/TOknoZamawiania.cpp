@@ -40,6 +40,19 @@ std::optional<ReaderIdentification> TOknoZamawiania::ask(const QString &caption)
 {
     m_password->clear();
     m_byName->setChecked(true);
+    return show(caption);
+}
+
+std::optional<ReaderIdentification> TOknoZamawiania::askAgain(const QString &caption, const ReaderIdentification &typed)
+{
+    m_reader->setText(typed.text);
+    (typed.byCardNumber ? m_byCard : m_byName)->setChecked(true);
+    m_password->setText(typed.password);
+    return show(caption);
+}
+
+std::optional<ReaderIdentification> TOknoZamawiania::show(const QString &caption)
+{
     setWindowTitle(caption);
     adjustSize();
     if (const QScreen *screen = QGuiApplication::primaryScreen())

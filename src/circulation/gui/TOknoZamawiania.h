@@ -19,6 +19,9 @@ public:
     // Shows the window with the caption, the password emptied and "Nazwisko i imię" chosen; none
     // unless closed with "OK". The password field is emptied again before returning.
     std::optional<ReaderIdentification> ask(const QString &caption);
+    // Shows the window again after the server refused the reader, with what was typed in it
+    // (the reader, how it was given and the password), so that only the mistake needs mending.
+    std::optional<ReaderIdentification> askAgain(const QString &caption, const ReaderIdentification &typed);
 
     QLineEdit *readerField() const { return m_reader; }
     QRadioButton *byNameButton() const { return m_byName; }
@@ -27,6 +30,8 @@ public:
     QPushButton *okButton() const { return m_ok; }
 
 private:
+    std::optional<ReaderIdentification> show(const QString &caption);
+
     QLineEdit *m_reader;
     QRadioButton *m_byName;
     QRadioButton *m_byCard;

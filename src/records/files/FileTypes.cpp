@@ -103,10 +103,19 @@ bool FileTypes::openFile(const QString &fileName) const
         return true;
     }
     if (!launcher().openWithDesktop(fileName)) {
-        Messages::showError(QStringLiteral("Nie można otworzyć pliku ") + fileName);
+        Messages::showError(cannotOpenMessage(fileName));
         return false;
     }
     return true;
+}
+
+QString FileTypes::cannotOpenMessage(const QString &fileName)
+{
+    // The file is there (a report the server wrote, a file fetched): the user is told where, so
+    // that it can be opened some other way.
+    const QFileInfo file(fileName);
+    return QStringLiteral("Nie można otworzyć pliku ") + file.fileName() + QStringLiteral(".\nPlik zapisano w folderze ")
+           + file.absolutePath();
 }
 
 QString FileTypes::dialogCaption()

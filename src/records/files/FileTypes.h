@@ -43,6 +43,9 @@ public:
     // Opens a file with the shared table; false when it was refused or could not be opened (the
     // user has been told why).
     static bool open(const QString &fileName);
+    // What a file that neither a program of the table nor the desktop opened shows: "Nie można
+    // otworzyć pliku" with its name, and the folder where it was saved.
+    static QString cannotOpenMessage(const QString &fileName);
 
     // Starts programs with QProcess::startDetached and asks the desktop through xdg-open, unless
     // set otherwise.

@@ -10,6 +10,7 @@
 #include "session/catalogue/vesk_files.h"
 #include "session/jobs/LongOperation.h"
 #include "session/messages/Messages.h"
+#include "session/messages/PolishPlural.h"
 
 #include <QDir>
 #include <QFile>
@@ -720,7 +721,7 @@ std::optional<QString> FormServices::queryFamily(QChar second, const QString &ar
     if (!m_context.pickers)
         return QStringLiteral("");
     const auto chosen = m_context.pickers->pickFromCollection(
-        found.collection, QStringLiteral("Kolekcja ") + QString::number(found.count) + QStringLiteral(" rekordów"), kinds);
+        found.collection, QStringLiteral("Kolekcja ") + PolishPlural::records(found.count), kinds);
     return chosen ? *chosen : QStringLiteral("");
 }
 

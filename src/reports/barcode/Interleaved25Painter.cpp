@@ -1,5 +1,7 @@
 #include "reports/barcode/Interleaved25Painter.h"
 
+#include "reports/barcode/BarLayout.h"
+
 #include <cmath>
 
 namespace Interleaved25Painter {
@@ -26,7 +28,7 @@ QString modules(const QString &text)
         return {};
     QString digits = text;
     if (digits.size() % 2 != 0)
-        digits += u'0';
+        digits.prepend(u'0');
     QString out;
     bar(out, false);
     space(out, false);
@@ -59,7 +61,9 @@ bool bars(const QString &text, double left, double top, double width, double hei
     const QString all = modules(text);
     if (all.isEmpty())
         return true;
-    const double m = width / double(all.size());
+    const BarLayout layout = BarLayout::inside(left, width, all.size() + 2 * kQuietModules);
+    const double barTop = std::round(top);
+    const double barHeight = std::round(top + height) - barTop;
     qsizetype i = 0;
     while (i < all.size()) {
         if (all.at(i) != u'1') {
@@ -70,10 +74,10 @@ bool bars(const QString &text, double left, double top, double width, double hei
         while (end < all.size() && all.at(end) == u'1')
             ++end;
         // Black modules i .. end - 1.
-        const double from = left + std::round(m * double(i + 1));
-        const double to = left + std::round(m * double(end + 1));
+        const double from = layout.edge(double(kQuietModules + i));
+        const double to = layout.edge(double(kQuietModules + end));
         if (to > from)
-            out.append(QRectF(from, top, to - from, height));
+            out.append(QRectF(from, barTop, to - from, barHeight));
         i = end;
     }
     return true;

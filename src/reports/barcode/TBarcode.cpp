@@ -1,5 +1,6 @@
 #include "reports/barcode/TBarcode.h"
 
+#include "reports/barcode/BarLayout.h"
 #include "reports/barcode/Code128Sets.h"
 
 #include <zint.h>
@@ -63,10 +64,15 @@ struct ModuleBar {
     double bottom = 1;
 };
 
+// The modules of a symbol across its box, its quiet zones included: its bars start `modules`
+// counted from the left edge of the left quiet zone.
 struct Symbol {
     int modules = 0;
     QList<ModuleBar> bars;
 };
+
+// The quiet zone of Code 128, on either side: ten modules.
+constexpr int kCode128QuietModules = 10;
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
@@ -98,9 +104,10 @@ QChar eanCheckDigit(const QString &digits)
     return QChar(u'0' + (10 - sum % 10) % 10);
 }
 
-bool fromModules(const QString &modules, Symbol &symbol)
+// A symbol of modules ("1" black, "0" white) with `quiet` white modules on either side.
+bool fromModules(const QString &modules, int quiet, Symbol &symbol)
 {
-    symbol.modules = int(modules.size());
+    symbol.modules = int(modules.size()) + 2 * quiet;
     symbol.bars.clear();
     qsizetype i = 0;
     while (i < modules.size()) {
@@ -111,15 +118,15 @@ bool fromModules(const QString &modules, Symbol &symbol)
         qsizetype end = i;
         while (end < modules.size() && modules.at(end) == u'1')
             ++end;
-        symbol.bars.append({double(i), double(end), 0, 1});
+        symbol.bars.append({double(quiet + i), double(quiet + end), 0, 1});
         i = end;
     }
-    return symbol.modules > 0;
+    return !modules.isEmpty();
 }
 
-// libzint's vector output without human-readable text, quiet zones or border. All bars are taken
-// full height (EAN guard bars would otherwise stand lower than the rest), except when the
-// heights are kept (POSTNET's short bars).
+// libzint's vector output with the quiet zones its symbology needs, without human-readable text
+// or border. All bars are taken full height (EAN guard bars would otherwise stand lower than the
+// rest), except when the heights are kept (POSTNET's short bars).
 bool fromZint(const Symbology &symbology, const QByteArray &data, bool keepHeights, Symbol &symbol)
 {
     const std::unique_ptr<zint_symbol, void (*)(zint_symbol *)> z(ZBarcode_Create(), ZBarcode_Delete);
@@ -129,38 +136,35 @@ bool fromZint(const Symbology &symbology, const QByteArray &data, bool keepHeigh
     z->option_2 = symbology.option2;
     z->show_hrt = 0;
     z->input_mode = DATA_MODE;
-    z->output_options = BARCODE_NO_QUIET_ZONES;
+    z->output_options = BARCODE_QUIET_ZONES;
     if (ZBarcode_Encode(z.get(), reinterpret_cast<const unsigned char *>(data.constData()), int(data.size())) >= ZINT_ERROR)
         return false;
     if (ZBarcode_Buffer_Vector(z.get(), 0) >= ZINT_ERROR || !z->vector || z->width <= 0 || z->vector->width <= 0
         || z->vector->height <= 0)
         return false;
-    const double xdim = double(z->vector->width) / double(z->width);
-    const double height = z->vector->height;
+    // A module of libzint's vector output is two units at its scale.
+    const double xdim = 2.0 * double(z->scale > 0 ? z->scale : 1.0f);
+    // Heights are taken from the tallest bar (the quiet zones above and below are no part of it).
+    double highest = z->vector->height;
+    double lowest = 0;
+    for (const zint_vector_rect *r = z->vector->rectangles; r; r = r->next) {
+        highest = std::min(highest, double(r->y));
+        lowest = std::max(lowest, double(r->y + r->height));
+    }
+    const double height = lowest - highest;
     symbol.bars.clear();
     for (const zint_vector_rect *r = z->vector->rectangles; r; r = r->next) {
         ModuleBar bar{r->x / xdim, (r->x + r->width) / xdim, 0, 1};
-        if (keepHeights) {
-            bar.top = r->y / height;
-            bar.bottom = (r->y + r->height) / height;
+        if (keepHeights && height > 0) {
+            bar.top = (r->y - highest) / height;
+            bar.bottom = (r->y + r->height - highest) / height;
         }
         symbol.bars.append(bar);
     }
     std::sort(symbol.bars.begin(), symbol.bars.end(),
               [](const ModuleBar &a, const ModuleBar &b) { return a.from < b.from || (a.from == b.from && a.top < b.top); });
-    if (symbol.bars.isEmpty())
-        return false;
-    // The symbol runs from its first bar to its last: libzint counts a white module after
-    // Codabar's stop character.
-    const double first = symbol.bars.first().from;
-    double last = 0;
-    for (ModuleBar &bar : symbol.bars) {
-        bar.from -= first;
-        bar.to -= first;
-        last = std::max(last, bar.to);
-    }
-    symbol.modules = int(std::lround(last));
-    return symbol.modules > 0;
+    symbol.modules = int(std::lround(z->vector->width / xdim));
+    return symbol.modules > 0 && !symbol.bars.isEmpty();
 }
 
 } // namespace
@@ -177,6 +181,7 @@ bool TBarcode::bars(QList<QRectF> &out)
 {
     out.clear();
     m_error.clear();
+    m_modules = 0;
     if (m_type < 0 || m_type >= TypeCount) {
         m_error = QStringLiteral("%1: wrong BarcodeType").arg(name());
         return false;
@@ -229,7 +234,7 @@ bool TBarcode::bars(QList<QRectF> &out)
         QString modules;
         if (!Code128Sets::modulesA(data, modules))
             return badData();
-        fromModules(modules, symbol);
+        fromModules(modules, kCode128QuietModules, symbol);
         break;
     }
     case Code128C: {
@@ -238,7 +243,7 @@ bool TBarcode::bars(QList<QRectF> &out)
         QString modules;
         if (!Code128Sets::modulesC(data, modules))
             return badData();
-        fromModules(modules, symbol);
+        fromModules(modules, kCode128QuietModules, symbol);
         break;
     }
     case Codabar: {
@@ -280,12 +285,13 @@ bool TBarcode::bars(QList<QRectF> &out)
     if (symbology.zint != 0 && !fromZint(symbology, data.toLatin1(), m_type == Postnet, symbol))
         return badData();
 
-    const double m = m_width / double(symbol.modules);
+    m_modules = symbol.modules;
+    const BarLayout layout = BarLayout::inside(m_left, m_width, symbol.modules);
     for (const ModuleBar &bar : symbol.bars) {
-        const double from = m_left + std::round(m * bar.from);
-        const double to = m_left + std::round(m * bar.to);
-        const double top = bar.top <= 0 ? m_top : m_top + std::round(m_height * bar.top);
-        const double bottom = bar.bottom >= 1 ? m_top + m_height : m_top + std::round(m_height * bar.bottom);
+        const double from = layout.edge(bar.from);
+        const double to = layout.edge(bar.to);
+        const double top = std::round(m_top + (bar.top <= 0 ? 0 : m_height * bar.top));
+        const double bottom = std::round(m_top + (bar.bottom >= 1 ? m_height : m_height * bar.bottom));
         if (to > from && bottom > top)
             out.append(QRectF(from, top, to - from, bottom - top));
     }

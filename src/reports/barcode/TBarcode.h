@@ -49,11 +49,17 @@ public:
     int type() const { return m_type; }
 
     // The black rectangles of the symbol in device pixels inside (left, top, width, height), without
-    // quiet zones or human-readable text: the symbol's modules spread evenly over the width, edges
-    // rounded to whole pixels from left. False for text the symbology cannot encode, with
-    // errorString() the painter's error text.
+    // human-readable text. The box holds the symbol between the quiet zones its standard asks for
+    // (ten modules for the 2 of 5 codes, Code 39, Code 93, Codabar and Code 128, twelve for MSI,
+    // seven and eleven for EAN), so that no frame or cell line drawn beside the box is read as a
+    // bar: the modules spread evenly over the width, cut to whole pixels and centred when they are
+    // two pixels or wider, edges rounded to whole pixels (BarLayout). False for text the symbology
+    // cannot encode, with errorString() the painter's error text.
     bool bars(QList<QRectF> &out);
     QString errorString() const;
+    // The modules across the box in the last bars() drawn: the symbol's and its quiet zones'. A
+    // width of this many times n pixels draws modules of exactly n pixels from the box's left edge.
+    int modules() const { return m_modules; }
 
     // The painter's name in its error texts.
     static QString name() { return QStringLiteral("Barcode"); }
@@ -65,5 +71,6 @@ private:
     double m_height = 0;
     double m_left = 0;
     double m_top = 0;
+    int m_modules = 0;
     QString m_error;
 };

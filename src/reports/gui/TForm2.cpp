@@ -1,6 +1,7 @@
 #include "reports/gui/TForm2.h"
 
 #include "reports/gui/ReportPrinters.h"
+#include "reports/kinds/ReportSaveFolder.h"
 #include "reports/render/ReportImageSavers.h"
 #include "reports/render/ReportRendering.h"
 #include "reports/table/ReportGeometry.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -90,6 +92,7 @@ TForm2::TForm2(std::unique_ptr<tbl_report> report, ProgramSettings::ReportWindow
     connect(m_next, &QPushButton::clicked, this, [this] { showPage(m_page + 1); });
     connect(m_last, &QPushButton::clicked, this, [this] { showPage(pageCount() - 1); });
 
+    askSaveFile = askWithDialog;
     setGeometry(m_window.x, m_window.y, qMax(200, m_window.width), qMax(150, m_window.height));
     if (m_window.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -178,23 +181,36 @@ bool TForm2::saveAs(const QString &fileName, const QString &filter)
     return false;
 }
 
-void TForm2::save()
+std::optional<TForm2::SaveChoice> TForm2::askWithDialog(QWidget *parent, const QString &start, const QStringList &filters)
 {
-    QStringList filters;
-    for (const QString &filter : saveFilters())
-        filters << dialogFilter(filter);
-    QFileDialog dialog(this, QStringLiteral("Zapisz"));
+    QStringList shown;
+    for (const QString &filter : filters)
+        shown << dialogFilter(filter);
+    QFileDialog dialog(parent, QStringLiteral("Zapisz"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(filters);
+    dialog.setNameFilters(shown);
     dialog.setDefaultSuffix(QStringLiteral("bmp"));
-    dialog.selectFile(QStringLiteral("raport"));
+    const QFileInfo startAt(start);
+    if (startAt.isAbsolute())
+        dialog.setDirectory(startAt.absolutePath());
+    dialog.selectFile(startAt.fileName());
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
         dialog.setDefaultSuffix(extensionOf(filter));
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return SaveChoice{dialog.selectedFiles().first(), int(qMax<qsizetype>(0, shown.indexOf(dialog.selectedNameFilter())))};
+}
+
+void TForm2::save()
+{
+    const QStringList filters = saveFilters();
+    // The dialog starts where reports were saved last, or in the working folder.
+    const std::optional<SaveChoice> choice = askSaveFile(this, ReportSaveFolder::shared().startPath(QStringLiteral("raport")), filters);
+    if (!choice)
         return;
-    const int chosen = int(filters.indexOf(dialog.selectedNameFilter()));
-    saveAs(dialog.selectedFiles().first(), saveFilters().value(qMax(0, chosen)));
+    if (saveAs(choice->fileName, filters.value(qBound(0, choice->filter, int(filters.size()) - 1))))
+        ReportSaveFolder::shared().remember(choice->fileName);
 }
 
 void TForm2::closeEvent(QCloseEvent *event)

@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -46,11 +48,23 @@ public:
     bool saveAs(const QString &fileName, const QString &filter);
     QStringList saveFilters() const;
 
+    // "Zapisz" asks for a file through this (replaced by tests): the start (the file name "raport"
+    // in the folder reports were last saved into, or the working folder) and the savers' filters
+    // ("Caption|*.ext"); the file chosen and the index of the filter chosen, none when cancelled.
+    struct SaveChoice {
+        QString fileName;
+        int filter = 0;
+    };
+    std::function<std::optional<SaveChoice>(QWidget *parent, const QString &start, const QStringList &filters)> askSaveFile;
+    // The save dialog itself.
+    static std::optional<SaveChoice> askWithDialog(QWidget *parent, const QString &start, const QStringList &filters);
+    // What "Zapisz" does.
+    void save();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void save();
     void updateButtons();
     void showMessages();
 

@@ -2,6 +2,7 @@
 
 #include "reports/gui/ReportPrinters.h"
 #include "reports/gui/TForm2.h"
+#include "reports/kinds/ReportSaveFolder.h"
 #include "reports/table/ReportDescription.h"
 #include "reports/table/ReportFiles.h"
 #include "reports/table/tbl_report.h"
@@ -27,10 +28,17 @@ std::unique_ptr<tbl_report> build(const QString &title, const QStringList &descr
     return report;
 }
 
-std::unique_ptr<tbl_report> fromDescriptionFile(const QString &title, const QString &descriptionFile, const QStringList &rows)
+// A preview tells the user that a report has no rows; printing one straight away does nothing.
+enum class WhenEmpty { Tell, SayNothing };
+
+std::unique_ptr<tbl_report> fromDescriptionFile(const QString &title, const QString &descriptionFile, const QStringList &rows,
+                                                WhenEmpty whenEmpty = WhenEmpty::Tell)
 {
-    if (rows.isEmpty())
+    if (rows.isEmpty()) {
+        if (whenEmpty == WhenEmpty::Tell)
+            Messages::showInformation(ReportFiles::emptyReportMessage());
         return {};
+    }
     QStringList description;
     QString error;
     if (!ReportFiles::readDescription(descriptionFile, &description, &error)) {
@@ -44,6 +52,8 @@ TForm2 *open(std::unique_ptr<tbl_report> report, ProgramSettings &settings, cons
 {
     if (!report)
         return nullptr;
+    if (!settings.workingFolder.isEmpty())
+        ReportSaveFolder::shared().setWorkingFolder(settings.workingFolder);
     auto *window = new TForm2(std::move(report), settings.reportWindow, settings.reportFont, options, parent);
     window->show();
     return window;
@@ -77,8 +87,10 @@ TForm2 *showReportFile(const QString &title, const QString &srpFile, const QStri
         Messages::showError(error);
         return nullptr;
     }
-    if (rows.isEmpty())
+    if (rows.isEmpty()) {
+        Messages::showInformation(ReportFiles::emptyReportMessage());
         return nullptr;
+    }
     auto report = build(title, description, rows, QFileInfo(srpFile).absolutePath());
     report->setPageNote(pageNote);
     TForm2::Options options;
@@ -89,7 +101,7 @@ TForm2 *showReportFile(const QString &title, const QString &srpFile, const QStri
 bool printTableReport(const QString &title, const QString &descriptionFile, const QStringList &rows,
                       const QString &printerSettingsFile, const QString &printer, const QString &reportFont)
 {
-    std::unique_ptr<tbl_report> report = fromDescriptionFile(title, descriptionFile, rows);
+    std::unique_ptr<tbl_report> report = fromDescriptionFile(title, descriptionFile, rows, WhenEmpty::SayNothing);
     if (!report)
         return false;
     if (!reportFont.isEmpty())

@@ -9,7 +9,8 @@ class QWidget;
 class TForm2;
 
 // Where table reports come from: a description file and the server's rows, or one SRP file.
-// Nothing is done when there are no rows. Problems are shown as messages.
+// A preview of a report without rows shows "Zestawienie jest puste" instead; printing one straight
+// away does nothing. Problems are shown as messages.
 namespace TableReports {
 
 // The preview at the first page; printing asks for the printer.

@@ -4,6 +4,8 @@
 #include "records/files/FileTypes.h"
 #include "reports/gui/TableReports.h"
 #include "reports/kinds/FormattedText.h"
+#include "reports/kinds/ReportSaveFolder.h"
+#include "reports/kinds/TextReport.h"
 #include "reports/table/ReportDescription.h"
 #include "reports/table/ReportFiles.h"
 #include "reports/kindsgui/TKartaKatalogowa.h"
@@ -82,6 +84,8 @@ std::optional<FormattedText::Document> readFormatted(const QString &file)
 
 bool show(const Report &report, const Settings &settings, QWidget *parent)
 {
+    if (!settings.workingFolder.isEmpty())
+        ReportSaveFolder::shared().setWorkingFolder(settings.workingFolder);
     using ReportKinds::Kind;
     const Kind kind = ReportKinds::kindOf(report.language);
     switch (kind) {
@@ -89,6 +93,10 @@ bool show(const Report &report, const Settings &settings, QWidget *parent)
         const std::optional<QStringList> lines = readLines(report.workingFile);
         if (!lines) {
             Messages::showError(ReportKinds::missingFileMessage(kind));
+            return false;
+        }
+        if (TextReport::isEmpty(*lines)) {
+            Messages::showInformation(ReportFiles::emptyReportMessage());
             return false;
         }
         auto *window = new TOknoZestawienia(settings.reportFont, parent);
@@ -100,6 +108,10 @@ bool show(const Report &report, const Settings &settings, QWidget *parent)
         std::optional<FormattedText::Document> document = readFormatted(report.workingFile);
         if (!document) {
             Messages::showError(ReportKinds::missingFileMessage(kind));
+            return false;
+        }
+        if (document->isEmpty()) {
+            Messages::showInformation(ReportFiles::emptyReportMessage());
             return false;
         }
         auto *window = new TOknoZestawienia(settings.reportFont, parent);

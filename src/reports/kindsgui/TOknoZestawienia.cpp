@@ -1,9 +1,13 @@
 #include "reports/kindsgui/TOknoZestawienia.h"
 
+#include "reports/kinds/ReportSaveFolder.h"
 #include "reports/kinds/RtfWriter.h"
+#include "reports/kinds/TextReport.h"
 #include "session/messages/Messages.h"
 
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -44,7 +48,8 @@ TOknoZestawienia::TOknoZestawienia(const QString &reportFont, QWidget *parent)
     connect(m_save, &QPushButton::clicked, this, &TOknoZestawienia::save);
 
     askSaveFile = [](QWidget *owner) {
-        QFileDialog dialog(owner, QStringLiteral("Zapisz"), QString(), qtSaveFilter());
+        // Where reports were saved last, or the working folder.
+        QFileDialog dialog(owner, QStringLiteral("Zapisz"), ReportSaveFolder::shared().startFolder(), qtSaveFilter());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("rtf"));
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first() : QString();
@@ -78,6 +83,13 @@ void TOknoZestawienia::setDocument(FormattedText::Document document)
 
 void TOknoZestawienia::setPlainLines(const QStringList &lines)
 {
+    // Columns lined up with blanks stay lined up only when every character is as wide as the next.
+    if (TextReport::linesUpColumns(lines) && !QFontInfo(m_font).fixedPitch()) {
+        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        fixed.setPointSizeF(m_font.pointSizeF() > 0 ? m_font.pointSizeF() : 10);
+        m_font = fixed;
+        m_view->setLineWrapMode(QTextEdit::NoWrap);
+    }
     FormattedText::Document document;
     document.paragraphs.reserve(lines.size());
     for (const QString &line : lines) {
@@ -145,4 +157,6 @@ void TOknoZestawienia::save()
         return;
     if (!saveRtf(file))
         Messages::showError(QStringLiteral("Błąd zapisu do pliku ") + file);
+    else
+        ReportSaveFolder::shared().remember(file);
 }

@@ -25,7 +25,10 @@ public:
     static QString qtSaveFilter(); // the same in the form the file dialog takes
 
     void setDocument(FormattedText::Document document);
+    // A plain text; one that lines up columns with blanks is shown, printed and saved in a
+    // fixed-pitch font (the report font's size) and not wrapped.
     void setPlainLines(const QStringList &lines);
+    const QFont &textFont() const { return m_font; }
     const FormattedText::Document &document() const { return m_document; }
 
     // Writes the shown text as RTF; false when the file cannot be written.

@@ -34,6 +34,7 @@ double PagedReportDevice::dpi() const
 
 bool PagedReportDevice::newPage()
 {
+    m_canvas->startPage();
     return m_device.newPage();
 }
 

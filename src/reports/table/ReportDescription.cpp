@@ -18,6 +18,23 @@ QStringList elementWords(const QString &line)
 
 double reportNumber(const QString &word, bool *ok)
 {
+    // Most numbers of a description are whole ("120", "-3"): read at once, since every element of
+    // every row reads its numbers anew.
+    if (!word.isEmpty() && word.size() <= 6) { // within kReportNumberLimit
+        qsizetype i = word.front() == QLatin1Char('-') ? 1 : 0;
+        bool digits = i < word.size();
+        int value = 0;
+        for (; i < word.size() && digits; ++i) {
+            const char16_t c = word[i].unicode();
+            digits = c >= u'0' && c <= u'9';
+            value = value * 10 + (c - u'0');
+        }
+        if (digits) {
+            if (ok)
+                *ok = true;
+            return word.front() == QLatin1Char('-') ? -value : value;
+        }
+    }
     QString text = word;
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     bool read = false;
@@ -33,9 +50,25 @@ double reportNumber(const QString &word, bool *ok)
 
 namespace {
 
+// The report line's words with every option keyword standing alone: descriptions write both
+// "ALIGN= WIDTH 50" and "ALIGN=WIDTH 50", "LEFT= 3" and "LEFT=3".
+QStringList optionWords(const QString &line)
+{
+    QStringList words;
+    for (const QString &word : reportWords(line)) {
+        const qsizetype equals = word.indexOf(QLatin1Char('='));
+        if (equals > 0 && equals + 1 < word.size()) {
+            words << word.left(equals + 1) << word.mid(equals + 1);
+            continue;
+        }
+        words << word;
+    }
+    return words;
+}
+
 void readReportLine(const QString &line, ReportDescription &d)
 {
-    const QStringList words = reportWords(line);
+    const QStringList words = optionWords(line);
     d.width = qMax(0.0, reportNumber(words.value(1)));
     for (int i = 1; i < words.size(); ++i) {
         const QString word = words[i].toUpper();

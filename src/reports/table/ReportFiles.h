@@ -6,6 +6,13 @@
 // Reading the files a table report comes from.
 namespace ReportFiles {
 
+// What a report without a row (or a text report without a line) tells the user instead of
+// showing nothing at all.
+inline QString emptyReportMessage()
+{
+    return QStringLiteral("Zestawienie jest puste");
+}
+
 // A description file: an escaped text file, one description line a line. False with
 // "Brak pliku: " + the name when it cannot be read.
 bool readDescription(const QString &fileName, QStringList *lines, QString *error);

@@ -82,7 +82,9 @@ QByteArray csv(const tbl_report &report)
 QByteArray tab(const tbl_report &report)
 {
     const QStringList names = columns(report);
-    QByteArray out;
+    // The column titles first, as in the CSV table: a table without them is a puzzle in a
+    // spreadsheet.
+    QByteArray out = Windows1250Text::narrowPlainly(names.join(QLatin1Char('\t'))) + kLineEnd;
     for (const QString &row : report.rows()) {
         QStringList values = rowValues(row, names);
         for (QString &value : values)

@@ -10,7 +10,7 @@ class tbl_report;
 class my_save
 {
 public:
-    explicit my_save(QString filter) : filter(std::move(filter)) {}
+    explicit my_save(QString filterText) : filter(std::move(filterText)) {}
     virtual ~my_save() = default;
     // False with `error` ("Błąd zapisywania pliku", or "Niedostępne dla tego zestawienia" for a
     // report that is not a table report).
@@ -35,7 +35,8 @@ public:
     bool save(my_report &report, const QString &fileName, QString *error) override;
 };
 
-// The same columns as the CSV table without a heading, separated by TAB; Windows-1250.
+// The same columns as the CSV table, the heading of their names included, separated by TAB;
+// Windows-1250.
 class save_as_tab : public my_save
 {
 public:

@@ -9,13 +9,13 @@
 
 #include <utility>
 
-// An element's words, split once per line drawn: a missing word reads as empty and is reported
-// once.
+// An element's words, split once for the whole report (a report draws its lines row after row): a
+// missing word reads as empty and is reported once.
 class tbl_report::ElementWords
 {
 public:
-    ElementWords(const QString &line, std::function<void(const QString &)> report)
-        : m_line(line), m_words(elementWords(line)), m_report(std::move(report))
+    ElementWords(const QString &line, const QStringList &words, tbl_report &owner)
+        : m_line(line), m_words(words), m_owner(owner)
     {
     }
 
@@ -25,7 +25,7 @@ public:
     {
         if (i < m_words.size())
             return m_words[i];
-        m_report(QStringLiteral("Brak oczekiwanego parametru w \"%1\"").arg(m_line));
+        m_owner.message(QStringLiteral("Brak oczekiwanego parametru w \"%1\"").arg(m_line));
         return {};
     }
     // The word after an option keyword ("SIZE=" 12), or the part glued to it ("SIZE=12").
@@ -55,9 +55,9 @@ public:
     }
 
 private:
-    QString m_line;
-    QStringList m_words;
-    std::function<void(const QString &)> m_report;
+    const QString &m_line;
+    const QStringList &m_words;
+    tbl_report &m_owner;
 };
 
 namespace {
@@ -149,6 +149,10 @@ bool reportConditionHolds(const QString &line, bool firstPage, bool lastPage)
 tbl_report::tbl_report(ReportDescription description, QStringList rows)
     : m_description(std::move(description)), m_rows(std::move(rows))
 {
+    const ReportSection *sections[] = {&m_description.header, &m_description.line, &m_description.footer};
+    for (int i = 0; i < 3; ++i)
+        for (const QString &line : sections[i]->lines)
+            m_words[i].append(elementWords(line));
 }
 
 double tbl_report::page_height() const
@@ -214,10 +218,13 @@ void tbl_report::drawSection(const ReportSection &section, int row, int page, bo
 {
     const QStringView data = row >= 1 && row <= m_rows.size() ? QStringView(m_rows[row - 1]) : QStringView();
     if (canvas) {
-        for (const QString &line : section.lines) {
-            if (line.trimmed().isEmpty() || !reportConditionHolds(line, first, last))
+        const QList<QStringList> &split =
+            m_words[&section == &m_description.header ? 0 : &section == &m_description.line ? 1 : 2];
+        for (qsizetype i = 0; i < section.lines.size(); ++i) {
+            const QString &line = section.lines[i];
+            if (split[i].isEmpty() || !reportConditionHolds(line, first, last))
                 continue;
-            const ElementWords words(line, [this](const QString &text) { message(text); });
+            const ElementWords words(line, split[i], *this);
             auto macro = [&](const QString &keyword) {
                 const int at = words.indexOf(keyword);
                 if (at < 0)

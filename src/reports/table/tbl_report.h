@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 
 // A table report: a description that lays out data rows on pages. It draws a page's sections on
@@ -78,6 +79,8 @@ private:
     QList<ReportPage> m_pages;
     bool m_pagesValid = false;
     QSet<QString> m_messagesGiven;
+    // The words of every element line of the header, the line section and the footer, split once.
+    std::array<QList<QStringList>, 3> m_words;
 };
 
 // Whether an element line with a page condition (" FIRST", " LAST", " NOFIRST", " NOLAST",

@@ -25,6 +25,7 @@
 
 #include "support/DevServerProcess.h"
 #include "support/MessageCapture.h"
+#include "support/ModalWindows.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -35,29 +36,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Works in the next modal window of the type once it is the active one.
-template <typename W>
-QTimer *whenModal(const std::function<void(W &)> &work)
-{
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, work] {
-        auto *modal = qobject_cast<W *>(QApplication::activeModalWidget());
-        if (!modal || !modal->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        work(*modal);
-    });
-    poll->start(20);
-    return poll;
-}
 
 // Fills in the ordering window and presses "OK".
 void identify(const QString &reader, const QString &password, bool byCard = false)
@@ -303,7 +288,11 @@ TEST_F(Circulation, DeletingAReservationAndProlongingALoanInTheAccount)
         const QString after = borrowed.lines(loan).value_or(QStringList()).join(u'\r');
         EXPECT_NE(before, after); // the new due date
     }));
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Operacja została wykonana")});
+    // The message names the new date of return the server sent.
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].contains(QRegularExpression(
+        QStringLiteral("^Operacja została wykonana\\. Nowy termin zwrotu: \\d{4}-\\d{2}-\\d{2}$"))))
+        << messages.texts()[0].toStdString();
 }
 
 // Whether each of the account's browsers shows its first entry at the top.
@@ -397,24 +386,45 @@ TEST_F(Circulation, AnAccountProgramWithParameters)
             ++runs;
             EXPECT_TRUE(line.contains(QStringLiteral(" 42 42 42 "))) << line.toStdString();
         }
-    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(runs, 4); // the address twice, "Przedłuż wszystkie", the address from the cell
     EXPECT_TRUE(ConnectionLog::secrets().isEmpty());
+}
+
+// "Przedłuż wszystkie" has no parameters: it sends its filled template, which names the reader,
+// and the loans that may be prolonged are.
+TEST_F(Circulation, ProlongingEveryLoanNamesTheReader)
+{
+    EXPECT_TRUE(inAccount(QStringLiteral("Nowak Anna"), QStringLiteral("anna"), [&](TOknoKont &w) {
+        QAction *prolongAll = menuItem(w.operationMenu(), QStringLiteral("Przedłuż wszystkie"));
+        ASSERT_NE(prolongAll, nullptr);
+        LMserwer &borrowed = w.browser(TOknoKont::Borrowed)->source();
+        const QString loan = entryWithAction(borrowed, QStringLiteral("prolongata&op=P&sn=20000010"));
+        ASSERT_FALSE(loan.isEmpty());
+        const QString before = borrowed.lines(loan).value_or(QStringList()).join(u'\r');
+        prolongAll->trigger();
+        const QString after = borrowed.lines(loan).value_or(QStringList()).join(u'\r');
+        EXPECT_NE(after, before);
+        EXPECT_TRUE(after.contains(QStringLiteral("przedłużony 1"))) << after.toStdString();
+    }));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 }
 
 TEST_F(Circulation, ChangingTheReadersPassword)
 {
     EXPECT_TRUE(inAccount(QStringLiteral("Kowalski Jan"), QStringLiteral("tajne"), [&](TOknoKont &w) {
-        const auto type = [](const QString &first, const QString &second) {
-            whenModal<TOknoNowegoHasla>([=](TOknoNowegoHasla &p) {
-                EXPECT_EQ(p.firstField()->maxLength(), 10);
-                p.firstField()->setText(first);
-                p.secondField()->setText(second);
-                p.okButton()->click();
-            });
-        };
-        type(QStringLiteral("nowe1"), QStringLiteral("nowe2"));
-        w.changePassword();
-        type(QStringLiteral("nowe1"), QStringLiteral("nowe1"));
+        // Two different texts: the window stays open with what was typed, and the second is put
+        // right there.
+        whenModal<TOknoNowegoHasla>([&](TOknoNowegoHasla &p) {
+            EXPECT_EQ(p.firstField()->maxLength(), 10);
+            p.firstField()->setText(QStringLiteral("nowe1"));
+            p.secondField()->setText(QStringLiteral("nowe2"));
+            p.okButton()->click();
+            EXPECT_TRUE(p.isVisible());
+            EXPECT_EQ(p.firstField()->text(), QStringLiteral("nowe1"));
+            EXPECT_EQ(p.secondField()->text(), QStringLiteral("nowe2"));
+            p.secondField()->setText(QStringLiteral("nowe1"));
+            p.okButton()->click();
+        });
         w.changePassword();
     }));
     EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Nowe hasło zostało źle powtórzone"),

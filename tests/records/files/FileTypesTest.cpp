@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -113,6 +114,17 @@ TEST_F(FileTypesTest, PatternsAreCaseSensitiveAndWithoutAMatchTheDesktopOpensThe
     EXPECT_TRUE(table.openFile(file));
     EXPECT_TRUE(started.isEmpty());
     EXPECT_EQ(desktop, QStringList{file});
+}
+
+// Only a desktop that did not open the file is a failure, and the message says where the file is.
+TEST_F(FileTypesTest, ADesktopThatCannotOpenTheFileSaysWhereItWasSaved)
+{
+    FileTypes::setLauncher({nullptr, [](const QString &) { return false; }});
+    FileTypes table;
+    const QString file = document(QStringLiteral("egzemplarzeraport.csv"));
+    EXPECT_FALSE(table.openFile(file));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Nie można otworzyć pliku egzemplarzeraport.csv.\nPlik zapisano w folderze ")
+                                            + QFileInfo(file).absolutePath()});
 }
 
 TEST_F(FileTypesTest, AStartFailureIsReported)

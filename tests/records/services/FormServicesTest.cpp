@@ -699,7 +699,7 @@ TEST_F(Services, QueryOfferedInThePicker)
     EXPECT_EQ(ask(QStringLiteral("QVAB|autor=Kowalski")), QString());
     pickers.answer = QStringLiteral("B7");
     EXPECT_EQ(ask(QStringLiteral("QVAB|autor=Kowalski")), QStringLiteral("B7"));
-    EXPECT_EQ(pickers.calls, QStringList(2, "collection 12 Kolekcja 3 rekordów AB"));
+    EXPECT_EQ(pickers.calls, QStringList(2, "collection 12 Kolekcja 3 rekordy AB"));
     EXPECT_EQ(messages.texts(), QStringList(2, "Wynik ograniczony"));
     EXPECT_EQ(messages.requests()[0].kind, MessageRequest::Kind::Warning);
     messages.clear();

@@ -39,23 +39,24 @@ TEST(BarcodeCommand, WritesPngWithQuietZone)
     const QString file = dir.filePath(QStringLiteral("ean.png"));
     const CommandRun result = run({QStringLiteral("1234567")}, {{QStringLiteral("mode"), QStringLiteral("14")},
                                                          {QStringLiteral("png"), file},
-                                                         {QStringLiteral("width"), QStringLiteral("134")},
+                                                         {QStringLiteral("width"), QStringLiteral("162")},
                                                          {QStringLiteral("height"), QStringLiteral("50")}});
     EXPECT_EQ(result.status, 0) << result.err.toStdString();
     EXPECT_TRUE(result.err.isEmpty());
     QImage image(file);
     ASSERT_FALSE(image.isNull());
-    // 67 modules of 2 pixels; quiet zone 10 narrowest bars = 20 pixels on every side.
-    EXPECT_EQ(image.size(), QSize(134 + 40, 50 + 40));
-    EXPECT_EQ(qGray(image.pixel(19, 45)), 255);
-    EXPECT_EQ(qGray(image.pixel(20, 45)), 0);
-    EXPECT_EQ(qGray(image.pixel(22, 45)), 255);
-    EXPECT_EQ(qGray(image.pixel(153, 45)), 0);
-    EXPECT_EQ(qGray(image.pixel(154, 45)), 255);
-    EXPECT_EQ(qGray(image.pixel(20, 19)), 255);
-    EXPECT_EQ(qGray(image.pixel(20, 20)), 0);
-    EXPECT_EQ(qGray(image.pixel(20, 69)), 0);
-    EXPECT_EQ(qGray(image.pixel(20, 70)), 255);
+    // 7 quiet modules, 67 of the symbol and 7 quiet ones, 2 pixels each, inside the width; the
+    // picture adds 10 narrowest bars = 20 pixels on every side.
+    EXPECT_EQ(image.size(), QSize(162 + 40, 50 + 40));
+    EXPECT_EQ(qGray(image.pixel(33, 45)), 255);
+    EXPECT_EQ(qGray(image.pixel(34, 45)), 0);
+    EXPECT_EQ(qGray(image.pixel(36, 45)), 255);
+    EXPECT_EQ(qGray(image.pixel(167, 45)), 0);
+    EXPECT_EQ(qGray(image.pixel(168, 45)), 255);
+    EXPECT_EQ(qGray(image.pixel(34, 19)), 255);
+    EXPECT_EQ(qGray(image.pixel(34, 20)), 0);
+    EXPECT_EQ(qGray(image.pixel(34, 69)), 0);
+    EXPECT_EQ(qGray(image.pixel(34, 70)), 255);
 }
 
 TEST(BarcodeCommand, DefaultSizeAndTheReportsOwnPainter)
@@ -65,10 +66,12 @@ TEST(BarcodeCommand, DefaultSizeAndTheReportsOwnPainter)
     const CommandRun result = run({QStringLiteral("123")}, {{QStringLiteral("mode"), QStringLiteral("0")}, {QStringLiteral("png"), file}});
     EXPECT_EQ(result.status, 0) << result.err.toStdString();
     const QImage image(file);
-    // 103 modules over 400 pixels (m = 3.88): the narrowest bar, 2 modules from round(m × 20) = 78
-    // to round(m × 22) = 85, is 7 pixels, so the quiet zone is 70; the painter's bars end one module
-    // past the width (round(m × 104) = 404).
-    EXPECT_EQ(image.size(), QSize(404 + 140, 120 + 140));
+    // 0123: 103 modules and two quiet zones of 20 over 400 pixels are 2 whole pixels a module
+    // (the code centred, 57 pixels to spare on either side); the narrowest bar is 4 pixels, so the
+    // picture adds 40 around the width.
+    EXPECT_EQ(image.size(), QSize(400 + 80, 120 + 80));
+    EXPECT_EQ(qGray(image.pixel(40 + 57 + 39, 100)), 255);
+    EXPECT_EQ(qGray(image.pixel(40 + 57 + 40, 100)), 0);
 }
 
 TEST(BarcodeCommand, PainterErrorsExitOne)

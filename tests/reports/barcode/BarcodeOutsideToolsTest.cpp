@@ -45,7 +45,8 @@ TEST(BarcodeOutsideTools, ZbarReadsWhatIsDrawn)
     ASSERT_TRUE(dir.isValid());
     const ScanCase cases[] = {
         {0, u"12345678", "12345678"},            // the table report's own Interleaved 2 of 5
-        {0, u"1234567", "12345670"},             // ... an odd text gets a "0" appended
+        {0, u"1234567", "01234567"},             // ... an odd text gets a "0" in front, as mode 1 does
+        {0, u"12345", "012345"},                 // ... so 12345 is never read as 123450
         {1, u"1234567890", "1234567890"},
         {1, u"1234567", "01234567"},             // an odd text gets a leading "0"
         {4, u"KATALOG-2024 $/+%", "KATALOG-2024 $/+%"},
@@ -93,13 +94,13 @@ QStringList dumpRows(const QByteArray &dump)
     return rows;
 }
 
-// The modules under the bars at one height, each module `step` pixels wide.
-QString modulesAt(const QList<QRectF> &bars, int count, int step, double y)
+// The modules under the bars at one height, each module `step` pixels wide from `left`.
+QString modulesAt(const QList<QRectF> &bars, int count, int step, double y, double left = 0)
 {
     QString out(count, u'0');
     for (const QRectF &bar : bars)
         for (int i = 0; i < count; ++i) {
-            const double centre = (i + 0.5) * step;
+            const double centre = left + (i + 0.5) * step;
             if (centre > bar.left() && centre < bar.right() && y > bar.top() && y < bar.bottom())
                 out[i] = u'1';
         }
@@ -147,21 +148,26 @@ TEST(BarcodeOutsideTools, ModulesMatchZintDump)
         TBarcode barcode;
         barcode.setType(c.mode - 1);
         barcode.setText(text);
-        barcode.setWidth(count * kStep);
+        barcode.setWidth(1000);
         barcode.setHeight(kHeight);
         QList<QRectF> bars;
         ASSERT_TRUE(barcode.bars(bars)) << c.mode << " " << barcode.errorString().toStdString();
+        // Drawn again at kStep pixels a module, quiet zones included: the symbol starts at its
+        // first bar and holds as many modules as zint's.
+        barcode.setWidth(barcode.modules() * kStep);
+        ASSERT_TRUE(barcode.bars(bars));
+        const double start = bars.first().left();
         for (const QRectF &bar : bars)
-            ASSERT_LE(bar.right(), count * kStep) << "mode " << c.mode << " is wider than zint's";
+            ASSERT_LE(bar.right(), start + count * kStep) << "mode " << c.mode << " is wider than zint's";
         if (c.mode == 12) {
             // POSTNET: the first row holds the tall bars, the second every bar.
             ASSERT_EQ(rows.size(), 2);
-            EXPECT_EQ(modulesAt(bars, count, kStep, kHeight / 4).toStdString(), rows.first().left(count).toStdString()) << c.text;
-            EXPECT_EQ(modulesAt(bars, count, kStep, kHeight * 3 / 4).toStdString(), rows.last().left(count).toStdString()) << c.text;
+            EXPECT_EQ(modulesAt(bars, count, kStep, kHeight / 4, start).toStdString(), rows.first().left(count).toStdString()) << c.text;
+            EXPECT_EQ(modulesAt(bars, count, kStep, kHeight * 3 / 4, start).toStdString(), rows.last().left(count).toStdString()) << c.text;
         } else {
             ASSERT_EQ(rows.size(), 1);
-            EXPECT_EQ(modulesAt(bars, count, kStep, kHeight / 2).toStdString(), rows.first().left(count).toStdString()) << "mode " << c.mode;
-            EXPECT_EQ(modulesAt(bars, count, kStep, 0.5), modulesAt(bars, count, kStep, kHeight - 0.5)) << "mode " << c.mode;
+            EXPECT_EQ(modulesAt(bars, count, kStep, kHeight / 2, start).toStdString(), rows.first().left(count).toStdString()) << "mode " << c.mode;
+            EXPECT_EQ(modulesAt(bars, count, kStep, 0.5, start), modulesAt(bars, count, kStep, kHeight - 0.5, start)) << "mode " << c.mode;
         }
     }
 }

@@ -6,16 +6,19 @@ namespace {
 
 // Narrow bar 2 modules, wide bar 6, narrow space 3, wide space 7.
 const QString kStart = QStringLiteral("11" "000" "11" "000");
-// "1" bars 10001 with "2" spaces 01001.
-const QString kPair12 = QStringLiteral("111111" "000"  "11" "0000000"  "11" "000"  "11" "000"  "111111" "0000000");
+// "0" bars 00110 with "1" spaces 10001.
+const QString kPair01 = QStringLiteral("11" "0000000"  "11" "000"  "111111" "000"  "111111" "000"  "11" "0000000");
+// "2" bars 01001 with "3" spaces 11000.
+const QString kPair23 = QStringLiteral("11" "0000000"  "111111" "0000000"  "11" "000"  "11" "000"  "111111" "000");
 // "3" bars 11000 with "0" spaces 00110.
 const QString kPair30 = QStringLiteral("111111" "000"  "111111" "000"  "11" "0000000"  "11" "0000000"  "11" "000");
 const QString kStop = QStringLiteral("111111" "000" "11");
 
-TEST(Interleaved25Painter, OddTextGetsZeroAppended)
+// A "0" in front keeps the number: 123 is drawn as 0123 and read back as 0123, never as 1230.
+TEST(Interleaved25Painter, OddTextGetsALeadingZero)
 {
-    EXPECT_EQ(Interleaved25Painter::modules(QStringLiteral("123")), kStart + kPair12 + kPair30 + kStop);
-    EXPECT_EQ(Interleaved25Painter::modules(QStringLiteral("1230")), kStart + kPair12 + kPair30 + kStop);
+    EXPECT_EQ(Interleaved25Painter::modules(QStringLiteral("123")), kStart + kPair01 + kPair23 + kStop);
+    EXPECT_EQ(Interleaved25Painter::modules(QStringLiteral("0123")), kStart + kPair01 + kPair23 + kStop);
     EXPECT_EQ(Interleaved25Painter::modules(QStringLiteral("123")).size(), 103);
 }
 
@@ -46,31 +49,45 @@ TEST(Interleaved25Painter, NonDigitIsRefused)
     }
 }
 
-// 103 modules two pixels each: black module i spans left + 2 (i + 1) to left + 2 (i + 2).
-TEST(Interleaved25Painter, BarsOfWholePixelModules)
+// 20 quiet modules, the 103 of "0123" and 20 quiet ones again, two pixels each: black module i
+// spans left + 2 (20 + i) to left + 2 (21 + i), and 40 white pixels stay on either side.
+TEST(Interleaved25Painter, BarsOfWholePixelModulesBetweenQuietZones)
 {
     QList<QRectF> bars;
-    ASSERT_TRUE(Interleaved25Painter::bars(QStringLiteral("123"), 10, 5, 206, 20, bars, nullptr));
+    ASSERT_TRUE(Interleaved25Painter::bars(QStringLiteral("123"), 10, 5, 286, 20, bars, nullptr));
     const QList<QRectF> expected{
-        QRectF(12, 5, 4, 20),  QRectF(22, 5, 4, 20),                                              // start
-        QRectF(32, 5, 12, 20), QRectF(50, 5, 4, 20),  QRectF(68, 5, 4, 20),  QRectF(78, 5, 4, 20), // 1/2
-        QRectF(88, 5, 12, 20),
-        QRectF(114, 5, 12, 20), QRectF(132, 5, 12, 20), QRectF(150, 5, 4, 20), QRectF(168, 5, 4, 20), // 3/0
-        QRectF(186, 5, 4, 20),
-        QRectF(196, 5, 12, 20), QRectF(214, 5, 4, 20)}; // stop
+        QRectF(50, 5, 4, 20),  QRectF(60, 5, 4, 20),                                                 // start
+        QRectF(70, 5, 4, 20),  QRectF(88, 5, 4, 20),  QRectF(98, 5, 12, 20), QRectF(116, 5, 12, 20), // 0/1
+        QRectF(134, 5, 4, 20),
+        QRectF(152, 5, 4, 20), QRectF(170, 5, 12, 20), QRectF(196, 5, 4, 20), QRectF(206, 5, 4, 20),  // 2/3
+        QRectF(216, 5, 12, 20),
+        QRectF(234, 5, 12, 20), QRectF(252, 5, 4, 20)}; // stop
     EXPECT_EQ(bars, expected);
+    EXPECT_EQ(bars.first().left() - 10, 40);
+    EXPECT_EQ(10 + 286 - bars.last().right(), 40);
 }
 
-// Half-pixel modules: edges are rounded, halves away from zero.
+// A module of two pixels or more is cut to whole pixels and the code centred: 300 pixels for 143
+// modules are 2 pixels a module and 7 pixels to spare on either side.
+TEST(Interleaved25Painter, WholePixelModulesAreCentredInTheBox)
+{
+    QList<QRectF> bars;
+    ASSERT_TRUE(Interleaved25Painter::bars(QStringLiteral("0123"), 0, 0, 300, 8, bars, nullptr));
+    EXPECT_EQ(bars.first(), QRectF(47, 0, 4, 8));
+    EXPECT_EQ(bars.last(), QRectF(249, 0, 4, 8));
+    for (const QRectF &bar : bars)
+        EXPECT_TRUE(bar.width() == 4 || bar.width() == 12) << bar.width();
+}
+
+// Smaller modules are spread over the box; edges are rounded, halves away from zero.
 TEST(Interleaved25Painter, BarsOfFractionalModules)
 {
     QList<QRectF> bars;
-    ASSERT_TRUE(Interleaved25Painter::bars(QStringLiteral("1230"), 0, 0, 51.5, 8, bars, nullptr));
+    ASSERT_TRUE(Interleaved25Painter::bars(QStringLiteral("0123"), 0, 0, 214.5, 8, bars, nullptr));
     ASSERT_EQ(bars.size(), 14);
-    EXPECT_EQ(bars.at(0), QRectF(1, 0, 1, 8)); // modules 0-1: round(0.5) .. round(1.5)
-    EXPECT_EQ(bars.at(1), QRectF(3, 0, 1, 8)); // modules 5-6: round(3) .. round(4)
-    EXPECT_EQ(bars.at(2), QRectF(6, 0, 3, 8)); // modules 10-15: round(5.5) .. round(8.5)
-    EXPECT_EQ(bars.last(), QRectF(51, 0, 1, 8)); // modules 101-102: round(51) .. round(52)
+    EXPECT_EQ(bars.at(0), QRectF(30, 0, 3, 8));  // modules 0-1: round(1.5 × 20) .. round(1.5 × 22)
+    EXPECT_EQ(bars.at(1), QRectF(38, 0, 3, 8));  // modules 5-6: round(37.5) .. round(40.5)
+    EXPECT_EQ(bars.last(), QRectF(182, 0, 3, 8)); // modules 101-102: round(181.5) .. round(184.5)
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct Drawn {
@@ -26,13 +28,13 @@ Drawn draw(int type, const QString &text, double width = 400, double height = 10
     return drawn;
 }
 
-// The modules under the bars when each module is `step` pixels wide from left 0.
-QString modulesOf(const QList<QRectF> &bars, int count, int step)
+// The modules under the bars when each module is `step` pixels wide from `left`.
+QString modulesOf(const QList<QRectF> &bars, int count, int step, double left = 0)
 {
     QString out(count, u'0');
     for (const QRectF &bar : bars)
         for (int i = 0; i < count; ++i) {
-            const double centre = (i + 0.5) * step;
+            const double centre = left + (i + 0.5) * step;
             if (centre > bar.left() && centre < bar.right())
                 out[i] = u'1';
         }
@@ -97,56 +99,69 @@ TEST(TBarcode, EmptyTextDrawsNothingInEveryMode)
 struct GoodCase {
     int mode;
     const char16_t *text;
+    int leftQuiet;  // the quiet zones its standard asks for, in modules
+    int rightQuiet;
 };
 
 // Bars lie inside the box, full height except POSTNET's short bars, left to right, never
-// overlapping; the symbol reaches both ends of the width (every symbology starts and ends black).
-TEST(TBarcode, BarsFillTheBox)
+// overlapping, and the quiet zones of the symbology stay white inside the box on either side:
+// as many narrowest bars as the standard asks for (each symbology's narrowest bar is one module).
+TEST(TBarcode, BarsKeepTheirQuietZonesInsideTheBox)
 {
-    const GoodCase cases[] = {{1, u"1234567"}, {2, u"12345"}, {3, u"12345"}, {4, u"KATALOG 1"}, {5, u"Katalog\x01"},
-                              {6, u"ABC\t"},   {7, u"abc~"},  {8, u"123"},   {9, u"CODE 93"},   {10, u"code\x7f"},
-                              {11, u"1234"},   {12, u"12345"}, {13, u"a123d"}, {14, u"1234567"}, {15, u"400638133393"}};
-    for (const GoodCase &c : cases) {
-        const Drawn drawn = draw(c.mode - 1, QString::fromUtf16(c.text), 1000, 60, 30, 20);
-        ASSERT_TRUE(drawn.ok) << c.mode << " " << drawn.error.toStdString();
-        ASSERT_FALSE(drawn.bars.isEmpty()) << c.mode;
-        EXPECT_EQ(drawn.bars.first().left(), 30) << c.mode;
-        EXPECT_EQ(drawn.bars.last().right(), 1030) << c.mode;
-        int shortBars = 0;
-        for (qsizetype i = 0; i < drawn.bars.size(); ++i) {
-            const QRectF &bar = drawn.bars.at(i);
-            EXPECT_EQ(bar.bottom(), 80) << c.mode;
-            if (bar.top() != 20)
-                ++shortBars;
-            if (i > 0) {
-                EXPECT_GE(bar.left(), drawn.bars.at(i - 1).right()) << c.mode;
-            }
-        }
-        if (c.mode == 12) {
-            // 12345 and check digit 5: 6 digits of 3 short bars each.
-            EXPECT_EQ(shortBars, 18);
-            EXPECT_EQ(drawn.bars.size(), 32);
+    const GoodCase cases[] = {{1, u"1234567", 10, 10}, {2, u"12345", 10, 10},  {3, u"12345", 10, 10},
+                              {4, u"KATALOG 1", 10, 10}, {5, u"Katalog\x01", 10, 10}, {6, u"ABC\t", 10, 10},
+                              {7, u"abc~", 10, 10},     {8, u"123", 10, 10},    {9, u"CODE 93", 10, 10},
+                              {10, u"code\x7f", 10, 10}, {11, u"1234", 12, 12}, {12, u"12345", 0, 0},
+                              {13, u"a123d", 10, 10},    {14, u"1234567", 7, 7}, {15, u"400638133393", 11, 7}};
+    for (const double width : {1000.0, 333.0}) {
+        for (const GoodCase &c : cases) {
+            const Drawn drawn = draw(c.mode - 1, QString::fromUtf16(c.text), width, 60, 30, 20);
+            ASSERT_TRUE(drawn.ok) << c.mode << " " << drawn.error.toStdString();
+            ASSERT_FALSE(drawn.bars.isEmpty()) << c.mode;
+            double narrowest = width;
             for (const QRectF &bar : drawn.bars)
-                EXPECT_TRUE(bar.top() == 20 || bar.top() == 50);
-        } else {
-            EXPECT_EQ(shortBars, 0) << c.mode;
+                narrowest = std::min(narrowest, bar.width());
+            EXPECT_GE(drawn.bars.first().left() - 30, c.leftQuiet * narrowest - 1) << c.mode << " " << width;
+            EXPECT_GE(30 + width - drawn.bars.last().right(), c.rightQuiet * narrowest - 1) << c.mode << " " << width;
+            int shortBars = 0;
+            for (qsizetype i = 0; i < drawn.bars.size(); ++i) {
+                const QRectF &bar = drawn.bars.at(i);
+                EXPECT_EQ(bar.bottom(), 80) << c.mode;
+                if (bar.top() != 20)
+                    ++shortBars;
+                if (i > 0) {
+                    EXPECT_GE(bar.left(), drawn.bars.at(i - 1).right()) << c.mode;
+                }
+            }
+            if (c.mode == 12) {
+                // 12345 and check digit 5: 6 digits of 3 short bars each.
+                EXPECT_EQ(shortBars, 18);
+                EXPECT_EQ(drawn.bars.size(), 32);
+                for (const QRectF &bar : drawn.bars)
+                    EXPECT_TRUE(bar.top() == 20 || bar.top() == 50);
+            } else {
+                EXPECT_EQ(shortBars, 0) << c.mode;
+            }
         }
     }
 }
 
-// Code 128 sets A and C are this painter's own encoder, modules spread over the width.
-TEST(TBarcode, Code128SetsAandCDrawTheirModules)
+// Code 128 sets A and C are this painter's own encoder: ten quiet modules, the symbol's modules,
+// ten quiet modules, three pixels each.
+TEST(TBarcode, Code128SetsAandCDrawTheirModulesBetweenQuietZones)
 {
     QString modules;
     ASSERT_TRUE(Code128Sets::modulesA(QStringLiteral("AB\t"), modules));
-    Drawn drawn = draw(5, QStringLiteral("AB\t"), modules.size() * 3, 10);
+    Drawn drawn = draw(5, QStringLiteral("AB\t"), (modules.size() + 20) * 3, 10, 5);
     ASSERT_TRUE(drawn.ok);
-    EXPECT_EQ(modulesOf(drawn.bars, int(modules.size()), 3).toStdString(), modules.toStdString());
+    EXPECT_EQ(drawn.bars.first().left(), 35);
+    EXPECT_EQ(modulesOf(drawn.bars, int(modules.size()), 3, 35).toStdString(), modules.toStdString());
 
     ASSERT_TRUE(Code128Sets::modulesC(QStringLiteral("98765"), modules));
-    drawn = draw(7, QStringLiteral("98765"), modules.size() * 3, 10);
+    drawn = draw(7, QStringLiteral("98765"), (modules.size() + 20) * 3, 10);
     ASSERT_TRUE(drawn.ok);
-    EXPECT_EQ(modulesOf(drawn.bars, int(modules.size()), 3).toStdString(), modules.toStdString());
+    EXPECT_EQ(modulesOf(drawn.bars, int(modules.size()), 3, 30).toStdString(), modules.toStdString());
+    EXPECT_EQ(drawn.bars.last().right(), 30 + modules.size() * 3);
 }
 
 // With the check digit given or computed the same symbol is drawn; Codabar without start and stop
@@ -170,14 +185,15 @@ TEST(TBarcode, SameSymbolForEquivalentTexts)
     }
 }
 
-// EAN-8: 67 modules; with one pixel each the left guard is at 0 and 2 and the right guard ends at 67.
+// EAN-8: 67 modules between quiet zones of 7; with one pixel each the left guard is at 7 and 9
+// and the right guard ends at 74.
 TEST(TBarcode, Ean8Modules)
 {
-    const Drawn drawn = draw(13, QStringLiteral("1234567"), 67, 10);
+    const Drawn drawn = draw(13, QStringLiteral("1234567"), 81, 10);
     ASSERT_TRUE(drawn.ok);
-    EXPECT_EQ(modulesOf(drawn.bars, 67, 1).toStdString(),
-              std::string("101" "0011001" "0010011" "0111101" "0100011" "01010" "1001110" "1010000" "1000100"
-                             "1110010" "101"));
+    EXPECT_EQ(modulesOf(drawn.bars, 81, 1).toStdString(),
+              std::string("0000000" "101" "0011001" "0010011" "0111101" "0100011" "01010" "1001110" "1010000" "1000100"
+                             "1110010" "101" "0000000"));
 }
 
 TEST(TBarcode, SettingsAreKept)

@@ -6,10 +6,12 @@
 #include "reports/gui/ReportPrinters.h"
 #include "reports/gui/TForm2.h"
 #include "reports/gui/TableReports.h"
+#include "reports/kinds/ReportSaveFolder.h"
 #include "reports/table/tbl_report.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPointer>
@@ -30,6 +32,15 @@ QByteArray srpFile()
     for (int i = 1; i <= 250; ++i)
         text += QByteArray("&nr=") + QByteArray::number(1000 + i) + "&tyt=Tytu\xB3 " + QByteArray::number(i) + "\r\n";
     return text;
+}
+
+// A file of the test's folder with these bytes; its name.
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
 }
 
 QPushButton *button(QWidget &window, const QString &caption)
@@ -121,6 +132,44 @@ TEST(TForm2Test, SavesInEveryForm)
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Błąd zapisywania pliku")});
 }
 
+// "Zapisz" starts in the working folder, then where a report was saved last; the filter chosen
+// picks the form.
+TEST(TForm2Test, SaveStartsInTheWorkingFolderThenInTheLastOne)
+{
+    QTemporaryDir folders;
+    ASSERT_TRUE(folders.isValid());
+    QDir(folders.path()).mkpath(QStringLiteral("praca"));
+    QDir(folders.path()).mkpath(QStringLiteral("wydruki"));
+    ReportSaveFolder::shared() = ReportSaveFolder();
+    Preview p;
+    ASSERT_TRUE(p.window);
+    ReportSaveFolder::shared().setWorkingFolder(folders.filePath(QStringLiteral("praca")));
+    QStringList starts;
+    p.window->askSaveFile = [&](QWidget *, const QString &start, const QStringList &filters) {
+        starts << start;
+        EXPECT_EQ(filters, p.window->saveFilters());
+        return std::optional<TForm2::SaveChoice>({folders.filePath(QStringLiteral("wydruki/tabela.csv")), 2});
+    };
+    p.window->save();
+    p.window->save();
+    EXPECT_EQ(starts, (QStringList{folders.filePath(QStringLiteral("praca/raport")), folders.filePath(QStringLiteral("wydruki/raport"))}));
+    QFile csv(folders.filePath(QStringLiteral("wydruki/tabela.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(csv.readAll().startsWith("nr;tyt\r\n"));
+    ReportSaveFolder::shared() = ReportSaveFolder();
+}
+
+// A report without rows says so instead of opening nothing.
+TEST(TForm2Test, AReportWithoutRowsSaysItIsEmpty)
+{
+    QTemporaryDir dir;
+    const QString file = writeFile(dir, QStringLiteral("report.tmp"), "[REPORT 300]\r\n[LINE 20]\r\nTEXT &nr 0 0\r\n[END]\r\n");
+    ProgramSettings settings;
+    MessageCapture messages;
+    EXPECT_EQ(TableReports::showReportFile(QStringLiteral("Tabela"), file, QString(), settings, nullptr), nullptr);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Zestawienie jest puste")});
+}
+
 TEST(TForm2Test, PrintsThroughTheProgramsPrinterWithThePageNote)
 {
     Preview p;
@@ -146,10 +195,7 @@ TEST(TForm2Test, PrintsThroughTheProgramsPrinterWithThePageNote)
 TEST(TForm2Test, APrinterThatIsNotInstalledIsNamed)
 {
     QTemporaryDir dir;
-    QFile description(dir.filePath(QStringLiteral("kwit")));
-    ASSERT_TRUE(description.open(QIODevice::WriteOnly));
-    description.write("[REPORT 100]\r\n[LINE 10]\r\nTEXT &a 0 0\r\n[END]\r\n");
-    description.close();
+    const QFile description(writeFile(dir, QStringLiteral("kwit"), "[REPORT 100]\r\n[LINE 10]\r\nTEXT &a 0 0\r\n[END]\r\n"));
     MessageCapture messages;
     EXPECT_FALSE(TableReports::printTableReport(QStringLiteral("rewers"), description.fileName(), {QStringLiteral("&a=1")}, QString(),
                                                 QStringLiteral("Nie ma takiej"), QString()));

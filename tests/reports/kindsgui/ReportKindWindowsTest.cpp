@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
@@ -122,6 +123,37 @@ TEST_F(ReportKindWindowsTest, PlainTextIsReadAsAnEscapedTextFile)
     EXPECT_EQ(window->saveButton()->text(), QStringLiteral("Zapisz"));
     EXPECT_EQ(TOknoZestawienia::qtSaveFilter(), QStringLiteral("Dokumenty RTF (*.rtf);;Wszystkie pliki (*.*)"));
     shoot(window, "zestawienie-text");
+}
+
+// A text in columns is shown (and so printed and saved) in a fixed-pitch font, unwrapped; prose
+// keeps the report font; a report with nothing in it says so and opens no window.
+TEST_F(ReportKindWindowsTest, ColumnsGetAFixedPitchAndAnEmptyReportSaysSo)
+{
+    const QString file = dir.filePath(QStringLiteral("report.tmp"));
+    write(file, "Wykaz egzemplarzy\r\n20000001   QA76.73.P22 M37 2000   Czytelnia\r\n20000008   QA76.73.P22 W35 2000   Magazyn\r\n");
+    ASSERT_TRUE(show("TEXT", file));
+    auto *window = qobject_cast<TOknoZestawienia *>(shown.get());
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(QFontInfo(window->textFont()).fixedPitch()) << window->textFont().family().toStdString();
+    EXPECT_TRUE(QFontInfo(window->view()->document()->defaultFont()).fixedPitch());
+    EXPECT_EQ(window->view()->lineWrapMode(), QTextEdit::NoWrap);
+    shoot(window, "zestawienie-kolumny");
+
+    write(file, "Lista tytułów\r\nPan Tadeusz / Mickiewicz\r\n");
+    settings.reportFont = QStringLiteral("DejaVu Serif,11");
+    ASSERT_TRUE(show("TEXT", file));
+    window = qobject_cast<TOknoZestawienia *>(shown.get());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->textFont().family(), QStringLiteral("DejaVu Serif"));
+
+    recorder->texts.clear();
+    shown.reset();
+    write(file, "\r\n  \r\n");
+    EXPECT_FALSE(show("TEXT", file));
+    write(file, "[PARAGRAF 0 0 0\r\n");
+    EXPECT_FALSE(show("FORMAT", file));
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(recorder->texts, (QStringList{QStringLiteral("Zestawienie jest puste"), QStringLiteral("Zestawienie jest puste")}));
 }
 
 TEST_F(ReportKindWindowsTest, FormattedTextFillsTheWindowAndSavesAsRtf)

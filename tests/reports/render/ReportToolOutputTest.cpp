@@ -3,6 +3,7 @@
 // Python's csv module for the CSV table, and the page picture saved as BMP.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -340,11 +341,11 @@ TEST(ReportToolPdf, BarCodesReadBackWithZbar)
         images << dir.filePath(name);
     ASSERT_FALSE(images.isEmpty());
     // zbar reads Interleaved 2 of 5 only from 6 characters on unless told otherwise.
-    const ProgramRun scan = runProgram(QStringLiteral("zbarimg"), QStringList{QStringLiteral("-q"), QStringLiteral("-Si25.min-length=4")} + images);
+    const ProgramRun scan = runProgram(QStringLiteral("zbarimg"), QStringList{QStringLiteral("-q"), QStringLiteral("--nodbus"), QStringLiteral("-Si25.min-length=4")} + images);
     ASSERT_TRUE(scan.finished);
     QStringList read = QString::fromUtf8(scan.out).split(u'\n', Qt::SkipEmptyParts);
     read.sort();
-    QStringList expected{u"I2/5:1230"_s,          // the report's own painter: "123" gets a "0" appended
+    QStringList expected{u"I2/5:0123"_s,          // the report's own painter: "123" gets a "0" in front
                          u"I2/5:12345678"_s,
                          u"CODE-39:KATALOG-7"_s,  // MODE= 4
                          u"CODE-39:A1 B2"_s,
@@ -352,6 +353,166 @@ TEST(ReportToolPdf, BarCodesReadBackWithZbar)
                          u"EAN-13:4006381333931"_s};
     expected.sort();
     EXPECT_EQ(read, expected) << scan.err.toStdString();
+}
+
+// The layout of one of the demo catalogue's table reports (4 the copies table, 6 the copy cards,
+// 7 the labels), written by the development server's own code in Windows-1250.
+bool writeDemoLayout(int report, const QString &fileName)
+{
+    const ProgramRun run = runProgram(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys\nsys.path.insert(0, sys.argv[1])\n"
+                        "from vesk.catalogue.table_reports import LAYOUTS\n"
+                        "open(sys.argv[3], 'wb').write(''.join(l + '\\r\\n' for l in LAYOUTS[int(sys.argv[2])]).encode('cp1250'))\n"),
+         QStringLiteral(KATALOG_SOURCE_DIR "/devserver"), QString::number(report), fileName});
+    return run.finished && run.exitCode == 0 && QFile::exists(fileName);
+}
+
+// The tool as a user runs it where no printing system or message bus answers: making a PDF must
+// not ask either, so its error output stays empty.
+ProgramRun katalogToolAlone(const QStringList &arguments)
+{
+    static QTemporaryDir runtime;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("CUPS_SERVER"), runtime.filePath(QStringLiteral("no-cups.sock")));
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), u"unix:path="_s + runtime.filePath(QStringLiteral("no-bus")));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), u"unix:path="_s + runtime.filePath(QStringLiteral("no-bus")));
+    return runProgram(QStringLiteral(KATALOG_TOOL_PATH), QStringList{QStringLiteral("report")} + arguments, environment);
+}
+
+// Pages of a PDF rendered as pdftoppm renders them for printing, 300 dots an inch, whole.
+QStringList renderPages(const QString &pdf, const QString &prefix)
+{
+    const ProgramRun raster = runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
+                                                               QStringLiteral("-png"), pdf, prefix});
+    if (!raster.finished || raster.exitCode != 0)
+        return {};
+    const QFileInfo info(prefix);
+    QStringList images;
+    for (const QString &name : QDir(info.absolutePath()).entryList({info.fileName() + u"*.png"_s}, QDir::Files, QDir::Name))
+        images << info.absoluteDir().filePath(name);
+    return images;
+}
+
+// What zbarimg reads from a page picture, sorted.
+QStringList scanned(const QString &image)
+{
+    const ProgramRun scan = runProgram(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--nodbus"), image});
+    QStringList read = QString::fromUtf8(scan.out).split(u'\n', Qt::SkipEmptyParts);
+    read.sort();
+    return read;
+}
+
+// The first and the last dark column of a row of a page picture, -1 when the row is white.
+std::pair<int, int> darkColumns(const QImage &page, int y)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < page.width(); ++x)
+        if (qGray(page.pixel(x, y)) < 128) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    return {first, last};
+}
+
+constexpr double kDotsPerMillimetre = 300 / 25.4;
+
+// A demo catalogue's table report printed to PDF by the tool from rows written here, and its pages
+// rendered whole at 300 dpi: what the library prints.
+class DemoReportPdf : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString missing;
+        if (!haveTools({"pdftoppm", "zbarimg", "python3"}, &missing))
+            GTEST_SKIP() << missing.toStdString() << " is not installed";
+        ASSERT_TRUE(dir.isValid());
+    }
+    // The pictures of the pages; empty (with the failure told) when the tool did not make a PDF
+    // or wrote anything on its error output.
+    QStringList print(int report, const QByteArray &rows)
+    {
+        const QString description = dir.filePath(QStringLiteral("opis%1.txt").arg(report));
+        const QString rowsFile = dir.filePath(QStringLiteral("wiersze%1.txt").arg(report));
+        const QString pdf = dir.filePath(QStringLiteral("wydruk%1.pdf").arg(report));
+        if (!writeDemoLayout(report, description) || !writeFile(rowsFile, rows)) {
+            ADD_FAILURE() << "the layout of report " << report << " or its rows were not written";
+            return {};
+        }
+        const ProgramRun run = katalogToolAlone({description, rowsFile, QStringLiteral("--pdf"), pdf});
+        EXPECT_TRUE(run.finished && run.exitCode == 0) << run.err.toStdString();
+        EXPECT_EQ(run.err.toStdString(), "");
+        return renderPages(pdf, dir.filePath(QStringLiteral("strona%1-").arg(report)));
+    }
+
+    QTemporaryDir dir;
+};
+
+// The demo's copies table: codes in cells between vertical lines, an odd number among them. Every
+// code is read from the page as printed, and the table stands between the description's margins
+// (20 mm left, 10 mm right), not the defaults.
+TEST_F(DemoReportPdf, TheCopiesTableScansFromThePageBetweenItsMargins)
+{
+    QByteArray rows;
+    const char *codes[] = {"20000001", "20000008", "12345", "20000031", "30000902"};
+    int n = 0;
+    for (const char *code : codes) {
+        ++n;
+        rows += "&egz=" + QByteArray(code) + "&syg=QA76.73.P22 W35 2000&lok=Czytelnia&tyt=Programming Perl, tom " + QByteArray::number(n)
+                + "&lp=" + QByteArray::number(n) + "&kod=" + QByteArray(code) + "&bez_syg=&razem=5&zsyg=100&zakres=\n";
+    }
+    const QStringList pages = print(4, rows);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(scanned(pages.first()),
+              (QStringList{u"I2/5:012345"_s, u"I2/5:20000001"_s, u"I2/5:20000008"_s, u"I2/5:20000031"_s, u"I2/5:30000902"_s}));
+    // The header's boxes run from the left margin to the right one.
+    const QImage page(pages.first());
+    ASSERT_FALSE(page.isNull());
+    const double top = 15 * kDotsPerMillimetre;
+    const double unit = (210 - 20 - 10) * kDotsPerMillimetre / 760;
+    const auto [left, right] = darkColumns(page, int(top + 90 * unit));
+    EXPECT_NEAR(left, 20 * kDotsPerMillimetre, 4);
+    EXPECT_NEAR(right, (210 - 10) * kDotsPerMillimetre, 4);
+}
+
+// The demo's labels are 50 mm wide, one a page, 3 mm from the page's left edge; their three codes
+// (Interleaved 2 of 5, EAN-8 and Code 128 C side by side) read from the page.
+TEST_F(DemoReportPdf, LabelsAreTheirWidthAndTheirCodesScan)
+{
+    const QStringList pages = print(7, "&egz=20000008&syg=QA76.73.P22 W35 2000&tyt=Programming Perl&kod=20000008&ean8=2000008\n"
+                                       "&egz=12345&syg=PN1998&tyt=3 Filme&kod=12345&ean8=2000035\n");
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(scanned(pages[0]), (QStringList{u"CODE-128:20000008"_s, u"EAN-8:20000080"_s, u"I2/5:20000008"_s}));
+    EXPECT_EQ(scanned(pages[1]), (QStringList{u"CODE-128:012345"_s, u"EAN-8:20000356"_s, u"I2/5:012345"_s}));
+    // The frame (BOX 0 0 400 250) is the label: 50 mm wide from the 3 mm margin, at any height
+    // through it.
+    const QImage page(pages[0]);
+    ASSERT_FALSE(page.isNull());
+    const double unit = 50 * kDotsPerMillimetre / 400;
+    for (const double y : {20.0, 125.0, 245.0}) {
+        const auto [left, right] = darkColumns(page, int(3 * kDotsPerMillimetre + y * unit));
+        EXPECT_NEAR(left, 3 * kDotsPerMillimetre, 3) << y;
+        EXPECT_NEAR(right - left, 50 * kDotsPerMillimetre, 4) << y;
+    }
+    EXPECT_EQ(darkColumns(page, int(3 * kDotsPerMillimetre + 260 * unit)).first, -1); // nothing under the label
+}
+
+// The demo's copy cards: the record's Code 39 stands between the card's vertical rule and its
+// frame, and reads from the page as printed with the Code 128 and EAN-13 codes beside it.
+TEST_F(DemoReportPdf, CopyCardsCodesScanFromThePage)
+{
+    const QStringList pages = print(6, "&egz=20000008&syg=QA76.73.P22 W35 2000&lok=Czytelnia&rek=U8&tyt=Programming Perl&aut=Wall, Larry"
+                                       "&wyd=Sebastopol 2000&has=Perl&uw=&isbn=0596000278&ean=978059600027&ile=2\n"
+                                       "*&egz=20000009&syg=QA76.73.P22 W35 2000&lok=Magazyn&rek=U19&tyt=Programming Perl&aut=Wall, Larry"
+                                       "&wyd=Sebastopol 2000&has=&uw=&isbn=&ean=&ile=2\n");
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(scanned(pages.first()), (QStringList{u"CODE-128:20000008"_s, u"CODE-128:20000009"_s, u"CODE-39:U19"_s,
+                                                   u"CODE-39:U8"_s, u"EAN-13:9780596000271"_s}));
 }
 
 TEST(ReportToolCsv, PythonsCsvModuleReadsHeadingAndRows)

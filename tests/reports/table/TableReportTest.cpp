@@ -73,6 +73,46 @@ TEST(ReportDescriptionTest, ReadsTheReportLineAndTheSectionsInOrder)
     EXPECT_EQ(d.lines.last(), QStringLiteral("[END]")); // what follows "[END]" is no part of it
 }
 
+// Options glued to their keyword, as the catalogue's label and table layouts write them, read the
+// same as options standing apart.
+TEST(ReportDescriptionTest, ReadsOptionsGluedToTheirKeywords)
+{
+    const ReportDescription labels = describe(QStringLiteral(
+        "[REPORT 400 ALIGN=WIDTH 50 ORIENTATION=PORTRAIT LEFT=3 RIGHT=4 TOP=6 BOTTOM=7]\n[LINE 250]\n[END]"));
+    EXPECT_EQ(labels.width, 400);
+    EXPECT_EQ(labels.align, ReportAlign::Width);
+    EXPECT_EQ(labels.alignNumber, 50);
+    EXPECT_EQ(labels.orientation, ReportOrientation::Portrait);
+    EXPECT_EQ(labels.margins.left, 3);
+    EXPECT_EQ(labels.margins.right, 4);
+    EXPECT_EQ(labels.margins.top, 6);
+    EXPECT_EQ(labels.margins.bottom, 7);
+
+    const ReportDescription cards = describe(QStringLiteral("[REPORT 1000 ALIGN=CONST 2 ORIENTATION=LANDSCAPE LEFT=x]\n[END]"));
+    EXPECT_EQ(cards.align, ReportAlign::Const);
+    EXPECT_EQ(cards.constRows(), 2);
+    EXPECT_EQ(cards.orientation, ReportOrientation::Landscape);
+    EXPECT_EQ(cards.margins.left, 15); // not a number: the default stays
+}
+
+TEST(ReportDescriptionTest, NumbersOfADescription)
+{
+    const struct {
+        const char *word;
+        double value;
+        bool ok;
+    } cases[] = {
+        {"120", 120, true},   {"-3", -3, true},      {"0", 0, true},         {"2.5", 2.5, true},  {"3,5", 3.5, true},
+        {"999999", 999999, true}, {"1234567", 1e6, true}, {"-2000000", -1e6, true}, {"", 0, false}, {"-", 0, false},
+        {"12a", 0, false},    {"inf", 0, false},     {"nan", 0, false},      {"&kod", 0, false},  {"+7", 7, true},
+    };
+    for (const auto &c : cases) {
+        bool ok = !c.ok;
+        EXPECT_EQ(reportNumber(QString::fromLatin1(c.word), &ok), c.value) << c.word;
+        EXPECT_EQ(ok, c.ok) << c.word;
+    }
+}
+
 TEST(ReportDescriptionTest, MissingSectionsHaveNoHeightAndAMissingEndIsReported)
 {
     struct Case {
@@ -90,8 +130,9 @@ TEST(ReportDescriptionTest, MissingSectionsHaveNoHeightAndAMissingEndIsReported)
         const ReportDescription d = describe(QString::fromUtf8(c.text), &problem);
         EXPECT_EQ(d.complete, c.complete) << c.text;
         EXPECT_EQ(problem.isEmpty(), c.complete) << c.text;
-        if (!c.complete)
+        if (!c.complete) {
             EXPECT_EQ(problem, QStringLiteral("Błąd opisu zestawienia (spodziewane [END])"));
+        }
     }
     EXPECT_EQ(describe(QStringLiteral("[LINE 10]\n[END]")).header.height, 0);
 }
@@ -410,7 +451,8 @@ TEST(TableReportSaversTest, CsvTabAndSrpBytes)
     EXPECT_EQ(ReportFileForms::csv(report), QByteArray("a;b;c\r\n"
                                                       "\"\xA3\xF3\x64\x9F\";\"'x'\";\"A&B\"\r\n"
                                                       "\"?\";\"\";\"a\tb\"\r\n"));
-    EXPECT_EQ(ReportFileForms::tab(report), QByteArray("\xA3\xF3\x64\x9F\t\"x\"\tA&B\r\n"
+    EXPECT_EQ(ReportFileForms::tab(report), QByteArray("a\tb\tc\r\n"
+                                                      "\xA3\xF3\x64\x9F\t\"x\"\tA&B\r\n"
                                                       "?\t\ta b\r\n"));
     EXPECT_EQ(ReportFileForms::srp(report), QByteArray("[REPORT 100]\r\n[HEADER 5]\r\nTEXT &naglowek 0 0\r\n[LINE 10]\r\n"
                                                       "TEXT &a#_&b 0 0\r\nBOX 0 0 10 10\r\nTEXT &c 50 0\r\n[END]\r\n"
