@@ -234,7 +234,8 @@ def offer_client_config(path: Path, args: argparse.Namespace, servers: Servers) 
         print(f"cannot write the client configuration {path}: {exc}", file=sys.stderr)
         return
     print(f"{'wrote' if written else 'kept'} the client configuration {path}; open the client "
-          f"on it with: katalog {path} -login={clientconfig.DEMO_USER}/{clientconfig.DEMO_USER}",
+          f"on it with: KATALOG_PASSWORD={clientconfig.DEMO_USER} katalog {path} "
+          f"-login={clientconfig.DEMO_USER}",
           file=sys.stderr, flush=True)
 
 
