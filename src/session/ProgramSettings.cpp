@@ -108,6 +108,10 @@ ProgramSettings ProgramSettings::read(const TMultiIniFile &ini, const QString &p
                                               ini.readInteger(Key::tcp, QStringLiteral("timout"), 0));
     s.logConnection = ini.readBool(Key::tcp, QStringLiteral("logtrans"), false);
 
+    for (const TIniEntry &entry : ini.readSectionValues(QStringLiteral("PROGRAMY_ZEWNETRZNE")))
+        if (const QString program = ini.expand(entry.value).trimmed(); !program.isEmpty())
+            s.outsidePrograms << program;
+
     s.checkForUpdate = ini.readBool(Key::update, QStringLiteral("check"), true);
     s.updateServiceAddress = ini.readString(Key::update, QStringLiteral("adres"));
     s.updateAuthorisationKey = ini.readString(Key::update, QStringLiteral("klucz"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -91,6 +92,9 @@ public:
     // "TCP"
     int keepAliveIntervalMs = kDefaultKeepAliveMs; // from "timeout" (s) or else "timout" (ms)
     bool logConnection = false; // "logtrans"
+    // "PROGRAMY_ZEWNETRZNE": every value (expanded), the programs an entry's "@" action may start
+    // (read only; OutsidePrograms of the browsing library keeps the list for the windows).
+    QStringList outsidePrograms;
     // "UPDATE"
     bool checkForUpdate = true;       // "check"
     QString updateServiceAddress;     // "adres": where the update service is (deployment setting)
