@@ -94,6 +94,9 @@ def build_parser() -> argparse.ArgumentParser:
     p.add_argument("--plain-params", action="store_true",
                    help="leave the catalogue's own parameters (rekordy, formularze, "
                         "struktura, ...) out of the parameter string")
+    p.add_argument("--report-file-pattern", default="", metavar="PATTERN",
+                   help="hostile: the PLIK reports name this file pattern (e.g. katalog.ini) "
+                        "instead of their own")
     p.add_argument("--quiet", action="store_true", help="log warnings and errors only")
     p.add_argument("--client-config", default=None, metavar="FILE",
                    help="write a katalog configuration listing the catalogues served here into "
@@ -131,7 +134,7 @@ def config_from_args(args: argparse.Namespace) -> ServerConfig:
         edition=args.edition, message=args.message, extra_params=list(args.param),
         faults=Faults.of(*args.fault, commands=tuple(args.fault_on), times=args.fault_times),
         catalogue_params=not args.plain_params, transfer_keys=not args.no_transfer_key,
-        fixed_key=args.transfer_key)
+        fixed_key=args.transfer_key, report_file_pattern=args.report_file_pattern)
     config.parameter_string()  # refuses bad types and values before listening
     return config
 
