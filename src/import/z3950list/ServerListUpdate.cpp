@@ -75,6 +75,9 @@ QByteArray ServerListUpdate::mergedList(const QByteArray &accepted, const QByteA
         const bool server = Z3950ServerList::isServerSection(section);
         if (server && here.value(section, marker).value_or(QString()) == QStringLiteral("1"))
             continue; // brought by an earlier update, no longer on the service's list
+        // A name no INI file can hold (a line break inside it) is no section anyone can use.
+        if (!IniDocument::isWritableSection(section))
+            continue;
         QStringList copied; // the first occurrence of a key is the one that counts
         for (const TIniEntry &entry : here.entries(section)) {
             if (copied.contains(IniDocument::folded(entry.key)))
@@ -84,7 +87,7 @@ QByteArray ServerListUpdate::mergedList(const QByteArray &accepted, const QByteA
         }
         if (!merged.hasSection(section)) // a section with no keys at all
             merged.setValue(section, QStringLiteral("nazwa"), here.value(section, QStringLiteral("nazwa")).value_or(QString()));
-        if (server && keptHere)
+        if (server && keptHere && merged.hasSection(section))
             *keptHere << section;
     }
     return IniText::encode(merged.toText(), decoded.encoding).bytes;

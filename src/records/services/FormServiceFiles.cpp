@@ -40,7 +40,8 @@ void FormServiceFiles::allow(const QString &fileName)
 std::optional<QString> FormServiceFiles::permitted(const QString &fileName) const
 {
     const QString name = fileName.trimmed();
-    if (name.isEmpty())
+    // A NUL would end the name early in the file system: no such name is a file.
+    if (name.isEmpty() || name.contains(QChar(0)))
         return std::nullopt;
     QString absolute = QDir::fromNativeSeparators(name);
     if (QFileInfo(absolute).isRelative()) {

@@ -531,8 +531,10 @@ TEST_F(Services, FilesOutsideTheWorkingFolderAreRefused)
     write(outside, "tajne\n");
     ASSERT_TRUE(QFile::link(elsewhere.path(), inFolder(QStringLiteral("link"))));
     const QString escaped = folder.path() + QStringLiteral("/../") + QFileInfo(elsewhere.path()).fileName() + QStringLiteral("/tajne.txt");
+    // A name with a NUL in it would be cut short by the file system: "a.txt" then "/../x".
+    const QString withNul = QStringLiteral("a.txt") + QChar(0) + QStringLiteral("/../tajne.txt");
     for (const QString &name : {outside, QStringLiteral("../tajne.txt"), QStringLiteral("link/tajne.txt"), escaped,
-                                QStringLiteral("/etc/passwd"), folder.path()}) {
+                                QStringLiteral("/etc/passwd"), folder.path(), withNul}) {
         messages.clear();
         EXPECT_EQ(ask(QStringLiteral("FO|") + name), QString()) << name.toStdString();
         EXPECT_EQ(ask(QStringLiteral("FT|") + name), QString()) << name.toStdString();
