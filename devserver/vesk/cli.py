@@ -97,6 +97,9 @@ def build_parser() -> argparse.ArgumentParser:
     p.add_argument("--report-file-pattern", default="", metavar="PATTERN",
                    help="hostile: the PLIK reports name this file pattern (e.g. katalog.ini) "
                         "instead of their own")
+    p.add_argument("--hostile-link", default="", metavar="ACTION",
+                   help="hostile: every record's footer carries a link with this action "
+                        "(for example @sh|-c x)")
     p.add_argument("--quiet", action="store_true", help="log warnings and errors only")
     p.add_argument("--client-config", default=None, metavar="FILE",
                    help="write a katalog configuration listing the catalogues served here into "
@@ -129,6 +132,9 @@ def build_parser() -> argparse.ArgumentParser:
 
 
 def config_from_args(args: argparse.Namespace) -> ServerConfig:
+    if args.hostile_link:
+        from .catalogue import display
+        display.HOSTILE_LINK = args.hostile_link
     config = ServerConfig(
         port=args.port, utf8=not args.ansi, db_type=args.db_type, version=args.version,
         edition=args.edition, message=args.message, extra_params=list(args.param),
