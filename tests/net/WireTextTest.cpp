@@ -141,15 +141,17 @@ TEST(WireUtf8, EncodesEachCodeUnitOnItsOwn)
     }
 }
 
+// Bytes and the text they decode to.
+struct DecodedCase {
+    const char *name;
+    QByteArray bytes;
+    QString text;
+};
+const QString bad(QChar(0xFFFD));
+
 TEST(WireUtf8, ReadsMalformedInputSafely)
 {
-    struct Case {
-        const char *name;
-        QByteArray bytes;
-        QString text;
-    };
-    const QString bad(QChar(0xFFFD));
-    const Case cases[] = {
+    const DecodedCase cases[] = {
         {"standard_four_byte_sequence", hex("f09f9880"), QStringLiteral("\U0001F600")},
         {"stray_continuation", hex("61 80 62"), QStringLiteral("a") + bad + QStringLiteral("b")},
         {"truncated_two_byte_at_end", hex("61c4"), QStringLiteral("a") + bad},
@@ -159,7 +161,7 @@ TEST(WireUtf8, ReadsMalformedInputSafely)
         {"four_byte_beyond_unicode", hex("f4908080"), bad},
         {"lone_lead_at_end", hex("f0"), bad},
     };
-    for (const Case &c : cases)
+    for (const DecodedCase &c : cases)
         EXPECT_EQ(WireUtf8::decode(c.bytes), c.text) << c.name;
 }
 
@@ -168,13 +170,7 @@ TEST(WireUtf8, ReadsMalformedInputSafely)
 // The file import reads with the same decoder and must agree byte for byte.
 TEST(WireUtf8, MalformedSequencesNeverBecomeRealCharacters)
 {
-    struct Case {
-        const char *name;
-        QByteArray bytes;
-        QString text;
-    };
-    const QString bad(QChar(0xFFFD));
-    const Case cases[] = {
+    const DecodedCase cases[] = {
         // C0 and C1 begin nothing (their forms are all overlong); the 80 after them is stray.
         {"overlong_nul", hex("c0 80"), bad + bad},
         {"overlong_slash_two_bytes", hex("c0 af"), bad + bad},
@@ -202,7 +198,7 @@ TEST(WireUtf8, MalformedSequencesNeverBecomeRealCharacters)
         {"nonchar_ffff_is_valid", hex("efbfbf"), QStringLiteral("\uffff")},
         {"replacement_itself", hex("efbfbd"), bad},
     };
-    for (const Case &c : cases) {
+    for (const DecodedCase &c : cases) {
         EXPECT_EQ(WireUtf8::decode(c.bytes), c.text) << c.name;
         EXPECT_EQ(WireUtf8::decode(c.bytes, WireUtf8::LongForms::ConsumedWhole), c.name == std::string("lead_f5") ? bad : c.text)
             << c.name;
@@ -211,7 +207,6 @@ TEST(WireUtf8, MalformedSequencesNeverBecomeRealCharacters)
 
 TEST(WireUtf8, OldLongFormsAreConsumedWholeOnlyWhenAsked)
 {
-    const QString bad(QChar(0xFFFD));
     EXPECT_EQ(WireUtf8::decode(hex("f8 88 80 80 80 61")), QString(5, QChar(0xFFFD)) + QStringLiteral("a"));
     EXPECT_EQ(WireUtf8::decode(hex("f8 88 80 80 80 61"), WireUtf8::LongForms::ConsumedWhole), bad + QStringLiteral("a"));
     EXPECT_EQ(WireUtf8::decode(hex("fc 84 80 80 80 80 61"), WireUtf8::LongForms::ConsumedWhole), bad + QStringLiteral("a"));

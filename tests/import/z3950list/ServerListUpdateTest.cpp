@@ -198,6 +198,15 @@ TEST(ServerListUpdate, AcceptedListNeedsAServerSection)
 
 namespace {
 
+// "Aktualizacja" of a list in the folder from the development server's update service.
+ServerListUpdateRequest requestTo(const DevServerProcess &server, const QTemporaryDir &dir)
+{
+    ServerListUpdateRequest request;
+    request.address = ServerListUpdate::defaultAddress(QStringLiteral("http://127.0.0.1:%1/").arg(server.updatePort()));
+    request.listFile = dir.filePath(QStringLiteral("z3950.ini"));
+    return request;
+}
+
 // The development server's update service, over plain HTTP with its key, as "Aktualizacja" asks.
 TEST(ServerListUpdate, FromTheDevelopmentServersUpdateService)
 {
@@ -206,9 +215,7 @@ TEST(ServerListUpdate, FromTheDevelopmentServersUpdateService)
                              QStringLiteral("klucz-testowy")});
     ASSERT_TRUE(server.start()) << server.log().toStdString();
     QTemporaryDir dir;
-    ServerListUpdateRequest request;
-    request.address = ServerListUpdate::defaultAddress(QStringLiteral("http://127.0.0.1:%1/").arg(server.updatePort()));
-    request.listFile = dir.filePath(QStringLiteral("z3950.ini"));
+    ServerListUpdateRequest request = requestTo(server, dir);
 
     // Without the key the service says no, and nothing is written.
     ServerListUpdateResult result = ServerListUpdate::run(request);
@@ -279,9 +286,7 @@ TEST(ServerListUpdate, AHugeListIsRefusedWhileItArrives)
                              QStringLiteral("huge-list")});
     ASSERT_TRUE(server.start()) << server.log().toStdString();
     QTemporaryDir dir;
-    ServerListUpdateRequest request;
-    request.address = ServerListUpdate::defaultAddress(QStringLiteral("http://127.0.0.1:%1/").arg(server.updatePort()));
-    request.listFile = dir.filePath(QStringLiteral("z3950.ini"));
+    const ServerListUpdateRequest request = requestTo(server, dir);
     QFile old(request.listFile);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write(kOldList);
