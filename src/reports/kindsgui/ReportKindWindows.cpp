@@ -44,12 +44,15 @@ std::function<bool(const QString &)> &fileOpener()
     return open;
 }
 
+QString askWhereToSave(const QString &suggested, QWidget *parent)
+{
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Zapisz zestawienie"), suggested,
+                                        QStringLiteral("Wszystkie pliki (*)"));
+}
+
 ReportKindWindows::SaveChooser &saveChooser()
 {
-    static ReportKindWindows::SaveChooser choose = [](const QString &suggested, QWidget *parent) {
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Zapisz zestawienie"), suggested,
-                                            QStringLiteral("Wszystkie pliki (*)"));
-    };
+    static ReportKindWindows::SaveChooser choose = askWhereToSave;
     return choose;
 }
 
@@ -102,7 +105,7 @@ bool saveAndOpen(const ReportKindWindows::Report &report, const ReportKindWindow
 
 void setSaveChooser(SaveChooser choose)
 {
-    saveChooser() = std::move(choose);
+    saveChooser() = choose ? std::move(choose) : SaveChooser(askWhereToSave);
 }
 
 void setPresenter(std::function<void(QDialog *)> present)

@@ -49,7 +49,7 @@ void setLabelStarter(LabelHandOver::Starter start);
 void setFileOpener(std::function<bool(const QString &)> open);
 // Where a "PLIK" report is saved: asked with the suggested path (the folder used last, else the
 // working folder, and the report's file name); empty when the user does not save it. A save
-// dialog unless set.
+// dialog unless set (an empty chooser sets the dialog back).
 using SaveChooser = std::function<QString(const QString &suggested, QWidget *parent)>;
 void setSaveChooser(SaveChooser choose);
 

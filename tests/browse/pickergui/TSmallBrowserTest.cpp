@@ -61,7 +61,7 @@ protected:
 
     static void open(vesk_files &target, int port)
     {
-        target.open({QStringLiteral("127.0.0.1"), port, {}, true, QString(), {}, {}, true});
+        target.open({QStringLiteral("127.0.0.1"), port, {}, true, QString(), {}, {}, true, 0, {}});
         ASSERT_TRUE(target.ready()) << target.errorText().toStdString();
         ASSERT_EQ(target.client()->Login(QStringLiteral("katalog"), QStringLiteral("katalog"), QString()), QString());
     }
