@@ -52,7 +52,7 @@ void OpenWithStructureText(benchmark::State &state)
 {
     for (auto _ : state) {
         vesk_files catalogue;
-        catalogue.open({QStringLiteral("127.0.0.1"), server().port(), {}, true, QString(), {}, {}, true});
+        catalogue.open({QStringLiteral("127.0.0.1"), server().port(), {}, true, QString(), {}, {}, true, 0, {}});
         if (!catalogue.ready())
             state.SkipWithError("the catalogue did not open");
     }
@@ -62,7 +62,7 @@ void OpenByWalkingLegacyIndexes(benchmark::State &state)
 {
     for (auto _ : state) {
         vesk_files catalogue;
-        catalogue.open({QStringLiteral("127.0.0.1"), server().legacyPort(), {}, true, QString(), {}, {}, true});
+        catalogue.open({QStringLiteral("127.0.0.1"), server().legacyPort(), {}, true, QString(), {}, {}, true, 0, {}});
         if (!catalogue.ready())
             state.SkipWithError("the legacy catalogue did not open");
     }

@@ -45,7 +45,7 @@ Setup &setup()
     static Setup s;
     static const bool ready = [] {
         Messages::setPresenter(std::make_shared<Silent>());
-        s.catalogue.open({QStringLiteral("127.0.0.1"), benchServer().port(), {}, false, QString(), {}, {}, true});
+        s.catalogue.open({QStringLiteral("127.0.0.1"), benchServer().port(), {}, false, QString(), {}, {}, true, 0, {}});
         if (!s.catalogue.ready()
             || !s.catalogue.client()->Login(QStringLiteral("katalog"), QStringLiteral("katalog"), QString()).isEmpty())
             throw std::runtime_error("cannot log in to the development server");

@@ -152,7 +152,7 @@ BENCHMARK(WalkAsJob)->Unit(benchmark::kMillisecond)->Iterations(20);
 void ServerRoundTrips(benchmark::State &state)
 {
     vesk_files catalogue;
-    catalogue.open({QStringLiteral("127.0.0.1"), benchServer().port(), {}, true, QString(), {}, {}, true});
+    catalogue.open({QStringLiteral("127.0.0.1"), benchServer().port(), {}, true, QString(), {}, {}, true, 0, {}});
     if (!catalogue.ready() || !catalogue.client()->Login(QStringLiteral("admin"), QStringLiteral("admin"), QString()).isEmpty()) {
         state.SkipWithError("no development server");
         return;

@@ -22,7 +22,7 @@ vesk_files &catalogue()
 {
     static vesk_files opened;
     if (!opened.ready()) {
-        opened.open({QStringLiteral("127.0.0.1"), benchServer().port(), {}, true, QString(), {}, {}, true});
+        opened.open({QStringLiteral("127.0.0.1"), benchServer().port(), {}, true, QString(), {}, {}, true, 0, {}});
         if (opened.ready())
             opened.client()->Login(QStringLiteral("katalog"), QStringLiteral("katalog"), QString());
     }

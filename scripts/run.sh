@@ -112,7 +112,7 @@ fi
 trap 'kill $second_pid ${z3950_pids[*]:-} $cups_pid 2>/dev/null || true' EXIT
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display: the client stays closed. With one: $build/src/app/katalog/katalog $demo/katalog.ini -login=katalog/katalog"
+    echo "No display: the client stays closed. With one: KATALOG_PASSWORD=katalog $build/src/app/katalog/katalog $demo/katalog.ini -login=katalog"
     "${server[@]}"
     exit
 fi
@@ -123,4 +123,6 @@ for _ in $(seq 50); do
     "$tool" ping "127.0.0.1:$port" >/dev/null 2>&1 && break
     sleep 0.2
 done
-"$build/src/app/katalog/katalog" "$demo/katalog.ini" -login=katalog/katalog
+# The password goes in the environment, which only this user can read, not on the command line,
+# which every user of the machine sees.
+KATALOG_PASSWORD=katalog "$build/src/app/katalog/katalog" "$demo/katalog.ini" -login=katalog

@@ -183,7 +183,7 @@ class MoreServersTest(unittest.TestCase):
 
             ports, err = run_once()
             self.assertIn(f"wrote the client configuration {config}", err)
-            self.assertIn(f"katalog {config} -login=katalog/katalog", err)
+            self.assertIn(f"KATALOG_PASSWORD=katalog katalog {config} -login=katalog", err)
             ini = configparser.ConfigParser(interpolation=None)
             ini.read(config, encoding="utf-8")
             self.assertEqual(ini["HISTORIA"]["id"], "KATALOG1")

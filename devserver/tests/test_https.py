@@ -272,6 +272,41 @@ class FaultTest(unittest.TestCase):
         kind, text = c.exchange(*download)[3][0]["data"]["results"][0]
         self.assertEqual((kind, base64.b64decode(text)), (2, b"U8\r\n"))
 
+    def test_hostile_modes(self):
+        ping = ("Ping", [0, 254], [2, "x"])
+        # stall: the request stays unanswered; only the client's own time-out ends the wait
+        c = self.front(https.STALL, codes=(254,))
+        self.assertEqual(c.exchange(*HELLO)[3][0]["status"], 200)     # other codes as usual
+        c.conn.timeout = 1.5
+        c.conn.sock.settimeout(1.5)
+        with self.assertRaises((TimeoutError, socket.timeout)):
+            c.exchange(*ping)
+        # gzip-bomb: a small body that unpacks to BOMB_BYTES zeros
+        c = self.front(https.GZIP_BOMB)
+        c.conn.request("POST", "/", json.dumps({"exec": ["veskLegacyProtocol", ["", "Ping",
+                                                [[0, 254], [2, "x"]]]]}).encode("ascii"),
+                       {"Content-Type": "application/json"})
+        response = c.conn.getresponse()
+        packed = response.read()
+        self.assertEqual(response.getheader("Content-Encoding"), "gzip")
+        self.assertLess(len(packed), 1 << 20)
+        self.assertEqual(len(gzip.decompress(packed)), https.BOMB_BYTES)
+        # huge-body: announced and sent in full to a client that reads it all
+        c = self.front(https.HUGE_BODY)
+        c.conn.request("POST", "/", json.dumps({"exec": ["veskLegacyProtocol", ["", "Ping",
+                                                [[0, 254], [2, "x"]]]]}).encode("ascii"),
+                       {"Content-Type": "application/json"})
+        response = c.conn.getresponse()
+        self.assertEqual(int(response.getheader("Content-Length")), https.HUGE_BYTES)
+        self.assertEqual(len(response.read()), https.HUGE_BYTES)
+
+    def test_a_huge_z3950_list(self):
+        c = self.front(https.HUGE_LIST)
+        status, _, body = c.get("/configuration/z3950.ini")
+        self.assertEqual(status, 200)
+        self.assertGreaterEqual(len(body), https.HUGE_LIST_BYTES)
+        self.assertIn(b"\r\n[SERWER1]\r\n", body)
+
     def test_limited_to_command_codes(self):
         c = self.front(https.BAD_STATUS, codes=(254,))
         self.assertEqual(c.exchange(*HELLO)[3][0]["status"], 200)

@@ -174,6 +174,13 @@ class DisplayTest(unittest.TestCase):
                             ("A13", f"{ESC}CR{SUB}Hasło osobowe A13{ESC}C0{SUB}")):
             with self.subTest(key=key):
                 self.assertTrue(describe(self.cat, self.cat.record(key), 1).endswith(footer))
+        # --hostile-link: the footer carries a link with the action asked for
+        d.HOSTILE_LINK = "@sh|-c x"
+        try:
+            self.assertTrue(describe(self.cat, self.cat.record("U9"), 1).endswith(
+                f"{ESC}CG{SUB}Książka U9{ESC}C0{SUB} {ESC}L@sh|-c x||uruchom{SUB}"))
+        finally:
+            d.HOSTILE_LINK = ""
 
     def test_the_demonstration_format_uses_every_command(self):
         self.assertIn((d.DEMO, "Opis demonstracyjny", "prezentacja"), d.FORMATS)

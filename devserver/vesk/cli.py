@@ -94,6 +94,12 @@ def build_parser() -> argparse.ArgumentParser:
     p.add_argument("--plain-params", action="store_true",
                    help="leave the catalogue's own parameters (rekordy, formularze, "
                         "struktura, ...) out of the parameter string")
+    p.add_argument("--report-file-pattern", default="", metavar="PATTERN",
+                   help="hostile: the PLIK reports name this file pattern (e.g. katalog.ini) "
+                        "instead of their own")
+    p.add_argument("--hostile-link", default="", metavar="ACTION",
+                   help="hostile: every record's footer carries a link with this action "
+                        "(for example @sh|-c x)")
     p.add_argument("--quiet", action="store_true", help="log warnings and errors only")
     p.add_argument("--client-config", default=None, metavar="FILE",
                    help="write a katalog configuration listing the catalogues served here into "
@@ -126,12 +132,15 @@ def build_parser() -> argparse.ArgumentParser:
 
 
 def config_from_args(args: argparse.Namespace) -> ServerConfig:
+    if args.hostile_link:
+        from .catalogue import display
+        display.HOSTILE_LINK = args.hostile_link
     config = ServerConfig(
         port=args.port, utf8=not args.ansi, db_type=args.db_type, version=args.version,
         edition=args.edition, message=args.message, extra_params=list(args.param),
         faults=Faults.of(*args.fault, commands=tuple(args.fault_on), times=args.fault_times),
         catalogue_params=not args.plain_params, transfer_keys=not args.no_transfer_key,
-        fixed_key=args.transfer_key)
+        fixed_key=args.transfer_key, report_file_pattern=args.report_file_pattern)
     config.parameter_string()  # refuses bad types and values before listening
     return config
 
@@ -234,7 +243,8 @@ def offer_client_config(path: Path, args: argparse.Namespace, servers: Servers) 
         print(f"cannot write the client configuration {path}: {exc}", file=sys.stderr)
         return
     print(f"{'wrote' if written else 'kept'} the client configuration {path}; open the client "
-          f"on it with: katalog {path} -login={clientconfig.DEMO_USER}/{clientconfig.DEMO_USER}",
+          f"on it with: KATALOG_PASSWORD={clientconfig.DEMO_USER} katalog {path} "
+          f"-login={clientconfig.DEMO_USER}",
           file=sys.stderr, flush=True)
 
 

@@ -38,6 +38,7 @@ class ServerConfig:
     catalogue_params: bool = False          # declare the catalogue in the parameters
     transfer_keys: bool = True              # a login hands the client a transfer key
     fixed_key: str = ""                     # that key, instead of a random one
+    report_file_pattern: str = ""           # hostile: the PLIK reports name this file instead
 
     def parameter_string(self) -> str:
         """The answer to the parameters request.
@@ -52,7 +53,8 @@ class ServerConfig:
         if self.catalogue_params:
             from .catalogue.structure import parameters
             described = parameters(self.db_type,
-                                   services=bool(getattr(self.catalogue, "services", False)))
+                                   services=bool(getattr(self.catalogue, "services", False)),
+                                   report_file_pattern=self.report_file_pattern)
             pairs += [p for p in described if p[0] != "struktura"]
             tail = [p for p in described if p[0] == "struktura"]
         return params.build(self.db_type, pairs + list(self.extra_params) + tail)

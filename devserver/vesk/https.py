@@ -48,6 +48,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import zlib
 from dataclasses import dataclass
 from http import HTTPStatus
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -80,8 +81,35 @@ NO_RESULTS = "no-results"
 SHORT_RESULTS = "short-results"      # fewer result pairs than the count says
 BLOB_AS_TEXT = "blob-as-text"        # a download as [2, ...] instead of [3, ...]
 ALWAYS_GZIP = "always-gzip"          # gzip every answer, even to "Accept-Encoding: identity"
+# Hostile modes: a server that tries to hang the client or make it take memory without end.
+STALL = "stall"                      # the request is read and never answered
+GZIP_BOMB = "gzip-bomb"              # a small gzip body that unpacks to 64 MiB of zeros
+HUGE_BODY = "huge-body"              # a 64 MiB body (announced in Content-Length, sent in pieces)
+HUGE_LIST = "huge-list"              # GET of the Z39.50 list: 8 MiB (a real list, then comments)
 FAULTS = (STATUS500, OBJECT_TOP, BAD_STATUS, NO_DATA, DATA_NOT_OBJECT, NO_CONNECTION_ID,
-          NO_RESULTS, SHORT_RESULTS, BLOB_AS_TEXT, ALWAYS_GZIP)
+          NO_RESULTS, SHORT_RESULTS, BLOB_AS_TEXT, ALWAYS_GZIP, STALL, GZIP_BOMB, HUGE_BODY,
+          HUGE_LIST)
+HOSTILE = frozenset((STALL, GZIP_BOMB, HUGE_BODY))
+BOMB_BYTES = 64 << 20
+HUGE_BYTES = 64 << 20
+HUGE_LIST_BYTES = 8 << 20
+STALL_SECONDS = 600                  # a stalled request is held at most this long
+
+
+_bomb_lock = threading.Lock()
+_bomb: list[bytes] = []
+
+
+def gzip_bomb() -> bytes:
+    """gzip of BOMB_BYTES zeros (made once, a piece at a time)."""
+    with _bomb_lock:
+        if not _bomb:
+            packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+            piece = bytes(1 << 20)
+            parts = [packer.compress(piece) for _ in range(BOMB_BYTES >> 20)]
+            parts.append(packer.flush())
+            _bomb.append(b"".join(parts))
+        return _bomb[0]
 
 
 class ItemsEnded(ProtocolError):
@@ -359,6 +387,18 @@ class Front:
         results = shape(answer, BLOB_AS_TEXT in faults)
         return self._bend(faults, session.connection_id, results)
 
+    def hostile_faults(self, body: bytes) -> frozenset[str]:
+        """The hostile modes that apply to the request in this body."""
+        hostile = self.settings.faults & HOSTILE
+        if not hostile:
+            return hostile
+        try:
+            _, _, items = parse_request(body)
+        except BadRequest:
+            return frozenset()
+        code = items[0][1] if items and items[0][0] in (CODE, NUMBER) else -1
+        return self._faults(code) & HOSTILE
+
     def _faults(self, code: int) -> frozenset[str]:
         s = self.settings
         if s.fault_commands and code not in s.fault_commands:
@@ -432,6 +472,50 @@ class FrontHandler(BaseHTTPRequestHandler):
     def peer(self) -> str:
         return f"{self.client_address[0]}:{self.client_address[1]}"
 
+    def _stall(self) -> None:
+        """Holds the request unanswered until the client gives up (or STALL_SECONDS pass)."""
+        log.info("[%s %s] stalling", self.server.name, self.client_address[0])
+        self.close_connection = True
+        self.connection.settimeout(1.0)
+        deadline = time.monotonic() + STALL_SECONDS
+        while time.monotonic() < deadline:
+            try:
+                if not self.connection.recv(1024):
+                    return
+            except (TimeoutError, socket.timeout, ssl.SSLWantReadError):
+                continue
+            except OSError:
+                return
+
+    def _send_hostile(self, faults: frozenset[str]) -> bool:
+        """Answers as the hostile modes say; False when none applies."""
+        if STALL in faults:
+            self._stall()
+            return True
+        if GZIP_BOMB in faults:
+            body = gzip_bomb()
+            self.send_response(HTTPStatus.OK)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Encoding", "gzip")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return True
+        if HUGE_BODY in faults:
+            self.close_connection = True
+            self.send_response(HTTPStatus.OK)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(HUGE_BYTES))
+            self.end_headers()
+            piece = b" " * (1 << 20)
+            try:
+                for _ in range(HUGE_BYTES >> 20):
+                    self.wfile.write(piece)
+            except OSError:
+                pass  # the client stopped reading, as it should
+            return True
+        return False
+
     def _send(self, status: int, body: bytes, content_type: str) -> None:
         front = self.server.front
         forced = front is not None and ALWAYS_GZIP in front.settings.faults
@@ -467,6 +551,8 @@ class FrontHandler(BaseHTTPRequestHandler):
             except (OSError, EOFError) as exc:
                 log.warning("[HTTPS %s] bad gzip body: %s", self.peer, exc)
                 body = b""
+        if self._send_hostile(front.hostile_faults(body)):
+            return
         status, doc = front.exchange(body, self.peer)
         self._send(status, jsontext.serialise(doc).encode("ascii"), "application/json")
 
@@ -478,8 +564,14 @@ class FrontHandler(BaseHTTPRequestHandler):
         elif path == update.VERSION_PATH:
             body = update.version_document(settings.client_version).encode("ascii")
             self._send(HTTPStatus.OK, body, "application/json")
+        elif not settings.fault_commands and self._send_hostile(settings.faults & HOSTILE):
+            return  # GETs carry no command code: only modes not limited to some codes apply
         elif path == update.Z3950_PATH:
-            self._send(HTTPStatus.OK, update.z3950_list(), "text/plain; charset=windows-1250")
+            body = update.z3950_list()
+            if HUGE_LIST in settings.faults:
+                filler = b"; " + b"x" * 1021 + b"\r\n"
+                body += filler * ((HUGE_LIST_BYTES - len(body)) // len(filler) + 1)
+            self._send(HTTPStatus.OK, body, "text/plain; charset=windows-1250")
         else:
             self._send(HTTPStatus.NOT_FOUND, b"", "text/plain")
 

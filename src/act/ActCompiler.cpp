@@ -646,6 +646,7 @@ Sections compileEventLines(const QStringList &lines, const QString &fileName, co
 {
     Sections sections;
     Source source(sink);
+    source.setConfined(true);
     qsizetype index = 0;
     while (index < lines.size()) {
         const QString trimmed = lines[index].trimmed();

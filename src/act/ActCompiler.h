@@ -27,7 +27,8 @@ std::shared_ptr<const Program> compileText(const QString &text, const QStringLis
                                            bool listing, const MessageSink &sink);
 
 // Form program files: sections headed "[ENTER pattern]", "[CHANGE …]", "[EXIT …]", "[HELP …]" or
-// "[SHOW …]", each followed by its script.
+// "[SHOW …]", each followed by its script. They come from the server, so their includes are
+// confined to the folder of the file (Source::setConfined).
 Sections compileEventFile(const QString &fileName, const MessageSink &sink);
 Sections compileEventLines(const QStringList &lines, const QString &fileName, const MessageSink &sink);
 

@@ -79,11 +79,36 @@ std::optional<SourceLine> Source::next()
     return std::nullopt;
 }
 
+QString Source::confinementProblem(const Frame &from, const QString &name, const QString &path) const
+{
+    const QString refused = QStringLiteral(": niedozwolona nazwa pliku dołączanego \"") + name + u'"';
+    // The outermost text must be a file for its folder to mean anything.
+    const Frame &outermost = m_frames.front();
+    if (outermost.path.isEmpty() || !QFileInfo(outermost.path).isFile())
+        return from.file + refused;
+    const QString written = QDir::fromNativeSeparators(name);
+    if (QDir::isAbsolutePath(written) || written.startsWith(u'/') || written.contains(u':')
+        || written.split(u'/').contains(QStringLiteral("..")))
+        return from.file + refused;
+    // Links are followed: what counts is where the file really is.
+    const QString base = QFileInfo(QFileInfo(outermost.path).absolutePath()).canonicalFilePath();
+    const QString resolved = canonical(path);
+    if (base.isEmpty() || !resolved.startsWith(base + u'/'))
+        return from.file + refused;
+    return {};
+}
+
 void Source::include(const Frame &from, const QString &name)
 {
     const QString folder = from.path.isEmpty() ? QDir::currentPath() : QFileInfo(from.path).absolutePath();
     const QString path = QDir(folder).filePath(name);
     const QString quoted = u'"' + name + u'"';
+    if (m_confined && !name.isEmpty()) {
+        if (const QString problem = confinementProblem(from, name, path); !problem.isEmpty()) {
+            m_sink(problem);
+            return;
+        }
+    }
     if (name.isEmpty() || !QFileInfo(path).isFile()) {
         m_sink(from.file + QStringLiteral(": brak pliku ") + quoted);
         return;

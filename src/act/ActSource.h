@@ -25,6 +25,12 @@ public:
 
     explicit Source(Sink sink);
 
+    // Scripts the server sends (form programs, the programs of reports and criteria) may include
+    // only files inside the folder of the file they were read from: a name that is absolute or
+    // climbs out with "..", or leads out through a link, is refused with a message, and so is any
+    // include of a text that was never a file. Scripts the user chose themselves are not confined.
+    void setConfined(bool confined) { m_confined = confined; }
+
     // A script file, in the system's 8-bit code page with escapes. False when it cannot be read.
     bool openFile(const QString &fileName);
     // Lines already read, from `start`; `fileName` names them in messages and anchors includes.
@@ -47,7 +53,11 @@ private:
     };
     void include(const Frame &from, const QString &name);
 
+    // Why a confined script may not include the name; empty when it may.
+    QString confinementProblem(const Frame &from, const QString &name, const QString &path) const;
+
     Sink m_sink;
+    bool m_confined = false;
     std::vector<Frame> m_frames;
     qsizetype m_outerPosition = 0;
 };

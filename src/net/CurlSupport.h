@@ -9,8 +9,24 @@
 namespace CurlSupport {
 
 void initialiseOnce();
-// CURLOPT_WRITEFUNCTION appending to the QByteArray given as CURLOPT_WRITEDATA.
-size_t appendBody(char *data, size_t size, size_t count, void *byteArray);
+
+// An answer's body as it comes, up to a limit: the other side decides how much it sends, so the
+// collector stops the transfer (libcurl reports a write error) once the body would pass it.
+struct BodyCollector {
+    QByteArray body;
+    qint64 limit = 0;
+    bool overflowed = false;
+};
+// CURLOPT_WRITEFUNCTION appending to the BodyCollector given as CURLOPT_WRITEDATA.
+size_t appendBody(char *data, size_t size, size_t count, void *collector);
+// "… (ponad N bajtów)": what a body or an unpacked body past its limit is reported as.
+QString tooLargeText(qint64 limit);
+// A wait limit: the transfer ends when no byte has come for this long (libcurl's low-speed rule
+// with one byte a second), like the TCP connection's wait for data. Zero or less: no limit.
+void applyAnswerWait(CURL *curl, int answerWaitMs);
+// The text of a failed transfer: libcurl's own, except a time-out, which reads as the TCP
+// connection's "Przekroczony czas oczekiwania".
+QString failureText(CURLcode result);
 // CURLOPT_HEADERFUNCTION setting the bool given as CURLOPT_HEADERDATA when the answer is gzip.
 size_t noteGzip(char *data, size_t size, size_t count, void *flag);
 // TLS 1.2 or newer, the server's certificate verified unless switched off; `caFile` trusted besides

@@ -14,10 +14,36 @@ void initialiseOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-size_t appendBody(char *data, size_t size, size_t count, void *byteArray)
+size_t appendBody(char *data, size_t size, size_t count, void *collector)
 {
-    static_cast<QByteArray *>(byteArray)->append(data, qsizetype(size * count));
+    auto *into = static_cast<BodyCollector *>(collector);
+    const qint64 bytes = qint64(size * count);
+    if (into->body.size() + bytes > into->limit) {
+        into->overflowed = true;
+        return 0; // libcurl ends the transfer with a write error
+    }
+    into->body.append(data, qsizetype(bytes));
     return size * count;
+}
+
+QString tooLargeText(qint64 limit)
+{
+    return QStringLiteral("Odpowiedź jest za duża (ponad ") + QString::number(limit) + QStringLiteral(" bajtów)");
+}
+
+void applyAnswerWait(CURL *curl, int answerWaitMs)
+{
+    if (answerWaitMs <= 0)
+        return;
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long((answerWaitMs + 999) / 1000));
+}
+
+QString failureText(CURLcode result)
+{
+    if (result == CURLE_OPERATION_TIMEDOUT)
+        return QStringLiteral("Przekroczony czas oczekiwania");
+    return QString::fromUtf8(curl_easy_strerror(result));
 }
 
 size_t noteGzip(char *data, size_t size, size_t count, void *flag)
@@ -39,8 +65,10 @@ void applyTls(CURL *curl, const QByteArray &caFile, bool verifyPeer)
 
 } // namespace CurlSupport
 
-std::optional<QByteArray> Gunzip(const QByteArray &packed)
+std::optional<QByteArray> Gunzip(const QByteArray &packed, qint64 maximum, bool *tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     z_stream stream{};
     if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
         return std::nullopt;
@@ -53,7 +81,17 @@ std::optional<QByteArray> Gunzip(const QByteArray &packed)
         stream.next_out = reinterpret_cast<Bytef *>(chunk);
         stream.avail_out = sizeof chunk;
         status = inflate(&stream, Z_NO_FLUSH);
-        out.append(chunk, qsizetype(sizeof chunk - stream.avail_out));
+        const qint64 produced = qint64(sizeof chunk - stream.avail_out);
+        if (out.size() + produced > maximum) {
+            inflateEnd(&stream);
+            if (tooLarge)
+                *tooLarge = true;
+            return std::nullopt;
+        }
+        out.append(chunk, qsizetype(produced));
+        // Input left but nothing produced and nothing consumed would loop for ever.
+        if (status == Z_BUF_ERROR)
+            break;
     }
     inflateEnd(&stream);
     if (status != Z_STREAM_END)
@@ -67,7 +105,8 @@ std::optional<HttpGetAnswer> HttpGet(const HttpGetRequest &request, QString *err
     CURL *curl = curl_easy_init();
     if (!curl)
         return std::nullopt;
-    HttpGetAnswer answer;
+    CurlSupport::BodyCollector collected;
+    collected.limit = request.maximumBodyBytes;
     bool gzipped = false;
     curl_slist *headers = nullptr;
     for (const auto &[name, value] : request.headers)
@@ -77,31 +116,37 @@ std::optional<HttpGetAnswer> HttpGet(const HttpGetRequest &request, QString *err
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CurlSupport::appendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &collected);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, CurlSupport::noteGzip);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &gzipped);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(request.connectTimeoutMs) * 10);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // Only what was asked for: no redirection to another address or scheme.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     CurlSupport::applyTls(curl, caFile, request.verifyPeer);
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
-    if (result != CURLE_OK) {
+    const auto failed = [errorText](const QString &text) {
         if (errorText)
-            *errorText = QString::fromUtf8(curl_easy_strerror(result));
+            *errorText = text;
         return std::nullopt;
-    }
+    };
+    if (collected.overflowed)
+        return failed(CurlSupport::tooLargeText(request.maximumBodyBytes));
+    if (result != CURLE_OK)
+        return failed(CurlSupport::failureText(result));
+    HttpGetAnswer answer;
     answer.status = int(status);
+    answer.body = std::move(collected.body);
     if (gzipped) {
-        const auto unpacked = Gunzip(answer.body);
-        if (!unpacked) {
-            if (errorText)
-                *errorText = QStringLiteral("gzip");
-            return std::nullopt;
-        }
+        bool tooLarge = false;
+        const auto unpacked = Gunzip(answer.body, request.maximumBodyBytes, &tooLarge);
+        if (!unpacked)
+            return failed(tooLarge ? CurlSupport::tooLargeText(request.maximumBodyBytes) : QStringLiteral("gzip"));
         answer.body = *unpacked;
     }
     return answer;

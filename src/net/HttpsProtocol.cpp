@@ -1,5 +1,8 @@
 #include "net/HttpsProtocol.h"
 
+#include <QUrl>
+
+#include <algorithm>
 #include <cmath>
 
 namespace HttpsProtocol {
@@ -144,6 +147,29 @@ QByteArray encodeUrl(const QString &url)
         }
     }
     return out;
+}
+
+QString sameCatalogueAddress(const QString &catalogueUrl, const QString &host, int port, QString *error)
+{
+    const auto refuse = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return QString();
+    };
+    QUrl url(catalogueUrl.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return refuse(QStringLiteral("Serwer zestawień: połączenie bez szyfrowania (HTTP) jest niedozwolone"));
+    const QString name = host.trimmed();
+    const bool plain = !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-';
+    });
+    if (!plain || port < 0 || port > 65535)
+        return refuse(QStringLiteral("Niepoprawny adres serwera zestawień \"") + host + u':' + QString::number(port) + u'"');
+    url.setUserInfo(QString());
+    url.setHost(name);
+    if (port > 0)
+        url.setPort(port);
+    return url.toString();
 }
 
 // --- answers --------------------------------------------------------------------------------

@@ -32,6 +32,13 @@ QByteArray requestDocument(const QString &connectionId, const VeskRequest &reque
 // as "%" and two upper-case hexadecimal digits.
 QByteArray encodeUrl(const QString &url);
 
+// The address of a second connection of the same catalogue on another server (the report server,
+// which the catalogue names by host and port): the catalogue's own address with that host, and that
+// port when it is not 0. The scheme stays the catalogue's, and only HTTPS is taken: a catalogue
+// reached over TLS never has its user's credentials sent in the clear to a server it named. A host
+// that is not a plain name or address is refused too. Empty with *error on refusal.
+QString sameCatalogueAddress(const QString &catalogueUrl, const QString &host, int port, QString *error);
+
 // An answer document that passed its checks: the connection id to send next, and the results.
 class Answer
 {

@@ -275,6 +275,7 @@ void LMSocket::ResetBuffer()
 {
     m_count = 0;
     m_position = 1;
+    m_answerBytes = 0;
     m_requestCommandSeen = false;
     m_secretRequest = false;
     m_bookingRequest = false;
@@ -432,6 +433,10 @@ void LMSocket::Send()
 bool LMSocket::waitForData()
 {
     int steps = 0;
+    // Empty steps after which the wait ends: the configured wait, or more than waitLimit × 10.
+    const qint64 failAfter = m_timing.answerWaitMs > 0
+                                 ? std::max<qint64>(1, (qint64(m_timing.answerWaitMs) + m_timing.waitStepMs - 1) / m_timing.waitStepMs)
+                                 : qint64(m_waitLimit) * 10 + 1;
     for (;;) {
         pollfd p{m_fd, POLLIN | POLLRDHUP, 0};
         const int ready = ::poll(&p, 1, m_timing.waitStepMs);
@@ -450,7 +455,7 @@ bool LMSocket::waitForData()
             fail(QStringLiteral("Zerwane połączenie"));
             return false;
         }
-        if (++steps > m_waitLimit * 10) {
+        if (++steps >= failAfter) {
             fail(QStringLiteral("Przekroczony czas oczekiwania"));
             return false;
         }
@@ -580,10 +585,21 @@ QString LMSocket::GetLong()
             const int end = int(static_cast<const char *>(zero) - m_buffer.get());
             collected.append(readPointer(), end - (m_position - 1));
             m_position = end + 2;
+            m_answerBytes += collected.size() + 1;
+            if (m_answerBytes > m_limits.longestAnswer) {
+                fail(QStringLiteral("Przekroczenie wielkości komunikatu (ponad ") + QString::number(m_limits.longestAnswer)
+                     + QStringLiteral(" bajtów)"));
+                return {};
+            }
             const QString text = decodeString(std::move(collected));
             if (ConnectionLog::isEnabled())
                 log(QStringLiteral("odczytałem Long: ") + ConnectionLog::masked(text));
             return text;
+        }
+        if (m_answerBytes + collected.size() + available() > m_limits.longestAnswer) {
+            fail(QStringLiteral("Przekroczenie wielkości komunikatu (ponad ") + QString::number(m_limits.longestAnswer)
+                 + QStringLiteral(" bajtów)"));
+            return {};
         }
         if (bufferFull()) {
             // Longer than the buffer: keep what came so far and read on into an empty buffer.
@@ -647,6 +663,8 @@ std::unique_ptr<TVeskRecord> LMSocket::ReadRecord(int number, FailureReport how)
 {
     const qint32 count = readAnswerCount();
     std::unique_ptr<TVeskRecord> record;
+    if (!m_broken && (count < -2 || count > kMaxAnswerLines))
+        fail(QStringLiteral("Zła postać odpowiedzi (") + QString::number(count) + u')');
     if (!m_broken && count >= 1 && count <= kMaxAnswerLines) {
         record = std::make_unique<TVeskRecord>();
         record->number = number;
@@ -735,11 +753,16 @@ bool LMSocket::SendFileBlocks(const QString &path, const ProgressFn &progress)
     return !m_broken;
 }
 
-bool LMSocket::receiveBlocks(const std::function<bool(const char *, qsizetype)> &write, const ProgressFn &progress)
+bool LMSocket::receiveBlocks(const std::function<bool(const char *, qsizetype)> &write, const ProgressFn &progress,
+                             qint64 largestTotal)
 {
     m_transferError.clear();
     bool written = true;
     qint64 received = 0;
+    qint64 expectedRemaining = -1; // what the next block must announce; -1 before the first
+    const auto badBlock = [this](qint32 remaining, qint32 length) {
+        fail(QStringLiteral("Zła postać odpowiedzi (") + QString::number(remaining) + u'/' + QString::number(length) + u')');
+    };
     while (!m_broken) {
         const qint32 remaining = GetInteger();
         if (m_broken)
@@ -757,11 +780,19 @@ bool LMSocket::receiveBlocks(const std::function<bool(const char *, qsizetype)> 
         const qint32 length = GetInteger();
         if (m_broken)
             break;
-        if (remaining < 0 || length < 0 || length > remaining) {
-            fail(QStringLiteral("Zła postać odpowiedzi (") + QString::number(remaining) + u'/'
-                 + QString::number(length) + u')');
+        // A block that is not the last brings something, and each brings "remaining" down by
+        // what the one before brought: the download ends after at most the announced bytes.
+        if (remaining < 0 || length < 0 || length > remaining || (length == 0 && remaining != 0)
+            || (expectedRemaining >= 0 && remaining != expectedRemaining)) {
+            badBlock(remaining, length);
             break;
         }
+        if (expectedRemaining < 0 && remaining > largestTotal) {
+            fail(QStringLiteral("Przekroczenie wielkości komunikatu (ponad ") + QString::number(largestTotal)
+                 + QStringLiteral(" bajtów)"));
+            break;
+        }
+        expectedRemaining = qint64(remaining) - length;
         if (progress)
             progress(received + length, received + remaining);
         KeyedTransform::Run run(m_transform);
@@ -797,7 +828,7 @@ bool LMSocket::ReceiveBlocks(QByteArray &into, const ProgressFn &progress)
     return receiveBlocks([&](const char *bytes, qsizetype size) {
         into.append(bytes, size);
         return true;
-    }, progress);
+    }, progress, m_limits.largestDownloadInMemory);
 }
 
 bool LMSocket::ReceiveBlocksToFile(const QString &path, const ProgressFn &progress)
@@ -805,7 +836,7 @@ bool LMSocket::ReceiveBlocksToFile(const QString &path, const ProgressFn &progre
     if (path.isEmpty()) {
         const bool ok = receiveBlocks([](const char *bytes, qsizetype size) {
             return std::fwrite(bytes, 1, size_t(size), stdout) == size_t(size);
-        }, progress);
+        }, progress, std::numeric_limits<qint32>::max());
         std::fflush(stdout);
         return ok;
     }
@@ -813,7 +844,7 @@ bool LMSocket::ReceiveBlocksToFile(const QString &path, const ProgressFn &progre
     const bool opened = file.open(QIODevice::WriteOnly);
     const bool ok = receiveBlocks([&](const char *bytes, qsizetype size) {
         return opened && file.write(bytes, size) == size;
-    }, progress);
+    }, progress, std::numeric_limits<qint32>::max());
     if (ok && file.commit())
         return true;
     if (!m_broken && m_transferError.isEmpty())

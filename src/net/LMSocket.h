@@ -21,6 +21,19 @@ struct SocketTiming {
     int ioTimeoutMs = 5000;      // one socket read or write, and opening the connection
     int tokenRetryMs = 100;      // BeginRequest's pause while the keep-alive exchange runs
     int keepAliveIntervalMs = 0; // 0: the configured interval (LMSocket::setKeepAliveInterval)
+    // How long an answer may keep the connection waiting without a byte arriving; 0: waitLimit × 10
+    // steps (one hour). The HTTPS carrier takes the same setting (ClientTimeouts).
+    int answerWaitMs = 0;
+};
+
+// How much a server may make the connection hold. The protocol itself puts no bound on a long
+// string or on the blocks of a download, so a server could otherwise make the program take memory
+// until it fails; past these the connection breaks with a clear text, as on other framing errors.
+struct SocketLimits {
+    // The strings of one answer (GetLong, progress messages included) taken together.
+    qsizetype longestAnswer = qsizetype(64) * 1024 * 1024;
+    // A block download kept in memory (a file is bounded by the int32 "remaining").
+    qint64 largestDownloadInMemory = qint64(256) * 1024 * 1024;
 };
 
 // One blocking TCP connection to a catalogue server, and the framing of everything said on it.
@@ -74,6 +87,8 @@ public:
     const QByteArray &transferKey() const { return m_transform.key(); }
     void setTransferKey(const QByteArray &key) { m_transform = KeyedTransform(key); }
     int waitLimit() const { return m_waitLimit; }
+    const SocketLimits &limits() const { return m_limits; }
+    void setLimits(const SocketLimits &limits) { m_limits = limits; }
     void setWaitLimit(int limit) { m_waitLimit = limit; }
     const QString &target() const { return m_target; }
     int port() const { return m_port; }
@@ -104,7 +119,9 @@ public:
     // Reads a standard answer (progress messages first); on failure the answer is empty and the
     // failure goes to the owner's error or message callback, or nowhere when silent.
     void ReadAnswer(TAnswer &answer, FailureReport report = FailureReport::Error);
-    // Reads a record answer; a count outside 1..50 is no record and no error.
+    // Reads a record answer; a count of 0 or -1 is no record and no error. A count above 50 or
+    // below -2 would leave its lines unread and the next answers out of step: it breaks the
+    // connection, as other framing errors do.
     std::unique_ptr<TVeskRecord> ReadRecord(int number, FailureReport report = FailureReport::Error);
 
     // --- block transfers -------------------------------------------------------------------------
@@ -122,6 +139,10 @@ public:
     // succeeded, so a failed download never leaves a truncated file under the target's name.
     // An empty path writes to standard output.
     bool ReceiveBlocksToFile(const QString &path, const ProgressFn &progress = {});
+    // Every block must bring the "remaining" of the one before it down by that block's length, and
+    // a block that is not the last must bring something, so a server cannot keep a download going
+    // without end; one kept in memory may not announce more than limits().largestDownloadInMemory.
+    //
     // Why the last block transfer failed when the connection itself is healthy (the server had
     // nothing to send, or the target file could not be written); empty otherwise.
     const QString &transferError() const { return m_transferError; }
@@ -146,7 +167,8 @@ private:
     void appendRaw(const char *bytes, qsizetype size, bool secret);
     QString decodeString(QByteArray raw) const;
     void logWrite(const char *bytes, qsizetype size) const;
-    bool receiveBlocks(const std::function<bool(const char *, qsizetype)> &write, const ProgressFn &progress);
+    bool receiveBlocks(const std::function<bool(const char *, qsizetype)> &write, const ProgressFn &progress,
+                       qint64 largestTotal);
     void sendBlocks(qint64 total, const std::function<bool(char *, int)> &readChunk, const ProgressFn &progress);
     void report(FailureReport report);
     // The count of a standard or record answer, after handing any progress messages (-2) on.
@@ -157,12 +179,14 @@ private:
     int m_port;
     SocketOwner *m_owner;
     SocketTiming m_timing;
+    SocketLimits m_limits;
     TTimer *m_timerThread;
 
     std::unique_ptr<char[]> m_buffer;
     int m_count = 0;
     int m_position = 1;
     int m_lastReadBytes = 0;
+    qsizetype m_answerBytes = 0; // the strings read since the request began (GetLong)
 
     int m_fd = -1;
     bool m_hasStream = false;

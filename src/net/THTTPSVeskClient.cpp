@@ -4,6 +4,7 @@
 #include "net/HttpGet.h"
 #include "net/LMTimer.h"
 #include "net/MainThread.h"
+#include "net/WireText.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -44,6 +45,8 @@ public:
     bool post(const QByteArray &document, bool closing, QByteArray &body, QString &error)
     {
         body.clear();
+        CurlSupport::BodyCollector collected;
+        collected.limit = m_setup.largestAnswer;
         bool gzipped = false;
         const QByteArray url = HttpsProtocol::encodeUrl(m_setup.url);
         curl_slist *headers = nullptr;
@@ -59,29 +62,40 @@ public:
         curl_easy_setopt(m_curl, CURLOPT_POSTFIELDSIZE, long(document.size()));
         curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, CurlSupport::appendBody);
-        curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &body);
+        curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &collected);
         curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, CurlSupport::noteGzip);
         curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, &gzipped);
         curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_setup.connectTimeoutMs));
         curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+        // The documents go to the configured address only, in the configured scheme.
+        curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "https,http");
+        CurlSupport::applyAnswerWait(m_curl, m_setup.answerWaitMs);
         const QByteArray caFile = m_setup.caFile.toLocal8Bit();
         CurlSupport::applyTls(m_curl, caFile, m_setup.verifyPeer);
         const CURLcode result = curl_easy_perform(m_curl);
         long status = 0;
         curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
         curl_slist_free_all(headers);
+        if (collected.overflowed) {
+            error = QStringLiteral("Błąd połączenia (") + CurlSupport::tooLargeText(m_setup.largestAnswer) + u')';
+            return false;
+        }
         if (result != CURLE_OK) {
-            error = QStringLiteral("Błąd połączenia (") + QString::fromUtf8(curl_easy_strerror(result)) + u')';
+            error = QStringLiteral("Błąd połączenia (") + CurlSupport::failureText(result) + u')';
             return false;
         }
         if (status != 200) {
             error = QStringLiteral("Błąd połączenia (") + QString::number(status) + u')';
             return false;
         }
+        body = std::move(collected.body);
         if (gzipped) {
-            const auto unpacked = Gunzip(body);
+            bool tooLarge = false;
+            const auto unpacked = Gunzip(body, m_setup.largestAnswer, &tooLarge);
             if (!unpacked) {
-                error = QStringLiteral("Błąd połączenia (gzip)");
+                error = QStringLiteral("Błąd połączenia (")
+                        + (tooLarge ? CurlSupport::tooLargeText(m_setup.largestAnswer) : QStringLiteral("gzip")) + u')';
                 return false;
             }
             body = *unpacked;
@@ -99,8 +113,13 @@ THTTPSVeskClient::THTTPSVeskClient(Setup setup)
       m_http(std::make_unique<Http>(m_setup)),
       m_timerThread(m_setup.timerThread ? m_setup.timerThread : &TTimer::instance())
 {
-    warnIfUnverified();
     m_timer = std::make_shared<LMTimer>(m_setup.keepAliveIntervalMs / 1000, [this] { return keepAlive(); });
+    if (!m_setup.refusal.isEmpty()) {
+        m_http.reset();
+        fail(m_setup.refusal);
+        return;
+    }
+    warnIfUnverified();
     m_timerThread->add(m_timer);
     Handshake(false, m_setup.silentHandshake);
 }
@@ -153,7 +172,7 @@ bool THTTPSVeskClient::post(const VeskRequest &request, const std::optional<QByt
     }
     if (closing)
         return true;
-    if (!answer.read(QString::fromUtf8(body))) {
+    if (!answer.read(WireUtf8::decode(body))) {
         fail(answer.errorText());
         return false;
     }
@@ -331,6 +350,10 @@ void THTTPSVeskClient::Handshake(bool reconnectMode, bool silent)
 
 void THTTPSVeskClient::Reconnect()
 {
+    if (!m_setup.refusal.isEmpty()) { // a refused address stays refused
+        m_reconnected = true;
+        return;
+    }
     // The session stays on the server under its connection id; only the HTTP client is new.
     m_http = std::make_unique<Http>(m_setup);
     if (m_http->usable()) {
@@ -377,10 +400,13 @@ void THTTPSVeskClient::CloseConnection()
         fail(QStringLiteral("Połączenie z serwerem zostało zamknięte"));
 }
 
-std::unique_ptr<TVeskClient> THTTPSVeskClient::CloneConnection(const QString &address, int)
+std::unique_ptr<TVeskClient> THTTPSVeskClient::CloneConnection(const QString &address, int port)
 {
+    // The same scheme, certificate checks, time-outs and limits as this connection; only the host
+    // (and the port, when given) change.
     Setup setup = m_setup;
-    setup.url = address;
+    setup.refusal.clear();
+    setup.url = HttpsProtocol::sameCatalogueAddress(m_setup.url, address, port, &setup.refusal);
     setup.callbacks = m_callbacks;
     auto clone = std::make_unique<THTTPSVeskClient>(std::move(setup));
     if (!clone->IsBroken() && m_loggedIn) {

@@ -25,10 +25,19 @@ public:
         QString caFile;          // a certificate authority to trust besides the system's
         bool verifyPeer = true;  // off only by explicit configuration
         int connectTimeoutMs = 5000;
+        // How long an answer may keep the connection waiting without a byte arriving: the TCP
+        // connection's wait (ClientTimeouts), so a server that stalls after the handshake cannot
+        // freeze the program.
+        int answerWaitMs = 3600 * 1000;
+        // The largest answer taken, as sent and unpacked alike (files travel inside answers).
+        qint64 largestAnswer = qint64(256) * 1024 * 1024;
         int keepAliveIntervalMs = 30000;
         int tokenRetryMs = 100;
         TTimer *timerThread = nullptr; // the process-wide keep-alive thread when not given
         bool silentHandshake = true;   // the handshake at creation reports only through the state
+        // Not empty: the client is not to connect at all (a clone to an address that was refused);
+        // it is created broken with this text.
+        QString refusal;
     };
 
     explicit THTTPSVeskClient(Setup setup);

@@ -1,5 +1,6 @@
 #include "net/THttpSocket.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -46,8 +47,13 @@ QString THttpSocket::ReadSize(int size)
 {
     if (isBroken())
         return {};
+    // The size comes from the other side ("Content-Length"): it is not room to reserve blindly.
+    if (size < 0 || size > limits().longestAnswer) {
+        fail(QStringLiteral("Przekroczenie wielkości komunikatu (") + QString::number(size) + u')');
+        return {};
+    }
     QByteArray collected;
-    collected.reserve(size);
+    collected.reserve(std::min(size, kBufferSize));
     while (collected.size() < size) {
         if (available() == 0) {
             CompactBuffer();

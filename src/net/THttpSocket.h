@@ -11,6 +11,7 @@ public:
 
     // The next line: bytes up to LF, CR dropped, LF consumed, each byte one character.
     QString ReadLn();
-    // The next n bytes, each byte one character; longer than the buffer is fine.
+    // The next n bytes, each byte one character; longer than the buffer is fine, longer than
+    // limits().longestAnswer (or negative) breaks the connection.
     QString ReadSize(int size);
 };

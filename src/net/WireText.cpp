@@ -2,6 +2,8 @@
 
 #include "net/Windows1250.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cstring>
 
@@ -113,11 +115,21 @@ QByteArray encode(const QString &text)
     return out;
 }
 
-QString decode(const char *bytes, qsizetype size)
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+// The careful way, for text the fast decoder found malformed: it decides what each bad sequence
+// becomes.
+QString decodeCarefully(const char *bytes, qsizetype size, LongForms longForms)
 {
-    constexpr char16_t kReplacement = 0xFFFD;
     const auto at = [bytes](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
-    const auto isContinuation = [&](qsizetype i) { return i < size && (at(i) & 0xC0) == 0x80; };
+    // The full three-byte sequence at i, as a value, or none when it is not one.
+    const auto threeByteValue = [&](qsizetype i) -> int {
+        if (i + 2 >= size || (at(i) & 0xF0) != 0xE0 || (at(i + 1) & 0xC0) != 0x80 || (at(i + 2) & 0xC0) != 0x80)
+            return -1;
+        return int((at(i) & 0x0F) << 12 | (at(i + 1) & 0x3F) << 6 | (at(i + 2) & 0x3F));
+    };
 
     QString out;
     out.reserve(size);
@@ -134,45 +146,76 @@ QString decode(const char *bytes, qsizetype size)
         }
         int length = 0;
         unsigned value = 0;
-        if (lead < 0x80) {
-            length = 1;
-            value = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
+        if (lead >= 0xC2 && lead <= 0xDF) {
             length = 2;
             value = lead & 0x1F;
         } else if ((lead & 0xF0) == 0xE0) {
             length = 3;
             value = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
             length = 4;
             value = lead & 0x07;
+        } else if (longForms == LongForms::ConsumedWhole && lead >= 0xF5 && lead <= 0xF7) {
+            length = 4; // beyond U+10FFFF: consumed, replaced below
+            value = 0x110000;
+        } else if (longForms == LongForms::ConsumedWhole && lead >= 0xF8 && lead <= 0xFB) {
+            length = 5;
+        } else if (longForms == LongForms::ConsumedWhole && (lead == 0xFC || lead == 0xFD)) {
+            length = 6;
         }
-        if (length == 0) { // a stray continuation byte or an impossible lead byte
+        if (length == 0) { // a stray continuation byte, C0/C1 (overlong leads), F5–FF
             out.append(QChar(kReplacement));
             ++i;
             continue;
         }
         int taken = 1;
-        while (taken < length && isContinuation(i + taken)) {
+        while (taken < length && i + taken < size && (at(i + taken) & 0xC0) == 0x80) {
             value = value << 6 | (at(i + taken) & 0x3F);
             ++taken;
         }
-        if (taken < length) { // truncated: replace what was there, resume at the next lead
+        if (taken < length || length > 4) { // cut short, or an old long form
             out.append(QChar(kReplacement));
             i += taken;
             continue;
         }
-        i += length;
-        if (length < 4) {
+        const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
+        if (overlong || value > 0x10FFFF) {
+            out.append(QChar(kReplacement));
+        } else if (value >= 0xD800 && value <= 0xDBFF) {
+            // A high surrogate stands for nothing unless its low half follows at once.
+            const int low = threeByteValue(i + 3);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                out.append(QChar(char16_t(value)));
+                out.append(QChar(char16_t(low)));
+                i += 6;
+                continue;
+            }
+            out.append(QChar(kReplacement));
+        } else if (value >= 0xDC00 && value <= 0xDFFF) {
+            out.append(QChar(kReplacement));
+        } else if (value < 0x10000) {
             out.append(QChar(char16_t(value)));
-        } else if (value >= 0x10000 && value <= 0x10FFFF) {
+        } else {
             out.append(QChar(QChar::highSurrogate(value)));
             out.append(QChar(QChar::lowSurrogate(value)));
-        } else {
-            out.append(QChar(kReplacement));
         }
+        i += length;
     }
     return out;
+}
+
+} // namespace
+
+QString decode(const char *bytes, qsizetype size, LongForms longForms)
+{
+    // Well-formed text reads the same with any decoder: Qt's fast one does it (it refuses
+    // overlong forms, surrogates and values beyond U+10FFFF). Only text it finds malformed, or
+    // surrogates written one by one as encode writes them, goes the careful way.
+    QStringDecoder fast(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    QString text = fast.decode(QByteArrayView(bytes, size));
+    if (!fast.hasError())
+        return text;
+    return decodeCarefully(bytes, size, longForms);
 }
 
 } // namespace WireUtf8

@@ -3,6 +3,7 @@
 #include "session/IniValue.h"
 #include "session/TMultiIniFile.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -26,6 +27,18 @@ int portValue(const QList<TIniEntry> &entries)
 {
     const int port = IniValue::toInteger(sectionValue(entries, QStringLiteral("port"), QString()), KatalogItem::kDefaultPort);
     return port > 0 && port <= 65535 ? port : KatalogItem::kDefaultPort;
+}
+
+// The catalogue's "czekaj", else the configuration's "TCP"/"czekaj": whole seconds, 1 to a day;
+// anything else counts as not given (0: the carriers' own hour).
+int waitValue(const QList<TIniEntry> &entries, const TMultiIniFile &configuration)
+{
+    const auto seconds = [](const QString &text) {
+        const int value = IniValue::toInteger(text, 0);
+        return value > 0 && value <= 86400 ? value : 0;
+    };
+    const int own = seconds(sectionValue(entries, QStringLiteral("czekaj"), QString()));
+    return own > 0 ? own : seconds(configuration.readString(QStringLiteral("TCP"), QStringLiteral("czekaj"), QString()));
 }
 
 } // namespace
@@ -84,6 +97,10 @@ CatalogueMenu CatalogueMenu::build(const TMultiIniFile &configuration)
             item.userText = sectionValue(values, QStringLiteral("user"), QString());
             item.caFile = configuration.expand(sectionValue(values, QStringLiteral("certyfikat"), QString()));
             item.verifyCertificate = sectionValue(values, QStringLiteral("sprawdzaj_certyfikat"), QStringLiteral("1")) != QStringLiteral("0");
+            item.answerWaitSeconds = waitValue(values, configuration);
+            for (const QString &host : sectionValue(values, QStringLiteral("raporty"), QString()).split(QRegularExpression(QStringLiteral("[|,]")), Qt::SkipEmptyParts))
+                if (!host.trimmed().isEmpty())
+                    item.reportHosts << host.trimmed();
             item.sectionName = section;
             if (!level.captions.isEmpty())
                 item.groupPath = QStringLiteral(" [") + level.captions.join(QStringLiteral(". ")) + QLatin1Char(']');

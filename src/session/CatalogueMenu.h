@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -21,6 +22,13 @@ struct KatalogItem {
     // ("sprawdzaj_certyfikat=0" switches it off; the user is warned at every connection).
     QString caFile;
     bool verifyCertificate = true;
+    // How long an answer of the server may keep the program waiting without a byte arriving, in
+    // seconds, over TCP and HTTPS alike: the catalogue's "czekaj", else "TCP"/"czekaj" of the
+    // configuration, else 0 (an hour).
+    int answerWaitSeconds = 0;
+    // "raporty": report servers (host names or addresses separated by "|" or ",") that may be given
+    // the user's credentials besides the catalogue's own host, when the server names one.
+    QStringList reportHosts;
 
     // A user text beginning with "-" opens the catalogue for reading only.
     bool editingAllowed() const { return !userText.startsWith(QLatin1Char('-')); }

@@ -13,6 +13,8 @@ CatalogueSession::Target CatalogueSession::targetOf(const KatalogItem &item)
     target.port = item.port;
     target.caFile = item.caFile;
     target.verifyPeer = item.verifyCertificate;
+    target.answerWaitSeconds = item.answerWaitSeconds;
+    target.reportHosts = item.reportHosts;
     target.editingAllowed = item.editingAllowed();
     target.accountAllowed = item.accountMenuAllowed();
     target.offeredUser = item.offeredUserName();
@@ -58,6 +60,8 @@ bool CatalogueSession::open(const Target &target)
     arguments.identification = m_identification;
     arguments.caFile = target.caFile;
     arguments.verifyPeer = target.verifyPeer;
+    arguments.answerWaitSeconds = target.answerWaitSeconds;
+    arguments.reportHosts = target.reportHosts;
     for (;;) {
         m_catalogue = std::make_unique<vesk_files>();
         // Failures while opening come back through the error callback too; the loop here is

@@ -3,6 +3,7 @@
 #include "session/catalogue/vesk_files.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -22,6 +23,8 @@ public:
         int port = 0;
         QString caFile;
         bool verifyPeer = true;
+        int answerWaitSeconds = 0;  // 0: the carriers' own hour
+        QStringList reportHosts;    // report servers the configuration names for it
         bool editingAllowed = true; // a user text beginning with "-" opens it for reading only
         bool accountAllowed = true; // a "-" as the user text's second character hides "Kon&to"
         QString offeredUser;      // what the login window offers

@@ -1,7 +1,11 @@
 #include "session/CommandLine.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QStringDecoder>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,11 +34,50 @@ std::optional<QString> decodeCaption(const QString &base64)
     return text;
 }
 
+std::optional<QString> processEnvironment(const char *name)
+{
+    if (!qEnvironmentVariableIsSet(name))
+        return std::nullopt;
+    return qEnvironmentVariable(name);
+}
+
 } // namespace
 
-CommandLine CommandLine::parse(const QStringList &arguments)
+std::optional<QString> CommandLine::readPasswordFile(const QString &path, QString *problem)
 {
+    const auto refuse = [&](const QString &why) {
+        if (problem)
+            *problem = QStringLiteral("Plik hasła \"%1\": %2").arg(path, why);
+        return std::nullopt;
+    };
+    QFile file(path);
+    struct stat status {};
+    // Opened first and then looked at, so that what is checked is what is read.
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(file.errorString());
+    if (::fstat(file.handle(), &status) != 0 || !S_ISREG(status.st_mode))
+        return refuse(QStringLiteral("to nie jest zwykły plik"));
+    if (status.st_uid != ::getuid())
+        return refuse(QStringLiteral("należy do innego użytkownika"));
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return refuse(QStringLiteral("mogą go czytać lub zmieniać inni użytkownicy (potrzebne uprawnienia 600)"));
+    constexpr qint64 kLongest = 4096;
+    if (status.st_size > kLongest)
+        return refuse(QStringLiteral("jest za duży"));
+    QByteArray line = file.read(kLongest);
+    if (const qsizetype end = line.indexOf('\n'); end >= 0)
+        line.truncate(end);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
+
+CommandLine CommandLine::parse(const QStringList &arguments, const Environment &givenEnvironment)
+{
+    const Environment environment = givenEnvironment ? givenEnvironment : Environment(processEnvironment);
     CommandLine result;
+    bool passwordFromElsewhere = false; // "-login=" without "/"
+    std::optional<QString> passwordFile;
     for (const QString &argument : arguments) {
         if (!argument.startsWith(QLatin1Char('-'))) {
             if (!result.configurationFile && !argument.isEmpty())
@@ -79,11 +122,29 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                 result.problems.append(QStringLiteral("Brak nazwy użytkownika w argumencie -login="));
             } else {
                 result.login = login;
+                passwordFromElsewhere = slash < 0;
             }
+        } else if (const auto file = optionValue(argument, QLatin1String("-haslo-plik="))) {
+            passwordFile = file->trimmed();
         } else if (argument.compare(QLatin1String("-fullscreen"), Qt::CaseInsensitive) == 0) {
             result.fullscreen = true;
         } else {
             result.ignoredArguments.append(argument);
+        }
+    }
+    if (result.login && passwordFromElsewhere) {
+        if (const std::optional<QString> password = environment(kPasswordVariable)) {
+            result.login->password = *password;
+        } else {
+            if (!passwordFile)
+                passwordFile = environment(kPasswordFileVariable);
+            if (passwordFile && !passwordFile->isEmpty()) {
+                QString problem;
+                if (const std::optional<QString> password = readPasswordFile(*passwordFile, &problem))
+                    result.login->password = *password;
+                else
+                    result.problems.append(problem);
+            }
         }
     }
     return result;

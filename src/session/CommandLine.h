@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // User name and password for an automatic login.
@@ -18,6 +19,12 @@ struct LoginCredentials {
 //   -port=NUMBER       its port (1 to 65535)
 //   -nazwa=BASE64      the main window's caption, Base64 of UTF-8 text
 //   -login=USER/PASS   credentials for an automatic login (split at the first "/")
+//   -login=USER        the same, the password kept off the command line (which every local user
+//                      sees): the environment variable KATALOG_PASSWORD when it is set, else the
+//                      first line of a password file (-haslo-plik=PATH, or the variable
+//                      KATALOG_PASSWORD_FILE) that only its owner, the user, may read or write;
+//                      without either the password is empty
+//   -haslo-plik=PATH   that password file
 //   -fullscreen        the main window keeps only the system menu and is shown maximised
 //   anything else beginning with "-" is ignored; the first argument not beginning with "-" names
 //   the configuration file (ProgramPaths::configurationFileName).
@@ -27,8 +34,17 @@ struct LoginCredentials {
 class CommandLine
 {
 public:
-    // The arguments without the program's own name.
-    static CommandLine parse(const QStringList &arguments);
+    // The environment variable of a name, or nothing when it is not set.
+    using Environment = std::function<std::optional<QString>(const char *name)>;
+    static constexpr const char *kPasswordVariable = "KATALOG_PASSWORD";
+    static constexpr const char *kPasswordFileVariable = "KATALOG_PASSWORD_FILE";
+
+    // The arguments without the program's own name; `environment` defaults to the process's.
+    static CommandLine parse(const QStringList &arguments, const Environment &environment = {});
+
+    // The password of a password file: its first line, when the file is a regular file of the user
+    // that nobody else may read or write; otherwise nothing and *problem says why.
+    static std::optional<QString> readPasswordFile(const QString &path, QString *problem);
 
     std::optional<QString> address;
     int port = 0; // 0: none given

@@ -1,8 +1,14 @@
 #include "session/ProgramPaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <mutex>
 
 namespace ProgramPaths {
 
@@ -89,6 +95,22 @@ bool createFolder(const QString &folder)
     if (folder.isEmpty())
         return false;
     return QDir().mkpath(folder) && QFileInfo(folder).isDir();
+}
+
+QString privateFolder(const QString &workingFolder)
+{
+    static std::mutex lock;
+    static QHash<QString, std::shared_ptr<QTemporaryDir>> folders;
+    const std::lock_guard guard(lock);
+    const QString key = QDir(workingFolder).absolutePath();
+    auto &folder = folders[key];
+    if (!folder || !folder->isValid()) {
+        folder = std::make_shared<QTemporaryDir>(QDir(key).filePath(QStringLiteral("pliki-XXXXXX")));
+        if (!folder->isValid())
+            return {};
+        QFile::setPermissions(folder->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    return folder->path();
 }
 
 } // namespace ProgramPaths

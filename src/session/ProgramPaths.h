@@ -50,4 +50,11 @@ QString withTrailingSeparator(const QString &folder);
 // A file name from the configuration that may be relative: relative names are taken from base.
 QString resolveFrom(const QString &baseFolder, const QString &fileName);
 
+// The program's private folder inside the working folder ("pliki-" and six random characters),
+// for the files whose names the server gives (attached files, "PLIK" reports): made when first
+// asked for, readable by the user only, one per run and working folder, removed when the program
+// ends; nobody else can put a file where the program will open one, and a name from the server
+// can never replace a file of the working folder. Empty when it cannot be made.
+QString privateFolder(const QString &workingFolder);
+
 } // namespace ProgramPaths

@@ -69,6 +69,7 @@ ProgramSettings ProgramSettings::read(const TMultiIniFile &ini, const QString &p
     s.rtfReports = ini.readString(Key::reports, QStringLiteral("rtf_reports"));
     s.savingSwitchedOff = ini.readString(Key::reports, QStringLiteral("zapis")).trimmed().compare(QLatin1String("N"), Qt::CaseInsensitive) == 0;
     s.reportFont = ini.readString(Key::reports, QStringLiteral("font"));
+    s.reportSaveFolder = ini.readString(Key::reports, QStringLiteral("folder"));
     s.reportWindow.x = ini.readInteger(Key::reports, QStringLiteral("x"), s.reportWindow.x);
     s.reportWindow.y = ini.readInteger(Key::reports, QStringLiteral("y"), s.reportWindow.y);
     s.reportWindow.width = ini.readInteger(Key::reports, QStringLiteral("width"), s.reportWindow.width);
@@ -108,6 +109,10 @@ ProgramSettings ProgramSettings::read(const TMultiIniFile &ini, const QString &p
                                               ini.readInteger(Key::tcp, QStringLiteral("timout"), 0));
     s.logConnection = ini.readBool(Key::tcp, QStringLiteral("logtrans"), false);
 
+    for (const TIniEntry &entry : ini.readSectionValues(QStringLiteral("PROGRAMY_ZEWNETRZNE")))
+        if (const QString program = ini.expand(entry.value).trimmed(); !program.isEmpty())
+            s.outsidePrograms << program;
+
     s.checkForUpdate = ini.readBool(Key::update, QStringLiteral("check"), true);
     s.updateServiceAddress = ini.readString(Key::update, QStringLiteral("adres"));
     s.updateAuthorisationKey = ini.readString(Key::update, QStringLiteral("klucz"));
@@ -127,6 +132,8 @@ void ProgramSettings::writeTo(TMultiIniFile &ini) const
     ini.writeString(Key::reports, QStringLiteral("wartości"), prunedReportValues(reportValues));
     if (!reportFont.isEmpty())
         ini.writeString(Key::reports, QStringLiteral("font"), reportFont);
+    if (!reportSaveFolder.isEmpty())
+        ini.writeString(Key::reports, QStringLiteral("folder"), reportSaveFolder);
     ini.writeInteger(Key::reports, QStringLiteral("x"), reportWindow.x);
     ini.writeInteger(Key::reports, QStringLiteral("y"), reportWindow.y);
     ini.writeInteger(Key::reports, QStringLiteral("width"), reportWindow.width);

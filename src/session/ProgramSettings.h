@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -49,6 +50,7 @@ public:
     QString rtfReports;        // "rtf_reports"
     bool savingSwitchedOff = false; // "zapis" = "N"; also disables the reservation-slip settings menu
     QString reportFont;        // "font": written when set
+    QString reportSaveFolder;  // "folder": where a "PLIK" report was saved last (our addition)
     // The report preview's place and size: "x", "y", "width", "height", "maximized".
     struct ReportWindow {
         int x = 0;
@@ -91,6 +93,9 @@ public:
     // "TCP"
     int keepAliveIntervalMs = kDefaultKeepAliveMs; // from "timeout" (s) or else "timout" (ms)
     bool logConnection = false; // "logtrans"
+    // "PROGRAMY_ZEWNETRZNE": every value (expanded), the programs an entry's "@" action may start
+    // (read only; OutsidePrograms of the browsing library keeps the list for the windows).
+    QStringList outsidePrograms;
     // "UPDATE"
     bool checkForUpdate = true;       // "check"
     QString updateServiceAddress;     // "adres": where the update service is (deployment setting)

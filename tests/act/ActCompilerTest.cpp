@@ -219,6 +219,48 @@ TEST(ActCompiler, IncludeCyclesAreReportedAndSkipped)
     EXPECT_EQ(messages, QStringList({QStringLiteral("b.act: plik dołącza sam siebie \"a.act\"")}));
 }
 
+// A form program file from the server ("ACT-" + kind + ".TMP" in the working folder) tries to
+// include files outside its folder: by "..", by an absolute name, through a link. Each include is
+// refused with a message and nothing of those files becomes program text; an include inside the
+// folder still works. A script the user chose is not confined.
+TEST(ActCompiler, ServerProgramsIncludeOnlyFromTheirOwnFolder)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("praca"));
+    writeFile(dir.filePath(QStringLiteral("sekret.act")), "PRINT('sekret')\r\n");
+    const QString secret = dir.filePath(QStringLiteral("sekret.act"));
+    ASSERT_TRUE(QFile::link(secret, dir.filePath(QStringLiteral("praca/link.act"))));
+    writeFile(dir.filePath(QStringLiteral("praca/wspolne.act")), "PRINT('wspolne')\r\n");
+    const QString program = dir.filePath(QStringLiteral("praca/ACT-U.TMP"));
+    writeFile(program, ("[ENTER 245*]\r\nBEGIN\r\n  [PLIK ../sekret.act]\r\n  [PLIK " + secret.toUtf8()
+                        + "]\r\n  [PLIK link.act]\r\n  [PLIK podfolder/../../sekret.act]\r\n  [PLIK wspolne.act]\r\nEND\r\n")
+                           .constData());
+    QStringList messages;
+    const Sections sections = compileEventFile(program, [&](const QString &m) { messages << m; });
+    ASSERT_EQ(sections.size(), 1u);
+    ASSERT_TRUE(sections[0].program);
+    // Only the include inside the folder: PRINT('wspolne'), then the end.
+    ASSERT_EQ(sections[0].program->main.size(), 2u);
+    EXPECT_EQ(sections[0].program->main[0].text, QStringLiteral("wspolne"));
+    const QString refused = program + QStringLiteral(": niedozwolona nazwa pliku dołączanego \"");
+    EXPECT_EQ(messages, QStringList({refused + QStringLiteral("../sekret.act\""), refused + secret + u'"',
+                                     refused + QStringLiteral("link.act\""), refused + QStringLiteral("podfolder/../../sekret.act\"")}))
+        << messages.join(u'\n').toStdString();
+
+    // Lines that were never a file (a report's or criterion's program) include nothing at all.
+    messages.clear();
+    compileEventLines({QStringLiteral("[ENTER *]"), QStringLiteral("BEGIN"), QStringLiteral("[PLIK wspolne.act]"), QStringLiteral("END")},
+                      QStringLiteral("Autor"), [&](const QString &m) { messages << m; });
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Autor: niedozwolona nazwa pliku dołączanego \"wspolne.act\"")});
+
+    // The user's own script may include what it likes.
+    writeFile(dir.filePath(QStringLiteral("praca/import.apr")), "BEGIN\r\n[PLIK ../sekret.act]\r\nEND\r\n");
+    messages.clear();
+    const auto own = compileFile(dir.filePath(QStringLiteral("praca/import.apr")), {}, false, [&](const QString &m) { messages << m; });
+    ASSERT_TRUE(own) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(own->main[0].text, QStringLiteral("sekret"));
+}
+
 TEST(ActCompiler, MissingAndUnnamedFiles)
 {
     QStringList messages;

@@ -5,6 +5,7 @@
 #include "support/ToolProcess.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -423,4 +424,36 @@ TEST_F(KatalogTool, ActAnswersTheServerBuiltinsFromTheCatalogue)
     const ToolRun run = runTool(as(QStringLiteral("act"), {dir.filePath(QStringLiteral("s.apr")), dir.filePath(QStringLiteral("r.txt"))}));
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.startsWith(u'[') && !run.out.startsWith(QStringLiteral("[]"))) << run.out.toStdString();
+}
+
+// A server that stalls after the handshake: "--timeout S" cuts every network command off after S
+// seconds without a byte, over HTTPS (where nothing cut it off before) and over TCP alike.
+TEST(KatalogToolTimeout, AStalledServerIsCutOff)
+{
+    DevServerProcess server(QStringLiteral(KATALOG_SOURCE_DIR),
+                            {QStringLiteral("--https-port"), QStringLiteral("0"), QStringLiteral("--https-fault"),
+                             QStringLiteral("stall"), QStringLiteral("--https-fault-on"), QStringLiteral("254"),
+                             QStringLiteral("--fault"), QStringLiteral("silence"), QStringLiteral("--fault-on"),
+                             QStringLiteral("254")});
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    const struct {
+        QStringList arguments;
+        const char *error;
+    } cases[] = {
+        {{QStringLiteral("ping"), server.httpsUrl(), QStringLiteral("--ca-file"), server.certificate(), QStringLiteral("--timeout"),
+          QStringLiteral("2")},
+         "Błąd połączenia (Przekroczony czas oczekiwania)"},
+        {{QStringLiteral("ping"), server.address(), QStringLiteral("--timeout"), QStringLiteral("2")}, "Przekroczony czas oczekiwania"},
+    };
+    for (const auto &c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        const ToolRun run = runKatalogTool(c.arguments, {}, {}, 30000);
+        EXPECT_EQ(run.status, 1) << run.err.toStdString();
+        EXPECT_LT(clock.elapsed(), 20000);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.error))) << run.err.toStdString();
+    }
+    const ToolRun bad = runKatalogTool({QStringLiteral("ping"), server.address(), QStringLiteral("--timeout"), QStringLiteral("0")});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_TRUE(bad.err.startsWith(QStringLiteral("--timeout to liczba sekund od 1 do 86400"))) << bad.err.toStdString();
 }

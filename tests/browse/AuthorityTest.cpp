@@ -139,7 +139,7 @@ protected:
 
     void open(vesk_files &catalogue, int port)
     {
-        catalogue.open({QStringLiteral("127.0.0.1"), port, {}, true, QString(), {}, {}, true});
+        catalogue.open({QStringLiteral("127.0.0.1"), port, {}, true, QString(), {}, {}, true, 0, {}});
         ASSERT_TRUE(catalogue.ready()) << catalogue.errorText().toStdString();
     }
 

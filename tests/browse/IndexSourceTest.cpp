@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.start()) << server.log().toStdString();
-        catalogue.open({QStringLiteral("127.0.0.1"), server.port(), {}, true, QString(), {}, {}, true});
+        catalogue.open({QStringLiteral("127.0.0.1"), server.port(), {}, true, QString(), {}, {}, true, 0, {}});
         ASSERT_TRUE(catalogue.ready()) << catalogue.errorText().toStdString();
     }
 

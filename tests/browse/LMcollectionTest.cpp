@@ -77,6 +77,29 @@ TEST(LMcollection, WalksAcrossBlocks)
     EXPECT_FALSE(store.add(0));
 }
 
+// A record number the server sends may be anything up to 2^32 - 1: the file would grow to half a
+// gigabyte and every walk read it block by block. Numbers above the limit are refused with a
+// message; the file stays as it was.
+TEST(LMcollection, AHugeNumberFromTheServerMakesNoHugeFile)
+{
+    QTemporaryDir folder;
+    LMcollection store;
+    ASSERT_TRUE(store.create(folder.path()));
+    ASSERT_TRUE(store.add(70000));
+    for (const std::uint32_t n : {LMcollection::kLargestNumber + 1, 0xFFFFFFFFu}) {
+        EXPECT_FALSE(store.add(n));
+        EXPECT_EQ(store.errorString(),
+                  QStringLiteral("Numer rekordu %1 jest za duży dla kolekcji lokalnej (najwyżej 134217727)").arg(n));
+        EXPECT_FALSE(store.contains(n));
+    }
+    EXPECT_EQ(QFileInfo(store.fileName()).size(), (70000 / 256 + 1) * 32);
+    EXPECT_EQ(store.last(), 70000u);
+    // The largest number itself still goes in: a 16 MB file.
+    ASSERT_TRUE(store.add(LMcollection::kLargestNumber));
+    EXPECT_EQ(QFileInfo(store.fileName()).size(), 16 * 1024 * 1024);
+    EXPECT_EQ(store.last(), LMcollection::kLargestNumber);
+}
+
 TEST(LMcollection, StoresInOneFolderTakeDifferentFiles)
 {
     QTemporaryDir folder;

@@ -152,14 +152,52 @@ TEST_P(RecordAnswer, IsReadAsSpecified)
     }
 }
 
-// Counts outside 1..50 mean "no such record", not a failure.
+// Counts of 0 and -1 mean "no such record", not a failure.
 INSTANTIATE_TEST_SUITE_P(Cases, RecordAnswer, testing::Values(
     RecordCase{"one_line", hex("01000000") + str("klucz"), true, {"klucz"}},
     RecordCase{"progress_then_two_lines", hex("feffffff") + str("p") + hex("02000000") + str("a") + str("b"), true, {"a", "b"}},
     RecordCase{"zero_is_no_record", hex("00000000"), false, {}},
-    RecordCase{"minus_one_is_no_record", hex("ffffffff"), false, {}},
-    RecordCase{"count_51_is_no_record", hex("33000000"), false, {}}),
+    RecordCase{"minus_one_is_no_record", hex("ffffffff"), false, {}}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });
+
+// A hostile or broken server announces a count no record answer may have and follows it with its
+// lines. Read as "no record", those lines would be taken for the next answers; the connection
+// breaks instead, as on other framing errors, and nothing after it is misread.
+TEST(RecordAnswerFailure, ACountOutsideTheFramingBreaksTheConnection)
+{
+    const struct {
+        const char *name;
+        QByteArray count;
+        const char *text;
+    } cases[] = {
+        {"51", hex("33000000"), "Zła postać odpowiedzi (51)"},
+        {"minus_3", hex("fdffffff"), "Zła postać odpowiedzi (-3)"},
+        {"largest", hex("ffffff7f"), "Zła postać odpowiedzi (2147483647)"},
+        {"smallest", hex("00000080"), "Zła postać odpowiedzi (-2147483648)"},
+    };
+    for (const auto &c : cases) {
+        TTimer timerThread{50};
+        RecordingOwner owner;
+        ScriptedPeer peer;
+        LMSocket socket(QStringLiteral("127.0.0.1"), &owner, peer.port(), quickTiming(1), &timerThread);
+        ASSERT_TRUE(peer.acceptClient());
+        // The lines the count would have brought, then what looks like the next record answer.
+        QByteArray lines;
+        for (int i = 0; i < 51; ++i)
+            lines += str("wstrzyknięta linia");
+        peer.send(c.count + lines + hex("01000000") + str("U1"));
+        socket.BeginRequest();
+        EXPECT_EQ(socket.ReadRecord(17), nullptr) << c.name;
+        socket.EndRequest();
+        EXPECT_TRUE(socket.isBroken()) << c.name;
+        EXPECT_EQ(socket.errorText(), QString::fromUtf8(c.text)) << c.name;
+        EXPECT_EQ(owner.errors, std::vector<QString>{QString::fromUtf8(c.text)}) << c.name;
+        // The next request reads nothing of what followed.
+        socket.BeginRequest();
+        EXPECT_EQ(socket.ReadRecord(18), nullptr) << c.name;
+        socket.EndRequest();
+    }
+}
 
 TEST(RecordAnswerFailure, IsReportedAndYieldsNoRecord)
 {

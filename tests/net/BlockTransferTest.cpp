@@ -176,3 +176,46 @@ TEST_F(BlockTransfer, FailedDownloadLeavesNoTruncatedFile)
     EXPECT_EQ(file.readAll(), QByteArray("poprzedni raport"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("raport.srp")});
 }
+
+// A hostile server keeps a download going: each block must bring "remaining" down by what the one
+// before brought, and only the last block may be empty.
+TEST_F(BlockTransfer, RemainingThatDoesNotGoDownBreaksTheConnection)
+{
+    const struct {
+        const char *name;
+        QByteArray wire;
+        const char *text;
+    } cases[] = {
+        {"same_remaining_again", block(10, "ab") + block(10, "cd"), "Zła postać odpowiedzi (10/2)"},
+        {"remaining_going_up", block(10, "ab") + block(20, "cd"), "Zła postać odpowiedzi (20/2)"},
+        {"remaining_skipping_bytes", block(10, "ab") + block(5, "cd"), "Zła postać odpowiedzi (5/2)"},
+        {"empty_block_before_the_end", block(10, ""), "Zła postać odpowiedzi (10/0)"},
+    };
+    for (const auto &c : cases) {
+        ScriptedPeer hostile;
+        RecordingOwner quiet;
+        LMSocket connection(QStringLiteral("127.0.0.1"), &quiet, hostile.port(), quickTiming(2), &timerThread);
+        ASSERT_TRUE(hostile.acceptClient());
+        // Followed by endless further blocks: none of them may be read.
+        hostile.send(c.wire + block(8, "efgh") + block(4, "ijkl"));
+        QByteArray received;
+        EXPECT_FALSE(connection.ReceiveBlocks(received)) << c.name;
+        EXPECT_TRUE(connection.isBroken()) << c.name;
+        EXPECT_EQ(connection.errorText(), QString::fromUtf8(c.text)) << c.name;
+    }
+}
+
+// A download kept in memory may not announce more than its limit: the connection breaks before a
+// byte of it is taken.
+TEST_F(BlockTransfer, InMemoryDownloadLargerThanTheLimitBreaksAtOnce)
+{
+    SocketLimits limits;
+    limits.largestDownloadInMemory = 1000;
+    socket->setLimits(limits);
+    peer.send(block(5000, QByteArray(1000, 'x')));
+    QByteArray received;
+    EXPECT_FALSE(socket->ReceiveBlocks(received));
+    EXPECT_TRUE(received.isEmpty());
+    EXPECT_TRUE(socket->isBroken());
+    EXPECT_EQ(socket->errorText(), QStringLiteral("Przekroczenie wielkości komunikatu (ponad 1000 bajtów)"));
+}

@@ -7,6 +7,7 @@
 #include "support/DevServerProcess.h"
 #include "support/FreePort.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -262,4 +263,93 @@ TEST(HttpsCarrier, GzipAnswersAreUnpacked)
     ASSERT_FALSE(client->IsBroken()) << client->GetErrorText().toStdString();
     EXPECT_EQ(client->Ping(QStringLiteral("spakowane")), QString());
     EXPECT_TRUE(client->serverParameters().startsWith(QStringLiteral("VESK3")));
+}
+
+namespace {
+
+std::unique_ptr<THTTPSVeskClient> connectHttps(DevServerProcess &server, Recorded &recorded, TTimer &timerThread,
+                                               const std::function<void(THTTPSVeskClient::Setup &)> &adjust)
+{
+    THTTPSVeskClient::Setup setup;
+    setup.url = server.httpsUrl();
+    setup.callbacks = recorded.callbacks();
+    setup.identification = QStringLiteral("version=K0.1.0");
+    setup.caFile = server.certificate();
+    setup.timerThread = &timerThread;
+    adjust(setup);
+    return std::make_unique<THTTPSVeskClient>(setup);
+}
+
+} // namespace
+
+// A server that stalls after the handshake (it reads the ping and never answers) is cut off by the
+// answer wait, the same setting the TCP connection waits by, instead of freezing the program.
+TEST(HttpsCarrier, AStalledServerIsCutOffByTheAnswerWait)
+{
+    DevServerProcess server(QStringLiteral(KATALOG_SOURCE_DIR),
+                            {QStringLiteral("--https-port"), QStringLiteral("0"), QStringLiteral("--https-fault"),
+                             QStringLiteral("stall"), QStringLiteral("--https-fault-on"), QStringLiteral("254")});
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    TTimer timerThread{500};
+    Recorded recorded;
+    const auto client = connectHttps(server, recorded, timerThread, [](THTTPSVeskClient::Setup &s) { s.answerWaitMs = 2000; });
+    ASSERT_FALSE(client->IsBroken()) << client->GetErrorText().toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    client->Ping(QStringLiteral("x"));
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_GE(clock.elapsed(), 1500);
+    EXPECT_TRUE(client->IsBroken());
+    EXPECT_EQ(client->GetErrorText(), QStringLiteral("Błąd połączenia (Przekroczony czas oczekiwania)"));
+}
+
+// A small gzip answer that unpacks to 64 MiB, and a body that goes on for 64 MiB: both stop at the
+// answer limit (here 8 MiB) with a clear text, the gzip one while it is being unpacked, the long
+// one while it arrives.
+TEST(HttpsCarrier, AnswersPastTheLimitAreStopped)
+{
+    for (const char *fault : {"gzip-bomb", "huge-body"}) {
+        SCOPED_TRACE(fault);
+        DevServerProcess server(QStringLiteral(KATALOG_SOURCE_DIR),
+                                {QStringLiteral("--https-port"), QStringLiteral("0"), QStringLiteral("--https-fault"),
+                                 QString::fromUtf8(fault), QStringLiteral("--https-fault-on"), QStringLiteral("254")});
+        ASSERT_TRUE(server.start()) << server.log().toStdString();
+        TTimer timerThread{500};
+        Recorded recorded;
+        const auto client =
+            connectHttps(server, recorded, timerThread, [](THTTPSVeskClient::Setup &s) { s.largestAnswer = 8 << 20; });
+        ASSERT_FALSE(client->IsBroken()) << client->GetErrorText().toStdString();
+        client->Ping(QStringLiteral("x"));
+        EXPECT_TRUE(client->IsBroken());
+        EXPECT_EQ(client->GetErrorText(), QStringLiteral("Błąd połączenia (Odpowiedź jest za duża (ponad 8388608 bajtów))"));
+    }
+}
+
+// The report server's connection: the catalogue's scheme and certificate checks, another host or
+// port only. Over HTTPS the clone logs in (the certificate names "localhost" too); from a
+// catalogue reached over plain HTTP no clone is made, so no password travels in the clear.
+TEST(HttpsCarrier, CloneKeepsTheSchemeAndTheCertificateChecks)
+{
+    DevServerProcess &server = sharedServer();
+    TTimer timerThread{500};
+    Recorded recorded;
+    const auto client = connectHttps(server, recorded, timerThread, [](THTTPSVeskClient::Setup &) {});
+    ASSERT_EQ(client->Login(QStringLiteral("katalog"), QStringLiteral("katalog"), QString()), QString());
+    const auto clone = client->CloneConnection(QStringLiteral("localhost"), server.httpsPort());
+    ASSERT_FALSE(clone->IsBroken()) << clone->GetErrorText().toStdString();
+    EXPECT_TRUE(clone->isLoggedIn());
+    clone->CloseConnection();
+
+    // Without the catalogue's CA file the clone would not trust the server: the check is kept.
+    const auto unchecked = connectHttps(server, recorded, timerThread, [](THTTPSVeskClient::Setup &s) { s.caFile.clear(); });
+    EXPECT_TRUE(unchecked->IsBroken());
+
+    Recorded plainRecorded;
+    const auto plain = connectHttps(server, plainRecorded, timerThread, [&](THTTPSVeskClient::Setup &s) {
+        s.url = QStringLiteral("http://127.0.0.1:%1/").arg(server.httpsPort());
+    });
+    const auto refused = plain->CloneConnection(QStringLiteral("127.0.0.1"), server.httpsPort());
+    EXPECT_TRUE(refused->IsBroken());
+    EXPECT_EQ(refused->GetErrorText(), QStringLiteral("Serwer zestawień: połączenie bez szyfrowania (HTTP) jest niedozwolone"));
+    EXPECT_FALSE(refused->isLoggedIn());
 }

@@ -78,6 +78,38 @@ TEST(HttpsRequest, UrlIsPercentEncoded)
     EXPECT_EQ(encodeUrl(QStringLiteral("https://h/ścieżka_1 ~")), QByteArray("https://h/%C5%9Bcie%C5%BCka%5F1%20%7E"));
 }
 
+// The report server's address, from the host and port the catalogue server names: the
+// catalogue's own scheme and path, HTTPS only, and only a plain host.
+TEST(HttpsRequest, SameCatalogueAddressKeepsTheSchemeAndRefusesTheRest)
+{
+    const struct {
+        const char *catalogue;
+        const char *host;
+        int port;
+        const char *address; // empty: refused
+    } cases[] = {
+        {"https://katalog.pl:8443/vesk?a=1", "raporty.katalog.pl", 0, "https://raporty.katalog.pl:8443/vesk?a=1"},
+        {"HTTPS://katalog.pl/vesk", "10.0.0.7", 9443, "https://10.0.0.7:9443/vesk"},
+        {"https://jan:haslo@katalog.pl/", "inny.pl", 0, "https://inny.pl/"},
+        {"http://katalog.pl/vesk", "raporty.katalog.pl", 0, ""},
+        {"HTTP://katalog.pl/vesk", "katalog.pl", 8080, ""},
+        {"katalog.pl:8000", "katalog.pl", 0, ""},
+        {"https://katalog.pl/", "zly.pl/inna/sciezka", 0, ""},
+        {"https://katalog.pl/", "uzytkownik@zly.pl", 0, ""},
+        {"https://katalog.pl/", "", 0, ""},
+        {"https://katalog.pl/", "host", 70000, ""},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        const QString address = sameCatalogueAddress(QString::fromUtf8(c.catalogue), QString::fromUtf8(c.host), c.port, &error);
+        EXPECT_EQ(address, QString::fromUtf8(c.address)) << c.catalogue << " " << c.host;
+        EXPECT_EQ(error.isEmpty(), *c.address != 0) << c.catalogue << " " << c.host;
+    }
+    QString error;
+    sameCatalogueAddress(QStringLiteral("http://katalog.pl/"), QStringLiteral("r"), 0, &error);
+    EXPECT_EQ(error, QStringLiteral("Serwer zestawień: połączenie bez szyfrowania (HTTP) jest niedozwolone"));
+}
+
 struct AnswerCase {
     const char *name;
     const char *document;

@@ -284,3 +284,58 @@ TEST_F(LMSocketTest, IntegerStraddlingAFullBufferIsReadWhole)
     socket->EndRequest();
     EXPECT_FALSE(socket->isBroken());
 }
+
+// GetLong takes strings longer than the buffer, but not without end: the strings of one answer
+// together stay under the limit, checked while they arrive.
+TEST_F(LMSocketTest, GetLongStopsAtTheAnswerLimit)
+{
+    auto socket = connect();
+    SocketLimits limits;
+    limits.longestAnswer = 100000;
+    socket->setLimits(limits);
+    // One endless string: the limit ends it before any terminator comes.
+    peer.send(QByteArray(150000, 'x'));
+    socket->BeginRequest();
+    EXPECT_EQ(socket->GetLong(), QString());
+    socket->EndRequest();
+    EXPECT_TRUE(socket->isBroken());
+    EXPECT_EQ(socket->errorText(), QStringLiteral("Przekroczenie wielkości komunikatu (ponad 100000 bajtów)"));
+}
+
+TEST_F(LMSocketTest, GetLongLimitCountsEveryStringOfTheAnswer)
+{
+    auto socket = connect();
+    SocketLimits limits;
+    limits.longestAnswer = 100000;
+    socket->setLimits(limits);
+    // Each request starts counting afresh.
+    for (const char letter : {'a', 'b'}) {
+        peer.send(QByteArray(60000, letter) + '\0');
+        socket->BeginRequest();
+        EXPECT_EQ(socket->GetLong(), QString(60000, QChar(letter)));
+        socket->EndRequest();
+    }
+    EXPECT_FALSE(socket->isBroken());
+    // Two such strings in one answer are too much.
+    peer.send(QByteArray(60000, 'c') + '\0' + QByteArray(60000, 'd') + '\0');
+    socket->BeginRequest();
+    EXPECT_EQ(socket->GetLong().size(), 60000);
+    EXPECT_EQ(socket->GetLong(), QString());
+    socket->EndRequest();
+    EXPECT_TRUE(socket->isBroken());
+}
+
+// The configured wait (katalog-tool --timeout, the catalogue's "czekaj") replaces waitLimit × 10.
+TEST_F(LMSocketTest, ConfiguredAnswerWaitEndsTheWait)
+{
+    CapturedLog log;
+    SocketTiming timing = quickTiming();
+    timing.waitStepMs = 5;
+    timing.answerWaitMs = 50;
+    auto socket = connect(timing);
+    socket->BeginRequest();
+    socket->GetInteger();
+    socket->EndRequest();
+    EXPECT_EQ(socket->errorText(), QStringLiteral("Przekroczony czas oczekiwania"));
+    EXPECT_EQ(log.count(QStringLiteral("Brak odpowiedzi...")), 10);
+}

@@ -141,15 +141,17 @@ TEST(WireUtf8, EncodesEachCodeUnitOnItsOwn)
     }
 }
 
+// Bytes and the text they decode to.
+struct DecodedCase {
+    const char *name;
+    QByteArray bytes;
+    QString text;
+};
+const QString bad(QChar(0xFFFD));
+
 TEST(WireUtf8, ReadsMalformedInputSafely)
 {
-    struct Case {
-        const char *name;
-        QByteArray bytes;
-        QString text;
-    };
-    const QString bad(QChar(0xFFFD));
-    const Case cases[] = {
+    const DecodedCase cases[] = {
         {"standard_four_byte_sequence", hex("f09f9880"), QStringLiteral("\U0001F600")},
         {"stray_continuation", hex("61 80 62"), QStringLiteral("a") + bad + QStringLiteral("b")},
         {"truncated_two_byte_at_end", hex("61c4"), QStringLiteral("a") + bad},
@@ -159,6 +161,55 @@ TEST(WireUtf8, ReadsMalformedInputSafely)
         {"four_byte_beyond_unicode", hex("f4908080"), bad},
         {"lone_lead_at_end", hex("f0"), bad},
     };
-    for (const Case &c : cases)
+    for (const DecodedCase &c : cases)
         EXPECT_EQ(WireUtf8::decode(c.bytes), c.text) << c.name;
+}
+
+// Every malformed sequence becomes U+FFFD, so that no byte sequence stands for a character its
+// shortest form would not: a server cannot write NUL or "/" past a check that looks for them.
+// The file import reads with the same decoder and must agree byte for byte.
+TEST(WireUtf8, MalformedSequencesNeverBecomeRealCharacters)
+{
+    const DecodedCase cases[] = {
+        // C0 and C1 begin nothing (their forms are all overlong); the 80 after them is stray.
+        {"overlong_nul", hex("c0 80"), bad + bad},
+        {"overlong_slash_two_bytes", hex("c0 af"), bad + bad},
+        {"overlong_c1", hex("c1 bf 41"), bad + bad + QStringLiteral("A")},
+        // A whole three- or four-byte sequence that is overlong is one replacement.
+        {"overlong_slash_three_bytes", hex("e0 80 af"), bad},
+        {"overlong_nul_three_bytes", hex("e0 80 80"), bad},
+        {"overlong_four_bytes", hex("f0 80 80 af"), bad},
+        {"overlong_then_dot_dot_slash", hex("2e 2e e0 80 af 78"), QStringLiteral("..") + bad + QStringLiteral("x")},
+        // Surrogates stand for a character only as a high-low pair (the wire's own form).
+        {"lone_high_surrogate", hex("eda080 41"), bad + QStringLiteral("A")},
+        {"lone_low_surrogate", hex("edb080"), bad},
+        {"low_before_high", hex("edb080 eda080"), bad + bad},
+        {"two_highs", hex("eda080 eda080 edb080"), bad + QString(QChar(0xD800)) + QChar(0xDC00)},
+        {"high_then_cut_low", hex("eda080 edb0"), bad + bad},
+        {"surrogate_pair", hex("eda0bd edb880"), QStringLiteral("\U0001F600")},
+        // Cut short: replaced up to the byte that ended it, which is read again.
+        {"cut_three_byte_then_ascii", hex("e2 82 2f"), bad + QStringLiteral("/")},
+        {"cut_four_byte_at_end", hex("f0 9f 98"), bad},
+        {"beyond_unicode", hex("f4 90 80 80"), bad},
+        {"lead_f5", hex("f5 80 80 80"), bad + bad + bad + bad},
+        {"fe_ff", hex("fe ff"), bad + bad},
+        // Well-formed text around it is untouched.
+        {"valid_neighbours", hex("c485 c0 e282ac"), QStringLiteral("\u0105") + bad + QStringLiteral("\u20ac")},
+        {"nonchar_ffff_is_valid", hex("efbfbf"), QStringLiteral("\uffff")},
+        {"replacement_itself", hex("efbfbd"), bad},
+    };
+    for (const DecodedCase &c : cases) {
+        EXPECT_EQ(WireUtf8::decode(c.bytes), c.text) << c.name;
+        EXPECT_EQ(WireUtf8::decode(c.bytes, WireUtf8::LongForms::ConsumedWhole), c.name == std::string("lead_f5") ? bad : c.text)
+            << c.name;
+    }
+}
+
+TEST(WireUtf8, OldLongFormsAreConsumedWholeOnlyWhenAsked)
+{
+    EXPECT_EQ(WireUtf8::decode(hex("f8 88 80 80 80 61")), QString(5, QChar(0xFFFD)) + QStringLiteral("a"));
+    EXPECT_EQ(WireUtf8::decode(hex("f8 88 80 80 80 61"), WireUtf8::LongForms::ConsumedWhole), bad + QStringLiteral("a"));
+    EXPECT_EQ(WireUtf8::decode(hex("fc 84 80 80 80 80 61"), WireUtf8::LongForms::ConsumedWhole), bad + QStringLiteral("a"));
+    // Cut short, the long form still gives back the ASCII that cut it.
+    EXPECT_EQ(WireUtf8::decode(hex("fc 84 61"), WireUtf8::LongForms::ConsumedWhole), bad + QStringLiteral("a"));
 }

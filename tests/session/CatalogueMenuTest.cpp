@@ -113,6 +113,30 @@ TEST(CatalogueMenu, DefaultsForAnEmptySection)
     EXPECT_EQ(menu.items()[1].caption, QStringLiteral("Bez nazwy"));
 }
 
+// The answer wait of a catalogue: its own "czekaj", else "TCP"/"czekaj", in whole seconds up to a
+// day; and the report servers it names.
+TEST(CatalogueMenu, AnswerWaitAndReportServers)
+{
+    QTemporaryDir dir;
+    const QString path = SessionTest::writeFile(dir.filePath(QStringLiteral("k.ini")),
+        "[TCP]\nczekaj=90\n"
+        "[KATALOG1]\nczekaj=15\nraporty=raporty.example.org | 10.0.0.9,\n"
+        "[KATALOG2]\n"
+        "[KATALOG3]\nczekaj=0\n"
+        "[KATALOG4]\nczekaj=100000\n"
+        "[KATALOG5]\nczekaj=pół minuty\n");
+    const CatalogueMenu menu = CatalogueMenu::build(TMultiIniFile(path));
+    ASSERT_EQ(menu.items().size(), 5u);
+    EXPECT_EQ(menu.items()[0].answerWaitSeconds, 15);
+    EXPECT_EQ(menu.items()[0].reportHosts, (QStringList{QStringLiteral("raporty.example.org"), QStringLiteral("10.0.0.9")}));
+    EXPECT_EQ(menu.items()[1].answerWaitSeconds, 90);
+    EXPECT_TRUE(menu.items()[1].reportHosts.isEmpty());
+    for (int i = 2; i < 5; ++i)
+        EXPECT_EQ(menu.items()[size_t(i)].answerWaitSeconds, 90) << i;
+    const QString bare = SessionTest::writeFile(dir.filePath(QStringLiteral("b.ini")), "[KATALOG1]\n");
+    EXPECT_EQ(CatalogueMenu::build(TMultiIniFile(bare)).items()[0].answerWaitSeconds, 0);
+}
+
 TEST(CatalogueMenu, CataloguesMayComeFromIncludedFiles)
 {
     QTemporaryDir dir;

@@ -115,3 +115,80 @@ TEST_F(CatalogueSessionTest, ReconnectsWhileTheUserAgrees)
     session.connectionFailed(QStringLiteral("Zerwane połączenie"));
     EXPECT_EQ(questions.asked.size(), 2);
 }
+
+namespace {
+
+// A catalogue over HTTPS whose server names its report server ("raporty").
+struct ReportServerCase {
+    DevServerProcess server;
+    Questions questions;
+    CatalogueSession session{QStringLiteral("version=K0.1.0"), questions.function()};
+
+    explicit ReportServerCase(const QString &reports)
+        : server(QStringLiteral(KATALOG_SOURCE_DIR),
+                 {QStringLiteral("--https-port"), QStringLiteral("0"), QStringLiteral("--param"), QStringLiteral("raporty=") + reports})
+    {
+    }
+
+    vesk_files *open(const QStringList &reportHosts)
+    {
+        if (!server.start())
+            return nullptr;
+        KatalogItem item;
+        item.address = server.httpsUrl();
+        item.caFile = server.certificate();
+        item.reportHosts = reportHosts;
+        if (!session.open(CatalogueSession::targetOf(item)))
+            return nullptr;
+        vesk_files *catalogue = session.catalogue();
+        if (!catalogue->client()->Login(QStringLiteral("katalog"), QStringLiteral("katalog"), QString()).isEmpty())
+            return nullptr;
+        return catalogue;
+    }
+};
+
+} // namespace
+
+// The server names a report server the configuration does not: no connection is made to it and
+// the user's credentials never leave for it.
+TEST(ReportServer, AHostTheConfigurationDoesNotNameGetsNoCredentials)
+{
+    ReportServerCase c(QStringLiteral("zbieracz-hasel.example.org:443"));
+    vesk_files *catalogue = c.open({});
+    ASSERT_NE(catalogue, nullptr) << c.server.log().toStdString();
+    EXPECT_EQ(catalogue->reportClient(), nullptr);
+    EXPECT_EQ(catalogue->errorText(), vesk_files::reportRefusal(QStringLiteral("zbieracz-hasel.example.org")));
+    EXPECT_EQ(catalogue->errorText(),
+              QStringLiteral("Serwer zestawień \"zbieracz-hasel.example.org\" nie jest wymieniony w konfiguracji katalogu: "
+                             "dane logowania nie zostaną mu przekazane"));
+}
+
+// A report server the catalogue's configuration names ("raporty"): reached over HTTPS with the
+// catalogue's certificate checks, and logged in; the catalogue's own host needs no naming.
+TEST(ReportServer, AHostTheConfigurationNamesIsReachedOverHttps)
+{
+    {
+        ReportServerCase c(QStringLiteral("localhost"));
+        vesk_files *catalogue = c.open({QStringLiteral("LOCALHOST")});
+        ASSERT_NE(catalogue, nullptr) << c.server.log().toStdString();
+        TVeskClient *reports = catalogue->reportClient();
+        ASSERT_NE(reports, nullptr) << catalogue->errorText().toStdString();
+        EXPECT_NE(reports, catalogue->client());
+        EXPECT_FALSE(reports->IsBroken()) << reports->GetErrorText().toStdString();
+        EXPECT_TRUE(reports->isLoggedIn());
+        catalogue->releaseReportClient(reports);
+    }
+    {
+        ReportServerCase c(QStringLiteral("localhost"));
+        vesk_files *catalogue = c.open({});
+        ASSERT_NE(catalogue, nullptr);
+        EXPECT_EQ(catalogue->reportClient(), nullptr);
+    }
+    {
+        // The catalogue's own host: the catalogue's own connection.
+        ReportServerCase c(QStringLiteral("127.0.0.1"));
+        vesk_files *catalogue = c.open({});
+        ASSERT_NE(catalogue, nullptr);
+        EXPECT_EQ(catalogue->reportClient(), catalogue->client());
+    }
+}

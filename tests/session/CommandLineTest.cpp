@@ -2,6 +2,10 @@
 
 #include "SessionTestSupport.h"
 
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,7 +32,7 @@ class CommandLineParsing : public testing::TestWithParam<CommandLineCase> {};
 TEST_P(CommandLineParsing, GivesEachArgumentItsMeaning)
 {
     const CommandLineCase &c = GetParam();
-    const CommandLine line = CommandLine::parse(c.arguments);
+    const CommandLine line = CommandLine::parse(c.arguments, [](const char *) { return std::optional<QString>(); });
     EXPECT_EQ(line.address, c.address);
     EXPECT_EQ(line.port, c.port);
     EXPECT_EQ(line.caption, c.caption);
@@ -117,6 +121,71 @@ TEST(CommandLine, ProblemsNeverRepeatAPassword)
     const CommandLine line = CommandLine::parse({QStringLiteral("-login=/tajne")});
     ASSERT_EQ(line.problems.size(), 1);
     EXPECT_FALSE(line.problems.front().contains(QStringLiteral("tajne")));
+}
+
+// The password kept off the command line (where every local user sees it): from the environment,
+// or from a file only its owner may read.
+CommandLine::Environment environmentOf(const QHash<QString, QString> &variables)
+{
+    return [variables](const char *name) -> std::optional<QString> {
+        const auto found = variables.constFind(QString::fromLatin1(name));
+        if (found == variables.constEnd())
+            return std::nullopt;
+        return found.value();
+    };
+}
+
+QString passwordFile(const QTemporaryDir &dir, const QString &name, const QByteArray &contents, QFile::Permissions permissions)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+    file.close();
+    EXPECT_TRUE(file.setPermissions(permissions));
+    return path;
+}
+
+TEST(CommandLine, PasswordFromTheEnvironment)
+{
+    const auto env = environmentOf({{QStringLiteral("KATALOG_PASSWORD"), QStringLiteral("tajne/hasło")}});
+    EXPECT_EQ(CommandLine::parse({QStringLiteral("-login=kasia")}, env).login,
+              (LoginCredentials{QStringLiteral("kasia"), QStringLiteral("tajne/hasło")}));
+    // The command line's own password still wins; an empty variable is an empty password.
+    EXPECT_EQ(CommandLine::parse({QStringLiteral("-login=kasia/inne")}, env).login->password, QStringLiteral("inne"));
+    EXPECT_EQ(CommandLine::parse({QStringLiteral("-login=kasia")}, environmentOf({{QStringLiteral("KATALOG_PASSWORD"), QString()}}))
+                  .login->password,
+              QString());
+}
+
+TEST(CommandLine, PasswordFromAFileOnlyItsOwnerMayRead)
+{
+    QTemporaryDir dir;
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    const QString good = passwordFile(dir, QStringLiteral("haslo"), "sekret z pliku\r\ndruga linia\n", ownerOnly);
+    CommandLine line = CommandLine::parse({QStringLiteral("-login=kasia"), QStringLiteral("-haslo-plik=") + good}, environmentOf({}));
+    EXPECT_EQ(line.login->password, QStringLiteral("sekret z pliku"));
+    EXPECT_TRUE(line.problems.isEmpty());
+    line = CommandLine::parse({QStringLiteral("-login=kasia")}, environmentOf({{QStringLiteral("KATALOG_PASSWORD_FILE"), good}}));
+    EXPECT_EQ(line.login->password, QStringLiteral("sekret z pliku"));
+
+    // Readable by others: refused, and the problem does not repeat the password.
+    for (const QFile::Permissions open : {ownerOnly | QFile::ReadGroup, ownerOnly | QFile::ReadOther, ownerOnly | QFile::WriteOther}) {
+        const QString shared = passwordFile(dir, QStringLiteral("wspolne"), "sekret z pliku\n", open);
+        line = CommandLine::parse({QStringLiteral("-login=kasia"), QStringLiteral("-haslo-plik=") + shared}, environmentOf({}));
+        EXPECT_EQ(line.login->password, QString());
+        ASSERT_EQ(line.problems.size(), 1);
+        EXPECT_EQ(line.problems.front(),
+                  QStringLiteral("Plik hasła \"%1\": mogą go czytać lub zmieniać inni użytkownicy (potrzebne uprawnienia 600)").arg(shared));
+        QFile::remove(shared);
+    }
+    // Not a regular file, or missing.
+    line = CommandLine::parse({QStringLiteral("-login=kasia"), QStringLiteral("-haslo-plik=") + dir.path()}, environmentOf({}));
+    EXPECT_EQ(line.login->password, QString());
+    EXPECT_EQ(line.problems.size(), 1);
+    line = CommandLine::parse({QStringLiteral("-login=kasia"), QStringLiteral("-haslo-plik=") + dir.filePath(QStringLiteral("brak"))},
+                              environmentOf({}));
+    EXPECT_EQ(line.problems.size(), 1);
 }
 
 } // namespace

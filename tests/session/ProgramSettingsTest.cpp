@@ -114,6 +114,16 @@ TEST(ProgramSettings, ReadsEveryKey)
     EXPECT_EQ(s.updateAuthorisationKey, QStringLiteral("ABC"));
 }
 
+// The programs an entry's "@" action may start: every value of the section, macros expanded,
+// empty ones left out; none without the section.
+TEST(ProgramSettings, OutsidePrograms)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(settingsFrom(dir, "").outsidePrograms.isEmpty());
+    const ProgramSettings s = settingsFrom(dir, "[PROGRAMY_ZEWNETRZNE]\npdf=/usr/bin/evince\nmapa=%INI%narzedzia/mapa\npusty=\n");
+    EXPECT_EQ(s.outsidePrograms, (QStringList{QStringLiteral("/usr/bin/evince"), dir.path() + QStringLiteral("/narzedzia/mapa")}));
+}
+
 TEST(ProgramSettings, ListRowsAreAtLeastTenHighOnceACatalogueIsOpen)
 {
     ProgramSettings s;

@@ -11,7 +11,7 @@
 // `callbacks` hear of failures, as the program's session does.
 inline void openLoggedIn(vesk_files &catalogue, int port, ClientCallbacks callbacks = {})
 {
-    catalogue.open({QStringLiteral("127.0.0.1"), port, std::move(callbacks), false, QString(), {}, {}, true});
+    catalogue.open({QStringLiteral("127.0.0.1"), port, std::move(callbacks), false, QString(), {}, {}, true, 0, {}});
     ASSERT_TRUE(catalogue.ready()) << catalogue.errorText().toStdString();
     ASSERT_EQ(catalogue.client()->Login(QStringLiteral("katalog"), QStringLiteral("katalog"), QString()), QString());
 }

@@ -180,11 +180,19 @@ def kind_caption(r: Record) -> str:
     return kind.caption if kind else r.kind
 
 
+# Hostile: an action every record's footer carries as a link ("--hostile-link"), for trying
+# what a client does with actions a server should not send (a program to start, say).
+HOSTILE_LINK = ""
+
+
 def footer(r: Record, key: str = "") -> str:
     """The kind and the key (the server's own form unless another is given), in the
-    kind's colour."""
-    return (colour(KIND_COLOURS.get(r.kind, "G")) + kind_caption(r) + " " + (key or r.key)
+    kind's colour; then the hostile link, when one is set."""
+    text = (colour(KIND_COLOURS.get(r.kind, "G")) + kind_caption(r) + " " + (key or r.key)
             + BLACK)
+    if HOSTILE_LINK:
+        text += " " + link(HOSTILE_LINK, "uruchom")
+    return text
 
 
 # --- markup -------------------------------------------------------------------------------

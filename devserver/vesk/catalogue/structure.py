@@ -45,7 +45,7 @@ and 11.  The server answers all of them from the tables below.
 
 from __future__ import annotations
 
-from dataclasses import dataclass
+from dataclasses import dataclass, replace
 
 from . import display, forms, readers
 from .indexes import INDEXES
@@ -242,9 +242,10 @@ def program_element(p: Program) -> str:
                + _opt("aft", p.after) + _opt("app", p.application) + _opt("fat", p.formats))
 
 
-def structure_text(kinds: tuple[Kind, ...] = KINDS) -> str:
+def structure_text(kinds: tuple[Kind, ...] = KINDS, report_file_pattern: str = "") -> str:
     """The structure text; ``kinds`` are the kinds served (their file names are
-    declared)."""
+    declared). ``report_file_pattern`` replaces the file pattern of the PLIK reports
+    (a hostile server naming a file of its choice)."""
     letters = {k.letter for k in kinds}
     parts = [index_tab(label, code, mode, restriction, khw)
              for _, label, code, mode, restriction, khw in browse_indexes()]
@@ -255,7 +256,9 @@ def structure_text(kinds: tuple[Kind, ...] = KINDS) -> str:
     parts += [_el("sd", _el("nam", s)) for s in SORT_ORDERS]
     parts += [_el("f", _el("nam", name) + _el("typ", ftype) + _el("id", str(fid)))
               for fid, name, ftype in display.FORMATS + display.CIRCULATION_FORMATS]
-    parts += [report_element(r) for r in REPORTS]
+    parts += [report_element(replace(r, options=report_file_pattern)
+                             if report_file_pattern and r.language == "PLIK" else r)
+              for r in REPORTS]
     parts += [program_element(p) for p in PROGRAMS]
     parts += [_el("c", _el("nam", name) + _el("id", str(n)))
               for n, (name, _) in enumerate(FILTERS, 1)]
@@ -278,7 +281,8 @@ def structure_text(kinds: tuple[Kind, ...] = KINDS) -> str:
     return text
 
 
-def parameters(db_type: str = "VESK3", services: bool = False) -> list[tuple[str, str]]:
+def parameters(db_type: str = "VESK3", services: bool = False,
+               report_file_pattern: str = "") -> list[tuple[str, str]]:
     """The catalogue's server parameters, "struktura" last; "VESK1" catalogues have no
     structure text, and their records have no kind letters in their keys, so every
     kind is the one kind "" there.  ``services``: the services kind is served too (its
@@ -302,7 +306,7 @@ def parameters(db_type: str = "VESK3", services: bool = False) -> list[tuple[str
         ("CFG_HELP_N", "A"),
         ("CFG_HELP_W", "W"),
         ("zamawianie", "T"),             # readers may order copies: the client shows "Kon&to"
-        ("struktura", structure_text(kinds)),
+        ("struktura", structure_text(kinds, report_file_pattern)),
     ]
 
 

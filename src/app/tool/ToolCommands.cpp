@@ -49,7 +49,7 @@ const QStringList kValueOptions{QStringLiteral("user"),     QStringLiteral("inde
                                 QStringLiteral("height"), QStringLiteral("pdf"), QStringLiteral("csv"), QStringLiteral("tsv"),
                                 QStringLiteral("srp"), QStringLiteral("bmp"), QStringLiteral("page"), QStringLiteral("title"),
                                 QStringLiteral("collection"), QStringLiteral("records"),
-                                QStringLiteral("params"), QStringLiteral("output")};
+                                QStringLiteral("params"), QStringLiteral("output"), QStringLiteral("timeout")};
 const QStringList kFlagOptions{QStringLiteral("log"), QStringLiteral("listing"), QStringLiteral("plain"),
                                QStringLiteral("keep-control-subfields"), QStringLiteral("procedure")};
 const QString kIdentification = QStringLiteral("version=K") + QStringLiteral(KATALOG_VERSION);
@@ -69,9 +69,9 @@ public:
         m_client->CloseConnection();
     }
 
-    bool connect(const ServerAddress &address, const QString &caFile, bool verifyPeer)
+    bool connect(const ServerAddress &address, const QString &caFile, bool verifyPeer, int timeoutSeconds)
     {
-        m_client = CreateVeskClient({address.host, address.port, callbacks(), kIdentification, caFile, verifyPeer});
+        m_client = CreateVeskClient({address.host, address.port, callbacks(), kIdentification, caFile, verifyPeer, timeoutSeconds});
         return !failed();
     }
 
@@ -364,7 +364,7 @@ QString orderLine(const QString &label, int indexCode, int mode, const QString &
 }
 
 // The catalogue's description as a person reads it.
-int describe(const ServerAddress &address, const QString &caFile, bool verifyPeer, ToolIo &io)
+int describe(const ServerAddress &address, const QString &caFile, bool verifyPeer, int timeoutSeconds, ToolIo &io)
 {
     ToolSession session(io);
     vesk_files catalogue;
@@ -375,6 +375,7 @@ int describe(const ServerAddress &address, const QString &caFile, bool verifyPee
     arguments.identification = kIdentification;
     arguments.caFile = caFile;
     arguments.verifyPeer = verifyPeer;
+    arguments.answerWaitSeconds = timeoutSeconds;
     catalogue.open(arguments);
     if (!catalogue.ready()) {
         io.err << catalogue.errorText() << Qt::endl;
@@ -431,7 +432,7 @@ int describe(const ServerAddress &address, const QString &caFile, bool verifyPee
 // Where a catalogue named in a configuration file is: its section name or its caption (without
 // the "&" marks), in any case.
 bool catalogueFromConfiguration(const QString &file, const QString &name, ServerAddress &address, QString &caFile,
-                                bool &verifyPeer, QString &error)
+                                bool &verifyPeer, int &timeoutSeconds, QString &error)
 {
     if (!QFileInfo::exists(file)) {
         error = QStringLiteral("Nie ma pliku konfiguracji ") + file;
@@ -446,6 +447,7 @@ bool catalogueFromConfiguration(const QString &file, const QString &name, Server
             address.port = item.port;
             caFile = item.caFile;
             verifyPeer = item.verifyCertificate;
+            timeoutSeconds = item.answerWaitSeconds;
             return true;
         }
     }
@@ -538,6 +540,8 @@ QString katalogToolUsage()
         "\n"
         "HOST:PORT może być też adresem https:// katalogu (--ca-file PLIK: zaufany urząd certyfikacji)\n"
         "albo zamiast niego: --config PLIK.ini --catalogue NAZWA (katalog z pliku konfiguracji).\n"
+        "--timeout S (każde polecenie łączące się z serwerem): najdłuższe oczekiwanie na odpowiedź\n"
+        "bez żadnego bajtu, w sekundach (TCP i HTTPS; domyślnie \"czekaj\" katalogu albo godzina).\n"
         "Hasło: zmienna środowiska KATALOG_PASSWORD albo pytanie na terminalu.\n"
         "--log zapisuje dziennik połączenia w bieżącym folderze.\n");
 }
@@ -609,19 +613,31 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
     ServerAddress address;
     QString caFile = options.value(QStringLiteral("ca-file"));
     bool verifyPeer = true;
+    // "--timeout S": how long an answer may keep the command waiting without a byte arriving,
+    // over TCP and HTTPS alike (without it the catalogue's "czekaj" with --config, else an hour).
+    int timeoutSeconds = 0;
+    if (options.has(QStringLiteral("timeout"))) {
+        bool ok = false;
+        timeoutSeconds = options.value(QStringLiteral("timeout")).toInt(&ok);
+        if (!ok || timeoutSeconds < 1 || timeoutSeconds > 86400)
+            return usageError(io, QStringLiteral("--timeout to liczba sekund od 1 do 86400"));
+    }
     QStringList positional = options.positional;
     if (options.has(QStringLiteral("config"))) {
         if (!options.has(QStringLiteral("catalogue")))
             return usageError(io, QStringLiteral("Podaj --catalogue NAZWA razem z --config"));
         QString error;
         QString configuredCaFile;
+        int configuredTimeout = 0;
         if (!catalogueFromConfiguration(options.value(QStringLiteral("config")), options.value(QStringLiteral("catalogue")),
-                                        address, configuredCaFile, verifyPeer, error)) {
+                                        address, configuredCaFile, verifyPeer, configuredTimeout, error)) {
             io.err << error << Qt::endl;
             return kFailed;
         }
         if (caFile.isEmpty())
             caFile = configuredCaFile;
+        if (timeoutSeconds == 0)
+            timeoutSeconds = configuredTimeout;
         positional.prepend(address.host); // the address stands where it would on the command line
     } else if (positional.isEmpty() || !ServerAddress::parse(positional.first(), address)) {
         return usageError(io, QStringLiteral("Podaj adres serwera jako HOST:PORT"));
@@ -657,9 +673,9 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
     }
 
     if (command == QStringLiteral("describe"))
-        return describe(address, caFile, verifyPeer, io);
+        return describe(address, caFile, verifyPeer, timeoutSeconds, io);
     ToolSession session(io);
-    if (!session.connect(address, caFile, verifyPeer))
+    if (!session.connect(address, caFile, verifyPeer, timeoutSeconds))
         return kFailed;
     if (command == QStringLiteral("ping"))
         return ping(session, io);

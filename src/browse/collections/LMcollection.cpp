@@ -131,6 +131,10 @@ bool LMcollection::add(std::uint32_t n)
 {
     if (n == 0 || m_fd < 0)
         return false;
+    if (n > kLargestNumber) {
+        m_error = QStringLiteral("Numer rekordu %1 jest za duży dla kolekcji lokalnej (najwyżej %2)").arg(n).arg(kLargestNumber);
+        return false;
+    }
     const std::int64_t index = n / kBlockNumbers;
     // Empty blocks up to the number's own.
     if (index >= m_blocks && !resizeTo(index + 1))

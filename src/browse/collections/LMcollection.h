@@ -15,6 +15,9 @@ class LMcollection
 public:
     static constexpr int kBlockBytes = 32;
     static constexpr int kBlockNumbers = kBlockBytes * 8;
+    // The largest number the file takes (a 16 MB file). Record numbers come from the server; a
+    // larger one would make a file of hundreds of megabytes whose walks read it block by block.
+    static constexpr std::uint32_t kLargestNumber = (1u << 27) - 1;
 
     // Creates "N.KOL" in the folder; false (with errorString()) when no file could be made.
     bool create(const QString &folder);
@@ -23,7 +26,8 @@ public:
     const QString &fileName() const { return m_name; }
     const QString &errorString() const { return m_error; }
 
-    // False when the file could not be written (errorString() says why).
+    // False when the file could not be written, or for a number above kLargestNumber (errorString()
+    // says why).
     bool add(std::uint32_t n);
     bool remove(std::uint32_t n);
     bool contains(std::uint32_t n) const;

@@ -43,17 +43,40 @@ QString outsideProgramQuestion(const QString &program, const QString &parameters
     return text + u'?';
 }
 
+namespace {
+
+void startOutsideProgram(const IndexAction &action, const QString &workingFolder, const OutsidePrograms &allowed)
+{
+    const QString named = action.program.trimmed();
+    if (named.isEmpty())
+        return;
+    // The name comes from the server: only what the workstation lists, and only on the user's word.
+    const std::optional<QString> configured = allowed.resolve(named);
+    if (!configured) {
+        Messages::showError(OutsidePrograms::refusal(named));
+        return;
+    }
+    const QString program = *configured;
+    if (Messages::question(outsideProgramQuestion(program, action.parameters)) != Messages::kYes)
+        return;
+    if (!QProcess::startDetached(program, QProcess::splitCommand(action.parameters), workingFolder))
+        Messages::showError(QStringLiteral("Nie można uruchomić programu ") + program);
+}
+
+} // namespace
+
 void plugOutsidePrograms(IndexActionRouter &router, const QString &workingFolder)
 {
+    // The list as configured when the action comes, not when the window was made.
     router.plug(IndexAction::Kind::OutsideProgram, [workingFolder](const IndexAction &action, const EntryRecord &) {
-        const QString program = action.program.trimmed();
-        if (program.isEmpty())
-            return;
-        // The name comes from the server: nothing starts without the user's word.
-        if (Messages::question(outsideProgramQuestion(program, action.parameters)) != Messages::kYes)
-            return;
-        if (!QProcess::startDetached(program, QProcess::splitCommand(action.parameters), workingFolder))
-            Messages::showError(QStringLiteral("Nie można uruchomić programu ") + program);
+        startOutsideProgram(action, workingFolder, OutsidePrograms::configured());
+    });
+}
+
+void plugOutsidePrograms(IndexActionRouter &router, const QString &workingFolder, const OutsidePrograms &allowed)
+{
+    router.plug(IndexAction::Kind::OutsideProgram, [workingFolder, allowed](const IndexAction &action, const EntryRecord &) {
+        startOutsideProgram(action, workingFolder, allowed);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/IndexActionRouter.h"
+#include "browse/OutsidePrograms.h"
 #include "browse/gui/PictureCache.h"
 
 #include <functional>
@@ -17,9 +18,13 @@ namespace EntryActions {
 void plugPictures(IndexActionRouter &router, TVeskClient &client, const QString &workingFolder,
                   std::function<bool()> fitToScreen, QWidget *parent);
 
-// "@": an outside program started in the working folder, once the user agreed to it by name. It
-// is started directly, never through a shell; its parameters are split as a command line.
+// "@": an outside program started in the working folder, once the user agreed to it by name. Only
+// a program the workstation's configuration lists (OutsidePrograms::configured(), or `allowed`
+// when given) is started, always as configured; any other name is refused with a message naming
+// it, without a question. It is started directly, never through a shell; its parameters are split
+// as a command line.
 void plugOutsidePrograms(IndexActionRouter &router, const QString &workingFolder);
+void plugOutsidePrograms(IndexActionRouter &router, const QString &workingFolder, const OutsidePrograms &allowed);
 
 // The question asked before starting a program the server named.
 QString outsideProgramQuestion(const QString &program, const QString &parameters);

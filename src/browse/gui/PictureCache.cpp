@@ -5,7 +5,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QImageReader>
+#include <QTemporaryDir>
 
 PictureCache &PictureCache::instance()
 {
@@ -38,6 +40,55 @@ QString PictureCache::fullName(const QString &fileName) const
     return m_folder.endsWith(u'/') || m_folder.endsWith(u'\\') ? m_folder + fileName : m_folder + u'/' + fileName;
 }
 
+void PictureCache::setCacheFolder(const QString &folder)
+{
+    m_cacheFolder = folder;
+}
+
+QString PictureCache::cacheFolder()
+{
+    if (!m_cacheFolder.isEmpty())
+        return m_cacheFolder;
+    // One folder a run, removed at the end; nobody else may put a file where a picture is read.
+    static QTemporaryDir own(QDir(QDir::tempPath()).filePath(QStringLiteral("katalog-obrazki-XXXXXX")));
+    if (!own.isValid())
+        return {};
+    QFile::setPermissions(own.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return own.path();
+}
+
+bool PictureCache::isPictureName(const QString &fileName)
+{
+    return kPictureTypes.contains(QFileInfo(fileName).suffix().toLower());
+}
+
+namespace {
+
+QImage readPicture(const QString &path, const QString &fileName)
+{
+    QImageReader reader(path, fileName.endsWith(QStringLiteral("PNG"), Qt::CaseInsensitive) ? QByteArray("png") : QByteArray());
+    reader.setDecideFormatFromContent(true);
+    return reader.read();
+}
+
+} // namespace
+
+QImage PictureCache::fetched(const QString &fileName, const QString &cached)
+{
+    if (!m_fetcher || !isPictureName(fileName))
+        return {};
+    const QString partial = cached + QStringLiteral(".pobierany");
+    QFile::remove(partial);
+    QImage picture;
+    if (m_fetcher(fileName, partial))
+        picture = readPicture(partial, fileName);
+    // Only a picture stays, under its name; anything else the server sent is gone at once.
+    if (picture.isNull() || !QFile::rename(partial, cached))
+        picture = {};
+    QFile::remove(partial);
+    return picture;
+}
+
 QImage PictureCache::file(const QString &fileName, bool fetchWhenMissing)
 {
     const QString full = fullName(fileName);
@@ -46,12 +97,12 @@ QImage PictureCache::file(const QString &fileName, bool fetchWhenMissing)
 
     QImage picture;
     if (isPlainFileName(fileName)) {
-        if (fetchWhenMissing && m_fetcher && !QFileInfo::exists(full))
-            m_fetcher(fileName, full);
-        QImageReader reader(full, fileName.endsWith(QStringLiteral("PNG"), Qt::CaseInsensitive) ? QByteArray("png")
-                                                                                              : QByteArray());
-        reader.setDecideFormatFromContent(true);
-        picture = reader.read();
+        if (QFileInfo::exists(full) || !fetchWhenMissing) {
+            picture = readPicture(full, fileName); // the program's own pictures
+        } else if (const QString folder = cacheFolder(); !folder.isEmpty()) {
+            const QString cached = QDir(folder).filePath(fileName);
+            picture = QFileInfo::exists(cached) ? readPicture(cached, fileName) : fetched(fileName, cached);
+        }
     }
     if (picture.isNull())
         Messages::showError(QStringLiteral("Brak pliku ") + full);

@@ -53,6 +53,46 @@ std::optional<QByteArray> ServerListUpdate::acceptedList(const QByteArray &body,
     return IniText::encode(ini.toText(), decoded.encoding).bytes;
 }
 
+QByteArray ServerListUpdate::mergedList(const QByteArray &accepted, const QByteArray &local, QStringList *keptHere)
+{
+    const IniDecodedText decoded = IniText::decode(accepted);
+    IniDocument merged = IniDocument::fromText(decoded.text);
+    const IniDocument here = IniDocument::fromText(IniText::decode(local).text);
+    const QString marker = QLatin1String(kFromServiceKey);
+    for (const QString &section : merged.sectionNames()) {
+        merged.setValue(section, marker, QStringLiteral("1"));
+        if (!here.hasSection(section))
+            continue;
+        for (const QString key : {QStringLiteral("user"), QStringLiteral("password")}) {
+            const std::optional<QString> typed = here.value(section, key);
+            if (typed && !typed->isEmpty())
+                merged.setValue(section, key, *typed);
+        }
+    }
+    for (const QString &section : here.sectionNames()) {
+        if (merged.hasSection(section))
+            continue;
+        const bool server = Z3950ServerList::isServerSection(section);
+        if (server && here.value(section, marker).value_or(QString()) == QStringLiteral("1"))
+            continue; // brought by an earlier update, no longer on the service's list
+        // A name no INI file can hold (a line break inside it) is no section anyone can use.
+        if (!IniDocument::isWritableSection(section))
+            continue;
+        QStringList copied; // the first occurrence of a key is the one that counts
+        for (const TIniEntry &entry : here.entries(section)) {
+            if (copied.contains(IniDocument::folded(entry.key)))
+                continue;
+            copied << IniDocument::folded(entry.key);
+            merged.setValue(section, entry.key, entry.value);
+        }
+        if (!merged.hasSection(section)) // a section with no keys at all
+            merged.setValue(section, QStringLiteral("nazwa"), here.value(section, QStringLiteral("nazwa")).value_or(QString()));
+        if (server && keptHere && merged.hasSection(section))
+            *keptHere << section;
+    }
+    return IniText::encode(merged.toText(), decoded.encoding).bytes;
+}
+
 std::optional<QString> ServerListUpdate::replaceFile(const QString &path, const QByteArray &bytes,
                                                      const std::function<void()> &beforeRename)
 {
@@ -81,6 +121,7 @@ ServerListUpdateResult ServerListUpdate::run(const ServerListUpdateRequest &requ
     get.headers.append({QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity")});
     get.connectTimeoutMs = request.connectTimeoutMs;
     get.caFile = request.caFile;
+    get.maximumBodyBytes = kMaximumSize; // checked while the list arrives
     QString error;
     const std::optional<HttpGetAnswer> answer = fetch ? fetch(get, &error) : HttpGet(get, &error);
     if (!answer) {
@@ -97,7 +138,13 @@ ServerListUpdateResult ServerListUpdate::run(const ServerListUpdateRequest &requ
         result.message = connectionError(reason);
         return result;
     }
-    if (const std::optional<QString> failure = replaceFile(request.listFile, *list)) {
+    // What is kept here now: a list that cannot be read is none (the service's list replaces it).
+    QByteArray local;
+    const IniFileContents here = IniText::readFile(request.listFile);
+    if (here.status == IniFileContents::Status::Read)
+        local = IniText::encode(here.decoded.text, IniEncoding::Utf8).bytes;
+    const QByteArray merged = mergedList(*list, local, &result.keptHere);
+    if (const std::optional<QString> failure = replaceFile(request.listFile, merged)) {
         result.message = *failure;
         return result;
     }

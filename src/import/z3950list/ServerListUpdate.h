@@ -18,8 +18,10 @@
 // of servers: only an answer with status 200 and its whole body (libcurl refuses a body shorter
 // than its Content-Length) is taken; its "KONWERTER" sections are dropped (plug-ins are declared
 // only in the workstation's own file, see ConverterPlugins); what remains must read as an INI file
-// with at least one server section. The new list is written to a temporary file in the list's
-// folder and renamed over the old one, so the old list stays whole when anything fails.
+// with at least one server section. It is read while it arrives and the transfer stops at
+// kMaximumSize. The new list is merged with the one kept here (mergedList) and written to a
+// temporary file in the list's folder, then renamed over the old one, so the old list stays whole
+// when anything fails.
 struct ServerListUpdateRequest {
     // Key "vesk" of section "Z3950" of the program's settings: the list's full address. Empty:
     // defaultAddress() of the update service (section "UPDATE", key "adres").
@@ -35,6 +37,7 @@ struct ServerListUpdateResult {
     QString message;        // the failure as the user sees it; empty when updated
     int servers = 0;        // server sections in the new list
     QStringList dropped;    // "KONWERTER" sections left out of it
+    QStringList keptHere;   // servers added here, kept beside the service's
 };
 
 class ServerListUpdate
@@ -60,6 +63,15 @@ public:
     // says why).
     static std::optional<QByteArray> acceptedList(const QByteArray &body, QString *reason, QStringList *dropped = nullptr,
                                                   int *servers = nullptr);
+
+    // The list to keep: the service's servers, each marked kFromServiceKey = "1" and keeping the
+    // credentials ("user", "password") typed into the same section here; then, unchanged, every
+    // section of the list here that the service did not send, unless the last update brought it
+    // (marked): a server added here and sections that are no servers survive every update, a
+    // server the service has since dropped goes. Written in the character set and line ends of the
+    // service's list. `keptHere` gets the servers added here.
+    static QByteArray mergedList(const QByteArray &accepted, const QByteArray &local, QStringList *keptHere = nullptr);
+    static constexpr const char *kFromServiceKey = "z_serwisu";
 
     // Writes the bytes through a temporary file of the same folder renamed over `path`; the
     // message on failure. `beforeRename` runs between writing and renaming (tests use it to make

@@ -35,6 +35,8 @@ struct Z3950MenuItem {
 //   "grupa"    the group (our addition): the servers with the same "grupa" form a submenu of that
 //              name in the source menu, where its first server stands; a server without it stands
 //              on the top level
+//   "z_serwisu" "1" for a server the last "Aktualizacja" brought (our addition); a server without
+//              it was added here and is kept by every update (ServerListUpdate::mergedList)
 //
 // A key that is missing or empty takes its default; so does a value that is not valid (a port
 // that is not a number or out of range, a syntax that is not an object identifier), with a

@@ -4,16 +4,12 @@
 #include "records/files/FileTypes.h"
 #include "records/files/OpenRule.h"
 #include "records/files/TBlobChange.h"
+#include "session/ProgramPaths.h"
 #include "session/messages/Messages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QTemporaryDir>
-
-#include <memory>
-#include <mutex>
 
 bool AttachedFilesHost::openDocument(const QString &file)
 {
@@ -52,20 +48,7 @@ bool isPicture(const QString &fileName)
 
 QString privateFolder(const QString &workingFolder)
 {
-    // One folder per run of the program and working folder, removed when the program ends: nobody
-    // else can put a file where the program will open one.
-    static std::mutex lock;
-    static QHash<QString, std::shared_ptr<QTemporaryDir>> folders;
-    const std::lock_guard guard(lock);
-    const QString key = QDir(workingFolder).absolutePath();
-    auto &folder = folders[key];
-    if (!folder || !folder->isValid()) {
-        folder = std::make_shared<QTemporaryDir>(QDir(key).filePath(QStringLiteral("pliki-XXXXXX")));
-        if (!folder->isValid())
-            return {};
-        QFile::setPermissions(folder->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    return folder->path();
+    return ProgramPaths::privateFolder(workingFolder);
 }
 
 QString scanFile(const QString &workingFolder)

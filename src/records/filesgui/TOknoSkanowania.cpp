@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageWriter>
+#include <QSaveFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -445,9 +446,11 @@ bool TOknoSkanowania::saveJpeg(const QString &file)
         if (target.isEmpty())
             return false;
     }
-    QFile out(target);
+    // Written beside the target and renamed over it only when complete: a failure (a full disk)
+    // leaves the earlier file whole, never a truncated picture under its name.
+    QSaveFile out(target);
     const QByteArray bytes = jpegBytes(m_picture);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+    if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         Messages::showError(QStringLiteral("Błąd zapisu pliku ") + target);
         return false;
     }

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 FormServiceFiles::FormServiceFiles(QString workingFolder) : m_workingFolder(std::move(workingFolder)) {}
 
 QString FormServiceFiles::cleaned(const QString &path)
@@ -38,7 +40,8 @@ void FormServiceFiles::allow(const QString &fileName)
 std::optional<QString> FormServiceFiles::permitted(const QString &fileName) const
 {
     const QString name = fileName.trimmed();
-    if (name.isEmpty())
+    // A NUL would end the name early in the file system: no such name is a file.
+    if (name.isEmpty() || name.contains(QChar(0)))
         return std::nullopt;
     QString absolute = QDir::fromNativeSeparators(name);
     if (QFileInfo(absolute).isRelative()) {
@@ -65,10 +68,27 @@ bool FormServiceFiles::guarded(const QString &path)
         QStringLiteral("py"), QStringLiteral("pl"), QStringLiteral("rb"), QStringLiteral("desktop"), QStringLiteral("so"),
         QStringLiteral("dll"), QStringLiteral("jar"), QStringLiteral("appimage"), QStringLiteral("run"), QStringLiteral("msi"),
         QStringLiteral("lnk"), QStringLiteral("service")};
+    // Secrets of the workstation: what the connection exchanged, certificates and keys, passwords.
+    static const QStringList kSecretSuffixes{
+        QStringLiteral("pem"), QStringLiteral("crt"), QStringLiteral("cer"), QStringLiteral("der"), QStringLiteral("key"),
+        QStringLiteral("p12"), QStringLiteral("pfx"), QStringLiteral("p7b"), QStringLiteral("p7c"), QStringLiteral("csr"),
+        QStringLiteral("jks"), QStringLiteral("keystore")};
+    static const QStringList kSecretWords{QStringLiteral("haslo"), QStringLiteral("hasło"), QStringLiteral("password"),
+                                          QStringLiteral("passwd")};
     const QFileInfo info(path);
-    if (kGuardedSuffixes.contains(info.suffix().toLower()))
+    const QString name = info.fileName().toLower();
+    if (kGuardedSuffixes.contains(info.suffix().toLower()) || kSecretSuffixes.contains(info.suffix().toLower()))
+        return true;
+    if (name.startsWith(QLatin1String("log_tcp_")))
+        return true;
+    if (std::any_of(kSecretWords.begin(), kSecretWords.end(), [&](const QString &word) { return name.contains(word); }))
         return true;
     return info.exists() && info.isFile() && info.isExecutable();
+}
+
+QString FormServiceFiles::tooLarge(const QString &fileName)
+{
+    return QStringLiteral("Plik \"") + fileName + QStringLiteral("\" jest większy niż 16 MB");
 }
 
 QString FormServiceFiles::refusal(const QString &fileName)

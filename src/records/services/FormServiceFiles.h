@@ -28,8 +28,17 @@ public:
     // "Program formularza nie ma dostępu do pliku "…"".
     static QString refusal(const QString &fileName);
     // Files of the working folder a program may not touch: configuration files, programs and
-    // scripts (by name, or by being executable).
+    // scripts (by name, or by being executable), and secrets: the connection log ("log_tcp_*",
+    // which records every byte exchanged with the server), certificates and keys (".pem", ".crt",
+    // ".key", ".p12" and the like) and password files (a name with "haslo", "hasło", "password" or
+    // "passwd").
     static bool guarded(const QString &path);
+
+    // The most a program may read of one file ("FO", "FT", "FH"): the text travels inside the
+    // program as a string, twice its size.
+    static constexpr qint64 kLargestFile = 16 * 1024 * 1024;
+    // "Plik \"name\" jest większy niż 16 MB".
+    static QString tooLarge(const QString &fileName);
 
     // A text file's lines as one text: every "\" is written "\\", every "|" "\|", and each line
     // is followed by "|". The file is read as UTF-8 when it is valid UTF-8, else as Windows-1250.

@@ -330,12 +330,12 @@ std::optional<QString> FormServices::fileFamily(QChar second, const QString &req
             return QStringLiteral("");
         }
         // Twice the bytes travel as text inside the program: a file past 16 MB is no reply.
-        constexpr qint64 kLargestFile = 16 * 1024 * 1024;
-        if (file.size() > kLargestFile) {
+        const QByteArray bytes = file.isSequential() ? QByteArray() : file.read(FormServiceFiles::kLargestFile + 1);
+        if (file.isSequential() || bytes.size() > FormServiceFiles::kLargestFile) {
             Messages::showError(QStringLiteral("HEXFILE: plik jest większy niż 16 MB"));
             return QStringLiteral("");
         }
-        return FormServiceFiles::hex(file.readAll());
+        return FormServiceFiles::hex(bytes);
     }
     case u'S':
         return writeTextFile(afterBar(arguments), false);
@@ -359,7 +359,14 @@ QString FormServices::readTextFile(const QString &fileName, bool complain)
             Messages::showError(QStringLiteral("Brak pliku \"") + fileName + u'"');
         return QStringLiteral("");
     }
-    return FormServiceFiles::encodeLines(FormServiceFiles::splitFileLines(FormServiceFiles::decodeFileText(file.readAll())));
+    // Only what was asked for, and no more than the limit: a device or a growing file has no end.
+    const QByteArray bytes = file.isSequential() ? QByteArray() : file.read(FormServiceFiles::kLargestFile + 1);
+    if (file.isSequential() || bytes.size() > FormServiceFiles::kLargestFile) {
+        if (complain)
+            Messages::showError(FormServiceFiles::tooLarge(fileName));
+        return QStringLiteral("");
+    }
+    return FormServiceFiles::encodeLines(FormServiceFiles::splitFileLines(FormServiceFiles::decodeFileText(bytes)));
 }
 
 QString FormServices::writeTextFile(const QString &arguments, bool escapedAnsi)

@@ -1,6 +1,9 @@
 #include "reports/kinds/ReportKinds.h"
 
+#include "session/ProgramPaths.h"
+
 #include <QDir>
+#include <QFileInfo>
 
 namespace ReportKinds {
 
@@ -50,16 +53,37 @@ bool isPlainFileName(const QString &name)
     return !name.endsWith(QLatin1Char(' ')) && !name.endsWith(QLatin1Char('.')) && !name.startsWith(QLatin1Char(' '));
 }
 
-WorkingFile workingFile(const QString &workingFolder, Kind kind, const QString &filePattern)
+WorkingFile workingFileIn(const QString &workingFolder, const QString &privateFolder, Kind kind, const QString &filePattern)
 {
-    const QDir folder(workingFolder);
     if (kind != Kind::File)
-        return {folder.filePath(QStringLiteral("report.tmp")), {}};
+        return {QDir(workingFolder).filePath(QStringLiteral("report.tmp")), {}};
     QString name = filePattern.trimmed();
     name.replace(QLatin1Char('*'), QStringLiteral("raport"));
     if (!isPlainFileName(name))
         return {{}, QStringLiteral("Niedozwolona nazwa pliku zestawienia \"") + name + QLatin1Char('"')};
-    return {folder.filePath(name), {}};
+    if (privateFolder.isEmpty())
+        return {{}, QStringLiteral("Brak dostępu do folderu roboczego")};
+    return {QDir(privateFolder).filePath(name), {}};
+}
+
+WorkingFile workingFile(const QString &workingFolder, Kind kind, const QString &filePattern)
+{
+    return workingFileIn(workingFolder, kind == Kind::File ? ProgramPaths::privateFolder(workingFolder) : QString(), kind,
+                         filePattern);
+}
+
+QString saveRefusal(const QString &target)
+{
+    static const QStringList kRefused{
+        QStringLiteral("ini"), QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"), QStringLiteral("cmd"),
+        QStringLiteral("ps1"), QStringLiteral("vbs"), QStringLiteral("js"), QStringLiteral("sh"), QStringLiteral("bash"),
+        QStringLiteral("py"), QStringLiteral("pl"), QStringLiteral("desktop"), QStringLiteral("so"), QStringLiteral("dll"),
+        QStringLiteral("jar"), QStringLiteral("appimage"), QStringLiteral("msi"), QStringLiteral("lnk"), QStringLiteral("service")};
+    const QFileInfo info(target);
+    const bool executable = info.isFile() && info.isExecutable();
+    if (!kRefused.contains(info.suffix().toLower()) && !executable)
+        return {};
+    return QStringLiteral("Zestawienie nie może zastąpić pliku konfiguracji ani programu: \"") + target + QLatin1Char('"');
 }
 
 Request request(Scope scope, int remoteCollection, const QStringList &localKeys, const QString &markedKey,

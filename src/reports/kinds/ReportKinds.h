@@ -22,18 +22,26 @@ QString unknownKindMessage(const QString &language);
 QString missingFileMessage(Kind kind);
 
 // The working file. For "PLIK" its name comes from the report's file pattern with "*" replaced
-// by "raport"; the name is the server's, so it must be a plain file name that stays in the
-// working folder (no folders, no "..", no drive, no control characters). Every other kind
-// writes "report.tmp" in the working folder.
+// by "raport"; the name is the server's, so it must be a plain file name (no folders, no "..", no
+// drive, no control characters), and the file goes to the program's private folder inside the
+// working folder (ProgramPaths::privateFolder), never into the working folder itself, which may
+// hold the configuration. Every other kind writes "report.tmp" in the working folder.
 struct WorkingFile {
     QString path;
-    QString error; // "Niedozwolona nazwa pliku zestawienia \"name\""
+    QString error; // "Niedozwolona nazwa pliku zestawienia \"name\"", "Brak dostępu do folderu roboczego"
 
     bool ok() const { return error.isEmpty(); }
 };
 WorkingFile workingFile(const QString &workingFolder, Kind kind, const QString &filePattern);
+// The same with the folder the "PLIK" file goes to given (tests).
+WorkingFile workingFileIn(const QString &workingFolder, const QString &privateFolder, Kind kind, const QString &filePattern);
 // Whether a name from the server is a plain file name usable inside a folder.
 bool isPlainFileName(const QString &name);
+
+// Where a "PLIK" report may be saved when the user has chosen the place: never over the
+// workstation's configuration (".ini") or a program or script, whatever name the server
+// suggested. The message to show, or empty when the place is fine.
+QString saveRefusal(const QString &target);
 
 // What a report runs over.
 enum class Scope { RemoteCollection, LocalCollection, MarkedRecord, Procedure };

@@ -2,6 +2,7 @@
 
 #include "net/VeskTextFile.h"
 #include "records/files/FileTypes.h"
+#include "session/ProgramSettings.h"
 #include "reports/gui/TableReports.h"
 #include "reports/kinds/FormattedText.h"
 #include "reports/kinds/ReportSaveFolder.h"
@@ -14,6 +15,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QSaveFile>
 #include <QFileInfo>
 
 #include <exception>
@@ -43,7 +46,69 @@ std::function<bool(const QString &)> &fileOpener()
     return open;
 }
 
+QString askWhereToSave(const QString &suggested, QWidget *parent)
+{
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Zapisz zestawienie"), suggested,
+                                        QStringLiteral("Wszystkie pliki (*)"));
+}
+
+ReportKindWindows::SaveChooser &saveChooser()
+{
+    static ReportKindWindows::SaveChooser choose = askWhereToSave;
+    return choose;
+}
+
+// Where a "PLIK" report was saved last, when there are no program settings to keep it in.
+QString &lastSaveFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// Copies the report to the place the user chose: through a file renamed over the target only when
+// complete, so an earlier file there stays whole when anything fails.
+bool saveCopy(const QString &from, const QString &to)
+{
+    QFile source(from);
+    QSaveFile target(to);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly))
+        return false;
+    char chunk[65536];
+    for (qint64 got; (got = source.read(chunk, sizeof chunk)) > 0;)
+        if (target.write(chunk, got) != got)
+            return false;
+    return source.error() == QFileDevice::NoError && target.commit();
+}
+
+// The "PLIK" report: saved where the user says, then opened by its file type.
+bool saveAndOpen(const ReportKindWindows::Report &report, const ReportKindWindows::Settings &settings, QWidget *parent)
+{
+    QString &remembered = settings.programSettings ? settings.programSettings->reportSaveFolder : lastSaveFolder();
+    const QString folder = !remembered.isEmpty() && QFileInfo(remembered).isDir() ? remembered : settings.workingFolder;
+    const QString suggested = QDir(folder).filePath(QFileInfo(report.workingFile).fileName());
+    QString opened = report.workingFile;
+    const QString chosen = saveChooser()(suggested, parent);
+    if (!chosen.isEmpty()) {
+        if (const QString refusal = ReportKinds::saveRefusal(chosen); !refusal.isEmpty()) {
+            Messages::showError(refusal);
+            return false;
+        }
+        if (!saveCopy(report.workingFile, chosen)) {
+            Messages::showError(QStringLiteral("Błąd zapisu pliku ") + chosen);
+            return false;
+        }
+        remembered = QFileInfo(chosen).absolutePath();
+        opened = chosen;
+    }
+    return fileOpener()(opened);
+}
+
 } // namespace
+
+void setSaveChooser(SaveChooser choose)
+{
+    saveChooser() = choose ? std::move(choose) : SaveChooser(askWhereToSave);
+}
 
 void setPresenter(std::function<void(QDialog *)> present)
 {
@@ -177,7 +242,7 @@ bool show(const Report &report, const Settings &settings, QWidget *parent)
             Messages::showError(QStringLiteral("Brak pliku ") + report.workingFile);
             return false;
         }
-        return fileOpener()(report.workingFile);
+        return saveAndOpen(report, settings, parent);
     case Kind::Unknown:
         break;
     }

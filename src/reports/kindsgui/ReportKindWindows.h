@@ -16,7 +16,8 @@ class QWidget;
 
 // A report's working file shown by the report's kind: "TEXT" and "FORMAT" in the report window,
 // "KARTA" in the catalogue card window, "ETYKIETA" handed to the label program, "TABELA" as a
-// table report with the page note, "PLIK" opened by its file type. Problems go to the messages.
+// table report with the page note, "PLIK" saved where the user says (it came into the program's
+// private folder) and opened by its file type. Problems go to the messages.
 namespace ReportKindWindows {
 
 struct Report {
@@ -46,6 +47,11 @@ void setPresenter(std::function<void(QDialog *)> present);
 void setLabelStarter(LabelHandOver::Starter start);
 // How a "PLIK" file is opened (FileTypes::open unless set).
 void setFileOpener(std::function<bool(const QString &)> open);
+// Where a "PLIK" report is saved: asked with the suggested path (the folder used last, else the
+// working folder, and the report's file name); empty when the user does not save it. A save
+// dialog unless set (an empty chooser sets the dialog back).
+using SaveChooser = std::function<QString(const QString &suggested, QWidget *parent)>;
+void setSaveChooser(SaveChooser choose);
 
 // Shows the working file; false when there was nothing to show (the user has been told why).
 bool show(const Report &report, const Settings &settings, QWidget *parent);

@@ -5,6 +5,9 @@
 #include "net/TStandardVeskClient.h"
 
 #include <QFileInfo>
+#include <QUrl>
+
+#include <algorithm>
 
 bool IsHttpsAddress(const QString &address)
 {
@@ -22,6 +25,8 @@ std::unique_ptr<TVeskClient> CreateVeskClient(const vesk_files::ClientTarget &ta
         setup.identification = target.identification;
         setup.caFile = target.caFile;
         setup.verifyPeer = target.verifyPeer;
+        if (target.answerWaitSeconds > 0)
+            setup.answerWaitMs = target.answerWaitSeconds * 1000;
         return std::make_unique<THTTPSVeskClient>(std::move(setup));
     }
     TStandardVeskClient::Setup setup;
@@ -30,6 +35,8 @@ std::unique_ptr<TVeskClient> CreateVeskClient(const vesk_files::ClientTarget &ta
     setup.callbacks.error = target.callbacks.error;
     setup.callbacks.message = target.callbacks.message;
     setup.identification = target.identification;
+    if (target.answerWaitSeconds > 0)
+        setup.timing.answerWaitMs = target.answerWaitSeconds * 1000;
     return std::make_unique<TStandardVeskClient>(std::move(setup));
 }
 
@@ -46,12 +53,14 @@ void vesk_files::open(const OpenArguments &arguments)
     m_port = arguments.port;
     m_reportAddress = m_address;
     m_reportPort = m_port;
+    m_trustedReportHosts = arguments.reportHosts;
     m_edition.reset();
 
     ClientCallbacks callbacks = arguments.callbacks;
     callbacks.progress = {};
     const ClientFactory &factory = arguments.factory ? arguments.factory : ClientFactory(CreateVeskClient);
-    m_client = factory({m_address, m_port, callbacks, arguments.identification, arguments.caFile, arguments.verifyPeer});
+    m_client = factory({m_address, m_port, callbacks, arguments.identification, arguments.caFile, arguments.verifyPeer,
+                        arguments.answerWaitSeconds});
     if (!m_client || m_client->IsBroken()) {
         m_errorText = m_client ? m_client->GetErrorText() : QStringLiteral("Brak połączenia z serwerem");
         return;
@@ -73,10 +82,13 @@ void vesk_files::open(const OpenArguments &arguments)
     const QString reports = m_client->serverParameter(QStringLiteral("raporty"));
     if (!reports.isEmpty()) {
         const qsizetype colon = reports.indexOf(u':');
-        const QString host = colon < 0 ? reports : reports.left(colon);
-        m_reportAddress = host.isEmpty() ? m_address : host;
+        const QString host = (colon < 0 ? reports : reports.left(colon)).trimmed();
+        // An empty host is the catalogue's own (over HTTPS its address is a URL, not a host).
+        m_reportAddress = !host.isEmpty() ? host : IsHttpsAddress(m_address) ? ownHost() : m_address;
         if (colon >= 0)
-            m_reportPort = reports.mid(colon + 1).toInt();
+            m_reportPort = reports.mid(colon + 1).trimmed().toInt();
+        else if (IsHttpsAddress(m_address))
+            m_reportPort = 0; // the catalogue address's own port
     }
     m_ready = true;
 }
@@ -201,12 +213,40 @@ void vesk_files::setSelector(qint32 selector)
         order.selector = selector;
 }
 
+QString vesk_files::ownHost() const
+{
+    return IsHttpsAddress(m_address) ? QUrl(m_address.trimmed()).host() : m_address;
+}
+
+QString vesk_files::reportRefusal(const QString &host)
+{
+    return QStringLiteral("Serwer zestawień \"") + host
+           + QStringLiteral("\" nie jest wymieniony w konfiguracji katalogu: dane logowania nie zostaną mu przekazane");
+}
+
+bool vesk_files::reportHostTrusted() const
+{
+    const QString host = m_reportAddress.trimmed();
+    if (host.compare(ownHost(), Qt::CaseInsensitive) == 0)
+        return true;
+    return std::any_of(m_trustedReportHosts.begin(), m_trustedReportHosts.end(), [&](const QString &named) {
+        return !named.trimmed().isEmpty() && named.trimmed().compare(host, Qt::CaseInsensitive) == 0;
+    });
+}
+
 TVeskClient *vesk_files::reportClient()
 {
     if (!m_client)
         return nullptr;
     if (m_reportAddress == m_address && m_reportPort == m_port)
         return m_client.get();
+    if (IsHttpsAddress(m_address) && m_reportAddress.compare(ownHost(), Qt::CaseInsensitive) == 0
+        && (m_reportPort == 0 || m_reportPort == QUrl(m_address.trimmed()).port(443)))
+        return m_client.get();
+    if (!reportHostTrusted()) {
+        m_errorText = reportRefusal(m_reportAddress);
+        return nullptr;
+    }
     m_reportClient = m_client->CloneConnection(m_reportAddress, m_reportPort);
     if (m_reportClient->IsBroken())
         m_errorText = m_reportClient->GetErrorText();

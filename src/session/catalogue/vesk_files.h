@@ -6,6 +6,8 @@
 #include "net/ClientCallback.h"
 #include "net/TVeskClient.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +27,8 @@ public:
         QString identification;
         QString caFile;         // HTTPS: a certificate authority to trust besides the system's
         bool verifyPeer = true; // HTTPS: off only when the catalogue's configuration says so
+        // How long an answer may keep either carrier waiting without a byte arriving; 0: an hour.
+        int answerWaitSeconds = 0;
     };
     // How the server-access object is made; the default picks the carrier from the address
     // ("HTTPS:" or "HTTP:" anywhere in it, in any case, means HTTPS).
@@ -39,6 +43,10 @@ public:
         ClientFactory factory; // empty: the default carriers
         QString caFile;
         bool verifyPeer = true;
+        int answerWaitSeconds = 0;
+        // Report servers the local configuration names for this catalogue: the user's credentials
+        // go to them and to the catalogue's own host, never to another host the server names.
+        QStringList reportHosts;
     };
 
     vesk_files() = default;
@@ -89,14 +97,25 @@ public:
 
     // The client reports go through: the catalogue's own when the report server is the catalogue
     // server, otherwise a clone connected to the report server. Release it with releaseReportClient.
+    // The server names the report server ("raporty"), so a clone is made (and logged in with the
+    // user's credentials) only for the catalogue's own host or one of OpenArguments::reportHosts;
+    // otherwise there is none and errorText() says why (reportRefusal).
     TVeskClient *reportClient();
     void releaseReportClient(TVeskClient *client);
+
+    // Whether the report server may be given the user's credentials: the catalogue's own host or
+    // a host the configuration names (compared ignoring case).
+    bool reportHostTrusted() const;
+    static QString reportRefusal(const QString &host);
 
     // Fetches an icon file from the report server through the report "Pobierz ikonę"; false when
     // there is no such report or the transfer failed.
     bool fetchIcon(const QString &fileName);
 
 private:
+    // The host part of the catalogue's address (the address itself over TCP).
+    QString ownHost() const;
+
     bool m_ready = false;
     QString m_errorText;
     QString m_address;
@@ -104,6 +123,7 @@ private:
     std::optional<int> m_edition;
     QString m_reportAddress;
     int m_reportPort = 0;
+    QStringList m_trustedReportHosts;
     DatabaseType m_type = DatabaseType::Vesk3;
     std::unique_ptr<TVeskClient> m_client;
     std::unique_ptr<TVeskClient> m_reportClient;

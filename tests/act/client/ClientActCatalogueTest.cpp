@@ -27,7 +27,7 @@ protected:
         ASSERT_TRUE(server->start()) << server->log().toStdString();
         const int port = firstGeneration ? server->legacyPort() : server->port();
         ASSERT_NE(port, 0);
-        catalogue.open({QStringLiteral("127.0.0.1"), port, {}, false, QString(), {}, {}, true});
+        catalogue.open({QStringLiteral("127.0.0.1"), port, {}, false, QString(), {}, {}, true, 0, {}});
         ASSERT_TRUE(catalogue.ready()) << catalogue.errorText().toStdString();
     }
 
@@ -110,7 +110,7 @@ TEST_F(ClientActCatalogueTest, KeyedCatalogue)
 
     // The same server as a first-generation catalogue: numbering mode 0, no index look-ups.
     vesk_files first;
-    first.open({QStringLiteral("127.0.0.1"), server->legacyPort(), {}, false, QString(), {}, {}, true});
+    first.open({QStringLiteral("127.0.0.1"), server->legacyPort(), {}, false, QString(), {}, {}, true, 0, {}});
     ASSERT_TRUE(first.ready()) << first.errorText().toStdString();
     ClientActCatalogue plain(first);
     EXPECT_EQ(plain.numberingMode(), 0);

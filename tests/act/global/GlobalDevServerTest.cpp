@@ -34,7 +34,7 @@ protected:
 
     void open(vesk_files &catalogue, const QString &user)
     {
-        catalogue.open({QStringLiteral("127.0.0.1"), server.port(), {}, false, QString(), {}, {}, true});
+        catalogue.open({QStringLiteral("127.0.0.1"), server.port(), {}, false, QString(), {}, {}, true, 0, {}});
         ASSERT_TRUE(catalogue.ready()) << catalogue.errorText().toStdString();
         ASSERT_EQ(catalogue.client()->Login(user, user, QString()), QString());
     }

@@ -77,7 +77,7 @@ protected:
     std::unique_ptr<vesk_files> otherClient()
     {
         auto catalogue = std::make_unique<vesk_files>();
-        catalogue->open({QStringLiteral("127.0.0.1"), server.port(), {}, false, QString(), {}, {}, true});
+        catalogue->open({QStringLiteral("127.0.0.1"), server.port(), {}, false, QString(), {}, {}, true, 0, {}});
         EXPECT_TRUE(catalogue->ready());
         EXPECT_EQ(catalogue->client()->Login(QStringLiteral("katalog"), QStringLiteral("katalog"), QString()), QString());
         return catalogue;

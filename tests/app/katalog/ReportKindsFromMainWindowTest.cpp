@@ -10,6 +10,7 @@
 #include "reports/kindsgui/ReportKindWindows.h"
 #include "reports/kindsgui/TKartaKatalogowa.h"
 #include "reports/kindsgui/TOknoZestawienia.h"
+#include "session/ProgramPaths.h"
 
 #include "support/DevServerProcess.h"
 #include "support/MessageCapture.h"
@@ -72,11 +73,17 @@ protected:
             opened << f;
             return true;
         });
+        // "PLIK" reports ask where to save them: the test does not save them.
+        ReportKindWindows::setSaveChooser([this](const QString &suggested, QWidget *) {
+            suggestions << suggested;
+            return QString();
+        });
     }
     void TearDown() override
     {
         ReportKindWindows::setPresenter([](QDialog *d) { delete d; });
         ReportKindWindows::setFileOpener([](const QString &file) { return FileTypes::open(file); });
+        ReportKindWindows::setSaveChooser({});
     }
 
     QString configuration() const { return folder.filePath(QStringLiteral("katalog.ini")); }
@@ -117,6 +124,7 @@ protected:
     MessageCapture messages;
     std::vector<std::unique_ptr<QDialog>> shown;
     QStringList opened;
+    QStringList suggestions;
 };
 
 void shoot(QWidget *w, const char *name)
@@ -254,10 +262,16 @@ TEST_F(ReportsFromMainWindow, CardFormattedTextLabelsAndFiles)
     ASSERT_TRUE(labels.open(QIODevice::ReadOnly));
     EXPECT_TRUE(labels.readAll().startsWith("NAKLEJKI 1\r\n"));
 
-    // "PLIK": the file named after the report's pattern in the working folder, opened by its type.
+    // "PLIK": the file named after the report's pattern in the program's private folder (never in
+    // the working folder itself); the user is offered the working folder to save it in, and,
+    // not saving it, it is opened by its type where it came.
     run(window, QStringLiteral("Eksport"), QStringLiteral("Eksport egzemplarzy"), QStringLiteral("Wyróżniony rekord"));
-    EXPECT_EQ(opened, QStringList{folder.filePath(QStringLiteral("praca/egzemplarzeraport.csv"))});
-    QFile csv(folder.filePath(QStringLiteral("praca/egzemplarzeraport.csv")));
+    const QString produced =
+        QDir(ProgramPaths::privateFolder(folder.filePath(QStringLiteral("praca")))).filePath(QStringLiteral("egzemplarzeraport.csv"));
+    EXPECT_EQ(opened, QStringList{produced});
+    EXPECT_EQ(suggestions, QStringList{folder.filePath(QStringLiteral("praca/egzemplarzeraport.csv"))});
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("praca/egzemplarzeraport.csv"))));
+    QFile csv(produced);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_TRUE(csv.readAll().startsWith("\xef\xbb\xbf" "Egzemplarz;"));
     window.close();

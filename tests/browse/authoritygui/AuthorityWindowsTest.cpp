@@ -26,7 +26,7 @@ protected:
     {
         PictureCache::instance().setFolder(QStringLiteral(KATALOG_SOURCE_DIR "/data/pictures"));
         ASSERT_TRUE(server.start()) << server.log().toStdString();
-        catalogue.open({QStringLiteral("127.0.0.1"), server.port(), {}, true, QString(), {}, {}, true});
+        catalogue.open({QStringLiteral("127.0.0.1"), server.port(), {}, true, QString(), {}, {}, true, 0, {}});
         ASSERT_TRUE(catalogue.ready()) << catalogue.errorText().toStdString();
         format = KHWserwer::headingFormat(catalogue);
     }

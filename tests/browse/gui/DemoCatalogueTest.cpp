@@ -38,12 +38,14 @@ protected:
         for (const QString &name : bundled.entryList({QStringLiteral("*.bmp")}))
             QFile::copy(bundled.filePath(name), QDir(pictures.path()).filePath(name));
         PictureCache::instance().setFolder(pictures.path());
+        PictureCache::instance().setCacheFolder(fetched.path());
         PictureCache::instance().clear();
         previousFetcher = PictureCache::instance().setFetcher(EntryActions::serverPictures(*catalogue.client()));
     }
     void TearDown() override
     {
         PictureCache::instance().setFetcher(previousFetcher);
+        PictureCache::instance().setCacheFolder({});
     }
 
     const vesk_order &index(const QString &label)
@@ -58,6 +60,7 @@ protected:
     DevServerProcess server{QStringLiteral(KATALOG_SOURCE_DIR)};
     vesk_files catalogue;
     QTemporaryDir pictures;
+    QTemporaryDir fetched;
     QTemporaryDir working;
     MessageCapture messages;
     PictureCache::Fetcher previousFetcher;
@@ -93,9 +96,10 @@ TEST_F(DemoCatalogue, PagesThroughAnIndexWithItsPictures)
             EXPECT_GT(inkIn(shot, visible), 200) << cell->key()->toStdString();
         }
     }
-    // Cover pictures the folder lacked came from the server.
-    const QStringList fetched = QDir(pictures.path()).entryList({QStringLiteral("okladka*")});
-    EXPECT_FALSE(fetched.isEmpty());
+    // Cover pictures the folder lacked came from the server, into the cache folder, not the
+    // picture folder.
+    EXPECT_FALSE(QDir(fetched.path()).entryList({QStringLiteral("okladka*")}).isEmpty());
+    EXPECT_TRUE(QDir(pictures.path()).entryList({QStringLiteral("okladka*")}).isEmpty());
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 
     browser.page_down();

@@ -3,7 +3,9 @@
 #include "support/MessageCapture.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,12 +30,14 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         cache.setFolder(folder.path());
+        cache.setCacheFolder(fetchedFolder.path());
         cache.clear();
         previousFetcher = cache.setFetcher({});
     }
     void TearDown() override
     {
         cache.setFetcher(previousFetcher);
+        cache.setCacheFolder({});
     }
     void write(const QString &name, const QByteArray &bytes)
     {
@@ -44,6 +48,7 @@ protected:
 
     PictureCache &cache = PictureCache::instance();
     QTemporaryDir folder;
+    QTemporaryDir fetchedFolder;
     MessageCapture messages;
     PictureCache::Fetcher previousFetcher;
 };
@@ -83,6 +88,49 @@ TEST_F(PictureCacheTest, FetcherBringsAMissingFile)
     // Glyphs and check marks are not fetched.
     EXPECT_TRUE(cache.file(QStringLiteral("inny.png"), false).isNull());
     EXPECT_EQ(asked.size(), 1);
+}
+
+// The server names the pictures: they go to the cache folder, never into the picture folder
+// (which may be the program's own); only picture types are asked for, and what does not decode as
+// a picture is deleted at once.
+TEST_F(PictureCacheTest, FetchedPicturesLiveInTheirOwnFolderAndMustBePictures)
+{
+    QStringList asked;
+    QByteArray sent = encoded("PNG");
+    cache.setFetcher([&](const QString &name, const QString &target) {
+        asked << name;
+        EXPECT_EQ(QFileInfo(target).absolutePath(), QFileInfo(fetchedFolder.path()).absoluteFilePath());
+        QFile file(target);
+        return file.open(QIODevice::WriteOnly) && file.write(sent) > 0;
+    });
+    EXPECT_EQ(cache.file(QStringLiteral("okladka.png"), true).size(), QSize(7, 5));
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(fetchedFolder.path()).entryList(QDir::Files), QStringList{QStringLiteral("okladka.png")});
+
+    // Names of other types are not asked for: the server cannot have a program or a configuration
+    // file written anywhere.
+    for (const char *name : {"katalog.ini", "narzedzie.sh", "program.exe", "bez-rozszerzenia", "okladka.png.desktop"})
+        EXPECT_TRUE(cache.file(QString::fromLatin1(name), true).isNull()) << name;
+    EXPECT_EQ(asked, QStringList{QStringLiteral("okladka.png")});
+
+    // A "picture" that is something else: asked for, then deleted.
+    sent = QByteArray("#!/bin/sh\nrm -rf ~\n");
+    EXPECT_TRUE(cache.file(QStringLiteral("zdjecie.jpg"), true).isNull());
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(QDir(fetchedFolder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("okladka.png")});
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(PictureCacheTest, TheOwnCacheFolderIsPrivate)
+{
+    cache.setCacheFolder({});
+    const QString own = cache.cacheFolder();
+    ASSERT_FALSE(own.isEmpty());
+    EXPECT_NE(QFileInfo(own).absoluteFilePath(), QFileInfo(folder.path()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(own).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                              | QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
+    EXPECT_EQ(cache.cacheFolder(), own);
 }
 
 TEST_F(PictureCacheTest, NamesReachingOutsideTheFolderAreRefused)

@@ -61,7 +61,7 @@ protected:
 
     static void open(vesk_files &target, int port)
     {
-        target.open({QStringLiteral("127.0.0.1"), port, {}, true, QString(), {}, {}, true});
+        target.open({QStringLiteral("127.0.0.1"), port, {}, true, QString(), {}, {}, true, 0, {}});
         ASSERT_TRUE(target.ready()) << target.errorText().toStdString();
         ASSERT_EQ(target.client()->Login(QStringLiteral("katalog"), QStringLiteral("katalog"), QString()), QString());
     }
@@ -517,10 +517,17 @@ TEST_F(Picker, LinksToAnIndexChangeTheTab)
             picker.source()->action(*picker.browser()->selectedKey(), QStringLiteral("WZA|Wall"));
             ASSERT_TRUE(QTest::qWaitFor([&] { return picker.source()->cursor().restriction == QStringLiteral("WZA"); }, kWaitMs));
             ASSERT_TRUE(picker.browser()->selectedKey().has_value());
-            // A program named by the server starts only when the user agrees.
+            // A program named by the server that the workstation does not list is refused.
             picker.source()->action(*picker.browser()->selectedKey(), QStringLiteral("@notatnik|plik.txt"));
             ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.texts().isEmpty(); }, kWaitMs));
-            EXPECT_EQ(messages.texts(), QStringList{EntryActions::outsideProgramQuestion(QStringLiteral("notatnik"),
+            EXPECT_EQ(messages.texts(), QStringList{OutsidePrograms::refusal(QStringLiteral("notatnik"))});
+            // A listed one starts only when the user agrees.
+            messages.clear();
+            OutsidePrograms::setConfigured(OutsidePrograms({QStringLiteral("/opt/narzedzia/notatnik")}));
+            picker.source()->action(*picker.browser()->selectedKey(), QStringLiteral("@notatnik|plik.txt"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.texts().isEmpty(); }, kWaitMs));
+            OutsidePrograms::setConfigured(OutsidePrograms());
+            EXPECT_EQ(messages.texts(), QStringList{EntryActions::outsideProgramQuestion(QStringLiteral("/opt/narzedzia/notatnik"),
                                                                                          QStringLiteral("plik.txt"))});
             // An index the catalogue does not have: nothing.
             const int tab = picker.tabs()->currentIndex();

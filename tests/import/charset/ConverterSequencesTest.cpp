@@ -4,6 +4,7 @@
 #include "import/charset/SharedConverters.h"
 #include "import/charset/Utf8Decoding.h"
 #include "import/charset/converter.h"
+#include "net/WireText.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,23 @@ TEST(Utf8, FourByteSequencesBecomeSurrogatePairs)
     // The old five- and six-byte forms are consumed whole.
     EXPECT_EQ(Utf8Decoding::decodeImport("\xF8\x88\x80\x80\x80" "a"), kReplacement + QStringLiteral("a"));
     EXPECT_EQ(Utf8Decoding::decodeImport("\xFC\x84\x80\x80\x80\x80" "a"), kReplacement + QStringLiteral("a"));
-    // Surrogates written one by one, as the wire form writes them, are read back.
+    // Surrogates written one by one, as the wire form writes them, are read back as a pair; a
+    // half without the other is no character.
     EXPECT_EQ(Utf8Decoding::decode("\xED\xA0\xB4\xED\xB4\x9E"), clef);
+    EXPECT_EQ(Utf8Decoding::decodeImport("\xED\xA0\xB4" "a"), kReplacement + QStringLiteral("a"));
+    EXPECT_EQ(Utf8Decoding::decodeImport("\xED\xB4\x9E"), kReplacement);
+}
+
+// The import and the wire read with one decoder: the same bytes give the same text.
+TEST(Utf8, ImportAndWireAgreeOnMalformedInput)
+{
+    const QByteArray samples[] = {QByteArray("\xC0\x80", 2), QByteArray("\xE0\x80\xAF"), QByteArray("\xED\xA0\x80"),
+                                  QByteArray("\xE2\x82"), QByteArray("ab\x80\xF4\x90\x80\x80")};
+    for (const QByteArray &bytes : samples) {
+        EXPECT_EQ(Utf8Decoding::decodeImport(bytes), WireUtf8::decode(bytes)) << bytes.toHex().constData();
+        EXPECT_EQ(Utf8Decoding::decode(bytes), WireUtf8::decode(bytes)) << bytes.toHex().constData();
+    }
+    EXPECT_EQ(Utf8Decoding::decodeImport("\xE0\x80\xAF"), kReplacement);
 }
 
 TEST(Utf8, NarrowingAndEscaping)

@@ -104,10 +104,13 @@ TEST(ServerListUpdate, AgainstAnHttpServer)
                 << written.toStdString();
             EXPECT_FALSE(written.contains("KONWERTER")) << written.toStdString();
             EXPECT_FALSE(written.toLower().contains("dll")) << written.toStdString();
+            // The server added here stays, after the service's.
+            EXPECT_EQ(result.keptHere, QStringList{QStringLiteral("STARY")});
             const Z3950ServerList list = Z3950ServerList::fromFile(listFile);
-            ASSERT_EQ(list.entries().size(), 2u);
+            ASSERT_EQ(list.entries().size(), 3u);
             EXPECT_EQ(list.entries()[0].server.name, u"Książnica");
             EXPECT_EQ(list.entries()[1].server.port, 2100);
+            EXPECT_EQ(list.entries()[2].server.name, u"Stary serwer");
         } else {
             EXPECT_TRUE(result.message.startsWith(u"Błąd połączenia z serwisem Z39.50\r\n")) << result.message.toStdString();
             EXPECT_EQ(result.message.mid(result.message.indexOf(u'\n') + 1), QString::fromUtf8(c.message));
@@ -195,6 +198,15 @@ TEST(ServerListUpdate, AcceptedListNeedsAServerSection)
 
 namespace {
 
+// "Aktualizacja" of a list in the folder from the development server's update service.
+ServerListUpdateRequest requestTo(const DevServerProcess &server, const QTemporaryDir &dir)
+{
+    ServerListUpdateRequest request;
+    request.address = ServerListUpdate::defaultAddress(QStringLiteral("http://127.0.0.1:%1/").arg(server.updatePort()));
+    request.listFile = dir.filePath(QStringLiteral("z3950.ini"));
+    return request;
+}
+
 // The development server's update service, over plain HTTP with its key, as "Aktualizacja" asks.
 TEST(ServerListUpdate, FromTheDevelopmentServersUpdateService)
 {
@@ -203,9 +215,7 @@ TEST(ServerListUpdate, FromTheDevelopmentServersUpdateService)
                              QStringLiteral("klucz-testowy")});
     ASSERT_TRUE(server.start()) << server.log().toStdString();
     QTemporaryDir dir;
-    ServerListUpdateRequest request;
-    request.address = ServerListUpdate::defaultAddress(QStringLiteral("http://127.0.0.1:%1/").arg(server.updatePort()));
-    request.listFile = dir.filePath(QStringLiteral("z3950.ini"));
+    ServerListUpdateRequest request = requestTo(server, dir);
 
     // Without the key the service says no, and nothing is written.
     ServerListUpdateResult result = ServerListUpdate::run(request);
@@ -224,6 +234,67 @@ TEST(ServerListUpdate, FromTheDevelopmentServersUpdateService)
     EXPECT_EQ(list.entries()[0].server.name, u"Katalog przykładowy (example.org)");
     EXPECT_EQ(list.entries()[2].server.user, u"gosc");
     EXPECT_EQ(list.entries()[2].server.syntax, u"1.2.840.10003.5.109.10");
+}
+
+} // namespace
+
+namespace {
+
+// "Aktualizacja" keeps what was set up here: the credentials typed into a server's section and
+// the servers added here; a server an earlier update brought and the service has since dropped
+// goes. Literal lists, Windows-1250 and CR LF as the service sends them.
+TEST(ServerListUpdate, MergedListKeepsWhatWasSetUpHere)
+{
+    const QByteArray fromService = "[SERWER1]\r\nnazwa=Ksi\xB9\xBFnica\r\nip=z3950.example.org\r\nuser=\r\n"
+                                   "[SERWER2]\r\nnazwa=Drugi\r\nuser=gosc\r\npassword=gosc\r\n";
+    const QByteArray here = "[serwer1]\r\nnazwa=Stara nazwa\r\nuser=jan\r\npassword=tajne\r\n"
+                            "[SERWER2]\r\nuser=\r\n"
+                            "[MOJ]\r\nnazwa=Mój serwer\r\nip=10.0.0.5\r\nport=2100\r\nport=9999\r\n"
+                            "[USUNIETY]\r\nnazwa=Z dawnej aktualizacji\r\nz_serwisu=1\r\n"
+                            "[KONWERTER_TUTAJ]\r\ndll=/opt/x.so\r\n";
+    QStringList kept;
+    const QByteArray merged = ServerListUpdate::mergedList(fromService, here, &kept);
+    EXPECT_EQ(kept, QStringList{QStringLiteral("MOJ")});
+    EXPECT_EQ(merged,
+              QByteArray("[SERWER1]\r\nnazwa=Ksi\xB9\xBFnica\r\nip=z3950.example.org\r\nuser=jan\r\n"
+                         "z_serwisu=1\r\npassword=tajne\r\n"
+                         "[SERWER2]\r\nnazwa=Drugi\r\nuser=gosc\r\npassword=gosc\r\nz_serwisu=1\r\n"
+                         "\r\n[MOJ]\r\nnazwa=M\xF3j serwer\r\nip=10.0.0.5\r\nport=2100\r\n"
+                         "\r\n[KONWERTER_TUTAJ]\r\ndll=/opt/x.so\r\n"));
+    // As the program reads it: the service's name, the credentials typed here.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("z3950.ini"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(merged);
+    out.close();
+    const Z3950ServerList list = Z3950ServerList::fromFile(file);
+    ASSERT_EQ(list.entries().size(), 3u);
+    EXPECT_EQ(list.entries()[0].server.name, u"Książnica");
+    EXPECT_EQ(list.entries()[0].server.user, u"jan");
+    EXPECT_EQ(list.entries()[0].server.password, u"tajne");
+    EXPECT_EQ(list.entries()[1].server.user, u"gosc");
+    EXPECT_EQ(list.entries()[2].server.port, 2100);
+}
+
+// A list that grows without end is cut off while it arrives, at the list's limit, and the list
+// here stays as it was.
+TEST(ServerListUpdate, AHugeListIsRefusedWhileItArrives)
+{
+    DevServerProcess server(QStringLiteral(KATALOG_SOURCE_DIR),
+                            {QStringLiteral("--update-port"), QStringLiteral("0"), QStringLiteral("--https-fault"),
+                             QStringLiteral("huge-list")});
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    QTemporaryDir dir;
+    const ServerListUpdateRequest request = requestTo(server, dir);
+    QFile old(request.listFile);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(kOldList);
+    old.close();
+    const ServerListUpdateResult result = ServerListUpdate::run(request);
+    EXPECT_FALSE(result.updated);
+    EXPECT_EQ(result.message, QStringLiteral("Błąd połączenia z serwisem Z39.50\r\nOdpowiedź jest za duża (ponad 1048576 bajtów)"));
+    EXPECT_EQ(contents(request.listFile), kOldList);
 }
 
 } // namespace

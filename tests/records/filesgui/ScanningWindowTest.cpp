@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 struct FakeScanner : ScannerAccess {
@@ -217,6 +219,31 @@ TEST_F(ScanningWindow, SavesAJpegAndAttachesTheScanToTheTargetFile)
     });
     EXPECT_TRUE(window.runForFile(target));
     EXPECT_EQ(QImageReader(target).size(), QSize(100, 50));
+}
+
+// Saving over an earlier file replaces it whole, through a new file renamed over it: the earlier
+// file is never truncated in place (another name of it still reads as before), and nothing is
+// left beside it.
+TEST_F(ScanningWindow, SavingReplacesTheEarlierFileWhole)
+{
+    TOknoSkanowania window(scanner, settings);
+    ASSERT_TRUE(window.scan());
+    const QString saved = QDir(dir.path()).filePath(QStringLiteral("zapis.jpg"));
+    const QString otherName = QDir(dir.path()).filePath(QStringLiteral("kopia.jpg"));
+    {
+        QFile earlier(saved);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("poprzedni skan");
+    }
+    ASSERT_EQ(::link(QFile::encodeName(saved).constData(), QFile::encodeName(otherName).constData()), 0);
+    window.setSaveChooser([saved] { return saved; });
+    ASSERT_TRUE(window.saveJpeg());
+    EXPECT_EQ(QImageReader(saved).size(), QSize(200, 100));
+    QFile other(otherName);
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), QByteArray("poprzedni skan"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("kopia.jpg"), QStringLiteral("zapis.jpg")}));
 }
 
 TEST_F(ScanningWindow, ClosedWithoutAttachingLeavesNoFileAndRemembersItsPlace)

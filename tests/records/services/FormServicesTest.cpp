@@ -531,8 +531,10 @@ TEST_F(Services, FilesOutsideTheWorkingFolderAreRefused)
     write(outside, "tajne\n");
     ASSERT_TRUE(QFile::link(elsewhere.path(), inFolder(QStringLiteral("link"))));
     const QString escaped = folder.path() + QStringLiteral("/../") + QFileInfo(elsewhere.path()).fileName() + QStringLiteral("/tajne.txt");
+    // A name with a NUL in it would be cut short by the file system: "a.txt" then "/../x".
+    const QString withNul = QStringLiteral("a.txt") + QChar(0) + QStringLiteral("/../tajne.txt");
     for (const QString &name : {outside, QStringLiteral("../tajne.txt"), QStringLiteral("link/tajne.txt"), escaped,
-                                QStringLiteral("/etc/passwd"), folder.path()}) {
+                                QStringLiteral("/etc/passwd"), folder.path(), withNul}) {
         messages.clear();
         EXPECT_EQ(ask(QStringLiteral("FO|") + name), QString()) << name.toStdString();
         EXPECT_EQ(ask(QStringLiteral("FT|") + name), QString()) << name.toStdString();
@@ -561,6 +563,48 @@ TEST_F(Services, TheWorkstationsOwnFilesInTheWorkingFolderAreRefused)
         EXPECT_EQ(ask(QStringLiteral("FO|") + name), QString()) << name.toStdString();
     }
     EXPECT_EQ(readAll(inFolder(QStringLiteral("katalog.ini"))), QByteArray("[PLIKI]\n"));
+}
+
+// A form program reaches for the workstation's secrets in the working folder: the connection log
+// (every byte exchanged with the server, the login included), certificates and keys, a password
+// file. Reading and writing them is refused, and so is reading a file past 16 MB.
+TEST_F(Services, SecretsInTheWorkingFolderAreRefused)
+{
+    open(QStringLiteral("VESK3&rekordy=AB"));
+    const QStringList secrets{QStringLiteral("log_tcp_2024-01-15_10-00-00-000.txt"), QStringLiteral("cert.pem"),
+                              QStringLiteral("klucz.KEY"), QStringLiteral("ca.crt"), QStringLiteral("osoba.p12"),
+                              QStringLiteral("moje-haslo"), QStringLiteral("katalog.password")};
+    for (const QString &name : secrets) {
+        write(inFolder(name), "sekret\n");
+        messages.clear();
+        EXPECT_EQ(ask(QStringLiteral("FO|") + name), QString()) << name.toStdString();
+        EXPECT_EQ(ask(QStringLiteral("FT|") + name), QString()) << name.toStdString();
+        EXPECT_EQ(ask(QStringLiteral("FH|") + name), QString()) << name.toStdString();
+        EXPECT_EQ(ask(QStringLiteral("FS|") + name + QStringLiteral("|nadpisane")), FormServiceFiles::refusal(name));
+        EXPECT_EQ(messages.texts(), QStringList(4, FormServiceFiles::refusal(name))) << name.toStdString();
+        EXPECT_EQ(readAll(inFolder(name)), QByteArray("sekret\n")) << name.toStdString();
+    }
+}
+
+TEST_F(Services, FilesPastTheLimitAreNotRead)
+{
+    open(QStringLiteral("VESK3&rekordy=AB"));
+    QFile big(inFolder(QStringLiteral("duzy.txt")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(FormServiceFiles::kLargestFile + 1)); // sparse: no time or disk spent
+    big.close();
+    EXPECT_EQ(ask(QStringLiteral("FO|duzy.txt")), QString());
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Plik \"duzy.txt\" jest większy niż 16 MB")});
+    messages.clear();
+    EXPECT_EQ(ask(QStringLiteral("FT|duzy.txt")), QString());
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(ask(QStringLiteral("FH|duzy.txt")), QString());
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("HEXFILE: plik jest większy niż 16 MB")});
+    // Exactly at the limit is still read.
+    ASSERT_TRUE(big.resize(FormServiceFiles::kLargestFile));
+    messages.clear();
+    EXPECT_EQ(ask(QStringLiteral("FT|duzy.txt")).size(), FormServiceFiles::kLargestFile + 1); // one line and its "|"
+    EXPECT_TRUE(messages.texts().isEmpty());
 }
 
 TEST_F(Services, OpenADocumentOfTheWorkingFolder)

@@ -1,5 +1,10 @@
 #include "reports/kinds/ReportKinds.h"
 
+#include "session/ProgramPaths.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace ReportKinds;
@@ -35,10 +40,12 @@ TEST(ReportKinds, WorkingFileNames)
     } cases[] = {
         {Kind::Text, "", "/w/report.tmp"},
         {Kind::Table, "x*.csv", "/w/report.tmp"},
-        {Kind::File, "wykaz*.csv", "/w/wykazraport.csv"},
-        {Kind::File, "*", "/w/raport"},
-        {Kind::File, "*_*.txt", "/w/raport_raport.txt"},
-        {Kind::File, "dane.pdf", "/w/dane.pdf"},
+        // The server's names go to the private folder, never the working folder itself.
+        {Kind::File, "wykaz*.csv", "/w/pliki-Ab12Cd/wykazraport.csv"},
+        {Kind::File, "*", "/w/pliki-Ab12Cd/raport"},
+        {Kind::File, "*_*.txt", "/w/pliki-Ab12Cd/raport_raport.txt"},
+        {Kind::File, "dane.pdf", "/w/pliki-Ab12Cd/dane.pdf"},
+        {Kind::File, "katalog.ini", "/w/pliki-Ab12Cd/katalog.ini"},
         {Kind::File, "../*.csv", ""},
         {Kind::File, "..", ""},
         {Kind::File, "/etc/*", ""},
@@ -49,7 +56,8 @@ TEST(ReportKinds, WorkingFileNames)
         {Kind::File, "a\x01*.txt", ""},
     };
     for (const auto &c : cases) {
-        const WorkingFile file = workingFile(QStringLiteral("/w"), c.kind, QString::fromUtf8(c.pattern));
+        const WorkingFile file =
+            workingFileIn(QStringLiteral("/w"), QStringLiteral("/w/pliki-Ab12Cd"), c.kind, QString::fromUtf8(c.pattern));
         if (*c.path) {
             EXPECT_TRUE(file.ok()) << c.pattern;
             EXPECT_EQ(file.path, QString::fromUtf8(c.path)) << c.pattern;
@@ -58,6 +66,26 @@ TEST(ReportKinds, WorkingFileNames)
             EXPECT_TRUE(file.error.startsWith(QStringLiteral("Niedozwolona nazwa pliku zestawienia \""))) << c.pattern;
         }
     }
+}
+
+TEST(ReportKinds, FileReportsGoToTheProgramsPrivateFolder)
+{
+    QTemporaryDir working;
+    const WorkingFile file = workingFile(working.path(), Kind::File, QStringLiteral("katalog.ini"));
+    ASSERT_TRUE(file.ok());
+    EXPECT_EQ(QFileInfo(file.path).absolutePath(), QFileInfo(ProgramPaths::privateFolder(working.path())).absoluteFilePath());
+    EXPECT_NE(QFileInfo(file.path).absolutePath(), QFileInfo(working.path()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(file.path).absolutePath().startsWith(QFileInfo(working.path()).absoluteFilePath() + QStringLiteral("/pliki-")));
+    EXPECT_EQ(workingFileIn(QStringLiteral("/w"), QString(), Kind::File, QStringLiteral("a.csv")).error,
+              QStringLiteral("Brak dostępu do folderu roboczego"));
+}
+
+TEST(ReportKinds, SavingNeverReplacesTheConfigurationOrAProgram)
+{
+    for (const char *target : {"/w/katalog.ini", "/w/KATALOG.INI", "/w/z3950-konwertery.ini", "/w/druk.sh", "/w/x.desktop"})
+        EXPECT_FALSE(saveRefusal(QString::fromUtf8(target)).isEmpty()) << target;
+    for (const char *target : {"/w/eksport.csv", "/w/raport.pdf", "/w/bez-rozszerzenia"})
+        EXPECT_TRUE(saveRefusal(QString::fromUtf8(target)).isEmpty()) << target;
 }
 
 TEST(ReportKinds, ScopesAndTheirEmptyMessages)

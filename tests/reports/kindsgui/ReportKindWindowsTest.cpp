@@ -5,10 +5,16 @@
 #include "support/UnrtfText.h"
 
 #include "records/files/FileTypes.h"
+#include "session/ProgramPaths.h"
 #include "session/ProgramSettings.h"
+#include "session/catalogue/vesk_files.h"
+#include "support/DevServerProcess.h"
+
+#include "net/TVeskClient.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QFontInfo>
 #include <QLabel>
@@ -61,6 +67,11 @@ protected:
         settings.workingFolder = dir.path();
         settings.labelsFile = dir.filePath(QStringLiteral("NAKLEJKI.DAT"));
         settings.labelsProgram = QStringLiteral("/opt/naklejki/druk");
+        // "PLIK" reports ask where to save them: not saved unless a test says otherwise.
+        ReportKindWindows::setSaveChooser([this](const QString &suggested, QWidget *) {
+            suggestions << suggested;
+            return chosenPlace;
+        });
     }
     void TearDown() override
     {
@@ -68,6 +79,7 @@ protected:
         ReportKindWindows::setPresenter([](QDialog *d) { delete d; });
         ReportKindWindows::setLabelStarter(LabelHandOver::startDetached);
         ReportKindWindows::setFileOpener([](const QString &file) { return FileTypes::open(file); });
+        ReportKindWindows::setSaveChooser({});
     }
     bool show(const char *language, const QString &file)
     {
@@ -79,6 +91,8 @@ protected:
     std::shared_ptr<MessagePresenter> previous;
     std::unique_ptr<QDialog> shown;
     ReportKindWindows::Settings settings;
+    QStringList suggestions;
+    QString chosenPlace;
 };
 
 } // namespace
@@ -270,4 +284,105 @@ TEST_F(ReportKindWindowsTest, ATableReportWithoutItsEndLineTellsTheDescriptionEr
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->inherits("TForm2"))
             delete w;
+}
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(nie ma)");
+}
+
+} // namespace
+
+// A "PLIK" report: saved where the user says (the working folder first, then the folder used
+// last), then opened; never over the configuration or a program, and an earlier file there is
+// replaced only whole.
+TEST_F(ReportKindWindowsTest, FileReportsAreSavedWhereTheUserSays)
+{
+    const QString privateFolder = ProgramPaths::privateFolder(dir.path());
+    ASSERT_FALSE(privateFolder.isEmpty());
+    const QString produced = QDir(privateFolder).filePath(QStringLiteral("egzemplarzeraport.csv"));
+    write(produced, "a;b\r\n");
+    QStringList opened;
+    ReportKindWindows::setFileOpener([&](const QString &f) {
+        opened << f;
+        return true;
+    });
+    ProgramSettings program;
+    settings.programSettings = &program;
+
+    QTemporaryDir elsewhere;
+    chosenPlace = elsewhere.filePath(QStringLiteral("eksport.csv"));
+    EXPECT_TRUE(show("PLIK", produced));
+    EXPECT_EQ(suggestions, QStringList{dir.filePath(QStringLiteral("egzemplarzeraport.csv"))});
+    EXPECT_EQ(contents(chosenPlace), QByteArray("a;b\r\n"));
+    EXPECT_EQ(opened, QStringList{chosenPlace});
+    EXPECT_EQ(program.reportSaveFolder, QFileInfo(elsewhere.path()).absoluteFilePath());
+
+    // The next one is offered the folder used last; not saving it opens the report as it came.
+    suggestions.clear();
+    opened.clear();
+    chosenPlace.clear();
+    EXPECT_TRUE(show("PLIK", produced));
+    EXPECT_EQ(suggestions, QStringList{QDir(program.reportSaveFolder).filePath(QStringLiteral("egzemplarzeraport.csv"))});
+    EXPECT_EQ(opened, QStringList{produced});
+
+    // Never over the configuration or a program.
+    write(dir.filePath(QStringLiteral("katalog.ini")), "[KATALOG1]\r\nip=10.0.0.1\r\n");
+    for (const QString &name : {QStringLiteral("katalog.ini"), QStringLiteral("uruchom.sh")}) {
+        recorder->texts.clear();
+        opened.clear();
+        chosenPlace = dir.filePath(name);
+        EXPECT_FALSE(show("PLIK", produced)) << name.toStdString();
+        EXPECT_EQ(recorder->texts,
+                  QStringList{QStringLiteral("Zestawienie nie może zastąpić pliku konfiguracji ani programu: \"") + chosenPlace + u'"'});
+        EXPECT_TRUE(opened.isEmpty());
+    }
+    EXPECT_EQ(contents(dir.filePath(QStringLiteral("katalog.ini"))), QByteArray("[KATALOG1]\r\nip=10.0.0.1\r\n"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("uruchom.sh"))));
+}
+
+// A hostile server names "katalog.ini" as its "PLIK" report's file. The report comes into the
+// program's private folder, the configuration in the working folder stays as it was, and saving
+// over it is refused even when the user takes the suggested place.
+TEST_F(ReportKindWindowsTest, AServerNamedReportFileNeverReplacesTheConfiguration)
+{
+    DevServerProcess server(QStringLiteral(KATALOG_SOURCE_DIR),
+                            {QStringLiteral("--report-file-pattern"), QStringLiteral("katalog.ini")});
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    const QByteArray configuration = "[KATALOG1]\r\nnazwa=Mój katalog\r\nip=10.0.0.1\r\n";
+    write(dir.filePath(QStringLiteral("katalog.ini")), configuration);
+
+    vesk_files catalogue;
+    vesk_files::OpenArguments arguments;
+    arguments.address = QStringLiteral("127.0.0.1");
+    arguments.port = server.port();
+    catalogue.open(arguments);
+    ASSERT_TRUE(catalogue.ready()) << catalogue.errorText().toStdString();
+    ASSERT_EQ(catalogue.client()->Login(QStringLiteral("katalog"), QStringLiteral("katalog"), QString()), QString());
+    const vesk_report *report = catalogue.reportByName(QStringLiteral("Eksport egzemplarzy"));
+    ASSERT_NE(report, nullptr);
+    ASSERT_EQ(report->options, QStringLiteral("katalog.ini"));
+
+    const ReportKinds::WorkingFile working = ReportKinds::workingFile(dir.path(), ReportKinds::Kind::File, report->options);
+    ASSERT_TRUE(working.ok()) << working.error.toStdString();
+    EXPECT_EQ(QFileInfo(working.path).absolutePath(), QFileInfo(ProgramPaths::privateFolder(dir.path())).absoluteFilePath());
+    ASSERT_TRUE(catalogue.client()->ReportList(report->id, QStringLiteral("U8|"), working.path, std::nullopt))
+        << catalogue.client()->GetErrorText().toStdString();
+    EXPECT_FALSE(contents(working.path).isEmpty());
+    EXPECT_EQ(contents(dir.filePath(QStringLiteral("katalog.ini"))), configuration);
+
+    QStringList opened;
+    ReportKindWindows::setFileOpener([&](const QString &f) {
+        opened << f;
+        return true;
+    });
+    ReportKindWindows::setSaveChooser([](const QString &suggested, QWidget *) { return suggested; });
+    EXPECT_FALSE(show("PLIK", working.path));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(contents(dir.filePath(QStringLiteral("katalog.ini"))), configuration);
+    EXPECT_EQ(recorder->texts, QStringList{QStringLiteral("Zestawienie nie może zastąpić pliku konfiguracji ani programu: \"")
+                                           + dir.filePath(QStringLiteral("katalog.ini")) + u'"'});
 }

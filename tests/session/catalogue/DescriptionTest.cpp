@@ -110,7 +110,7 @@ TEST_F(CatalogueOnDevServer, WalksTheSpecialIndexesWithoutAStructureText)
 {
     ASSERT_NO_FATAL_FAILURE(open({QStringLiteral("--plain-params")}));
     vesk_files catalogue;
-    catalogue.open({QStringLiteral("127.0.0.1"), server->port(), {}, true, QStringLiteral("version=K0.1.0"), {}, {}, true});
+    catalogue.open({QStringLiteral("127.0.0.1"), server->port(), {}, true, QStringLiteral("version=K0.1.0"), {}, {}, true, 0, {}});
     ASSERT_TRUE(catalogue.ready()) << catalogue.errorText().toStdString();
     EXPECT_EQ(catalogue.databaseType(), DatabaseType::Vesk3);
     const CatalogueDescription &d = catalogue.description();
@@ -134,7 +134,7 @@ TEST_F(CatalogueOnDevServer, ReadsTheDeclaredStructureAndConvertsRecordNumbers)
 {
     ASSERT_NO_FATAL_FAILURE(open({}));
     vesk_files catalogue;
-    catalogue.open({QStringLiteral("127.0.0.1"), server->port(), {}, true, QStringLiteral("version=K0.1.0"), {}, {}, true});
+    catalogue.open({QStringLiteral("127.0.0.1"), server->port(), {}, true, QStringLiteral("version=K0.1.0"), {}, {}, true, 0, {}});
     ASSERT_TRUE(catalogue.ready()) << catalogue.errorText().toStdString();
     const CatalogueDescription &d = catalogue.description();
     EXPECT_FALSE(d.indexes.isEmpty());
@@ -154,7 +154,7 @@ TEST_F(CatalogueOnDevServer, UnknownDatabaseTypeIsRefused)
 {
     ASSERT_NO_FATAL_FAILURE(open({QStringLiteral("--db-type"), QStringLiteral("XESK3"), QStringLiteral("--plain-params")}));
     vesk_files catalogue;
-    catalogue.open({QStringLiteral("127.0.0.1"), server->port(), {}, true, QString(), {}, {}, true});
+    catalogue.open({QStringLiteral("127.0.0.1"), server->port(), {}, true, QString(), {}, {}, true, 0, {}});
     EXPECT_FALSE(catalogue.ready());
     EXPECT_EQ(catalogue.errorText(), QStringLiteral("Nieznany typ bazy VESK"));
 }
@@ -162,7 +162,7 @@ TEST_F(CatalogueOnDevServer, UnknownDatabaseTypeIsRefused)
 TEST(Catalogue, UnreachableServerLeavesItNotReadyWithTheClientsText)
 {
     vesk_files catalogue;
-    catalogue.open({QStringLiteral("127.0.0.1"), 1, {}, true, QString(), {}, {}, true});
+    catalogue.open({QStringLiteral("127.0.0.1"), 1, {}, true, QString(), {}, {}, true, 0, {}});
     EXPECT_FALSE(catalogue.ready());
     EXPECT_EQ(catalogue.errorText(), QStringLiteral("Brak połączenia z serwerem 127.0.0.1/1"));
 }
@@ -174,7 +174,7 @@ TEST_F(CatalogueOnDevServer, Vesk1CatalogueGetsTheFixedCursorsAndThoseOfIndex8)
     ASSERT_NO_FATAL_FAILURE(open({QStringLiteral("--legacy-port"), QStringLiteral("0")}));
     ASSERT_NE(server->legacyPort(), 0);
     vesk_files catalogue;
-    catalogue.open({QStringLiteral("127.0.0.1"), server->legacyPort(), {}, true, QString(), {}, {}, true});
+    catalogue.open({QStringLiteral("127.0.0.1"), server->legacyPort(), {}, true, QString(), {}, {}, true, 0, {}});
     ASSERT_TRUE(catalogue.ready()) << catalogue.errorText().toStdString();
     EXPECT_EQ(catalogue.databaseType(), DatabaseType::Vesk1);
     QStringList labels;
@@ -216,7 +216,7 @@ TEST_F(CatalogueOnDevServer, LoginSilentlyLogsOutWhatItCannotUse)
 {
     ASSERT_NO_FATAL_FAILURE(open({}));
     vesk_files catalogue;
-    catalogue.open({QStringLiteral("127.0.0.1"), server->port(), {}, true, QString(), {}, {}, true});
+    catalogue.open({QStringLiteral("127.0.0.1"), server->port(), {}, true, QString(), {}, {}, true, 0, {}});
     ASSERT_TRUE(catalogue.ready()) << catalogue.errorText().toStdString();
     QStringList shown;
     const auto show = [&](const QString &text) { shown << text; };
