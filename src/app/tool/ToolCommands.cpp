@@ -5,6 +5,7 @@
 #include "app/tool/ReportCommand.h"
 #include "app/tool/RunReportCommand.h"
 #include "app/tool/GlobalCommand.h"
+#include "app/tool/ExportCommand.h"
 
 #include "browse/query/QueryTexts.h"
 #include "session/catalogue/CatalogueDescription.h"
@@ -23,6 +24,8 @@
 #include "session/catalogue/vesk_files.h"
 
 #include "net/ConnectionLog.h"
+#include "net/THTTPSVeskClient.h"
+#include "net/TStandardVeskClient.h"
 #include "net/TVeskClient.h"
 
 #include <QDir>
@@ -69,10 +72,37 @@ public:
         m_client->CloseConnection();
     }
 
-    bool connect(const ServerAddress &address, const QString &caFile, bool verifyPeer)
+    // With a time-out (seconds) every wait of the connection ends after it: opening, each read
+    // and each answer.
+    bool connect(const ServerAddress &address, const QString &caFile, bool verifyPeer, int timeoutSeconds = 0)
     {
-        m_client = CreateVeskClient({address.host, address.port, callbacks(), kIdentification, caFile, verifyPeer});
+        const vesk_files::ClientTarget target{address.host, address.port, callbacks(), kIdentification, caFile, verifyPeer};
+        m_client = timeoutSeconds > 0 ? clientWithTimeout(target, timeoutSeconds) : CreateVeskClient(target);
         return !failed();
+    }
+
+    static std::unique_ptr<TVeskClient> clientWithTimeout(const vesk_files::ClientTarget &target, int seconds)
+    {
+        if (IsHttpsAddress(target.address)) {
+            THTTPSVeskClient::Setup setup;
+            setup.url = target.address;
+            setup.callbacks = target.callbacks;
+            setup.identification = target.identification;
+            setup.caFile = target.caFile;
+            setup.verifyPeer = target.verifyPeer;
+            setup.connectTimeoutMs = seconds * 1000;
+            return std::make_unique<THTTPSVeskClient>(std::move(setup));
+        }
+        TStandardVeskClient::Setup setup;
+        setup.address = target.address;
+        setup.port = target.port;
+        setup.callbacks = target.callbacks;
+        setup.identification = target.identification;
+        // An answer may take waitLimit × 10 steps.
+        setup.timing.waitStepMs = 100;
+        setup.timing.waitLimit = seconds;
+        setup.timing.ioTimeoutMs = seconds * 1000;
+        return std::make_unique<TStandardVeskClient>(std::move(setup));
     }
 
     // Failures are printed once, at the end of the command, from the connection's error text.
@@ -526,6 +556,8 @@ QString katalogToolUsage()
         "  katalog-tool global HOST:PORT --user NAZWA PROGRAM (--collection N | --records N1,N2,...)\n"
         "  katalog-tool run-report HOST:PORT --user NAZWA ZESTAWIENIE (--collection N | --records N1,N2,... | --procedure)\n"
         "               [--params TEKST] --output PLIK [--pdf PLIK]\n"
+        "  katalog-tool export HOST:PORT --user NAZWA (--records N1,N2,... | --collection N) --format iso|xml\n"
+        "               [--charset utf8|marc8] --output PLIK [--timeout S]\n"
         "  katalog-tool z3950 search HOST:PORT/BAZA KRYTERIUM TEKST... [--expression WYRAŻENIE]\n"
         "               [--count N] [--start N] [--syntax OID] [--output PLIK.mrc] [--charset ZESTAW] [--timeout S]\n"
         "  katalog-tool z3950 scan HOST:PORT/BAZA KRYTERIUM TEKST [--count N] [--timeout S]\n"
@@ -554,6 +586,8 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
         flagOptions.removeAll(QStringLiteral("log"));
         valueOptions << QStringLiteral("log");
     }
+    if (!arguments.isEmpty() && arguments.first() == QStringLiteral("export"))
+        valueOptions << QStringLiteral("timeout");
     ToolOptions options = ToolOptions::parse(arguments, valueOptions, flagOptions);
     if (!options.error.isEmpty())
         return usageError(io, options.error);
@@ -562,7 +596,8 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
                             QStringLiteral("record"), QStringLiteral("save"), QStringLiteral("form-check"),
                             QStringLiteral("convert"), QStringLiteral("act"), QStringLiteral("query"),
                             QStringLiteral("marc-dump"), QStringLiteral("import"), QStringLiteral("barcode"),
-                            QStringLiteral("report"), QStringLiteral("global"), QStringLiteral("run-report")};
+                            QStringLiteral("report"), QStringLiteral("global"), QStringLiteral("run-report"),
+                            QStringLiteral("export")};
     if (!known.contains(command))
         return usageError(io, command.isEmpty() ? QStringLiteral("Brak polecenia") : QStringLiteral("Nieznane polecenie ") + command);
     if (command == QStringLiteral("convert"))
@@ -647,6 +682,11 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
         if (const QString problem = RunReportRequest::read(options, positional, runReportRequest); !problem.isEmpty())
             return usageError(io, problem);
     }
+    ExportRequest exportRequest;
+    if (command == QStringLiteral("export")) {
+        if (const QString problem = ExportRequest::read(options, positional, exportRequest); !problem.isEmpty())
+            return usageError(io, problem);
+    }
     const bool needsNumber = command == QStringLiteral("record") || command == QStringLiteral("save");
     if (needsNumber && positional.size() < 2)
         return usageError(io, command + QStringLiteral(": podaj numer rekordu"));
@@ -659,7 +699,7 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
     if (command == QStringLiteral("describe"))
         return describe(address, caFile, verifyPeer, io);
     ToolSession session(io);
-    if (!session.connect(address, caFile, verifyPeer))
+    if (!session.connect(address, caFile, verifyPeer, exportRequest.timeoutSeconds))
         return kFailed;
     if (command == QStringLiteral("ping"))
         return ping(session, io);
@@ -676,6 +716,8 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
         return runGlobalCommand(globalRequest, session.client(), io);
     if (command == QStringLiteral("run-report"))
         return runReportCommand(runReportRequest, session.client(), io);
+    if (command == QStringLiteral("export"))
+        return runExportCommand(exportRequest, session.client(), io);
     if (command == QStringLiteral("act") || command == QStringLiteral("import")) {
         const std::optional<RecordNumbers> numbers = RecordNumbers::ofServer(session.client());
         if (!numbers) {

@@ -154,6 +154,8 @@ MarcRecord fromCatalogueRecord(const my_record &record, QStringList *notes)
         field.tag = parts.tag;
         if (field.isControl()) {
             field.data = parts.content;
+            if (notes && (!parts.indicator1.isEmpty() || !parts.indicator2.isEmpty()))
+                *notes << QStringLiteral("Pole kontrolne %1 nie ma wskaźników; pominięto je").arg(parts.tag);
         } else {
             field.indicator1 = parts.indicator1.isEmpty() ? QChar(u' ') : parts.indicator1.front();
             field.indicator2 = parts.indicator2.isEmpty() ? QChar(u' ') : parts.indicator2.front();

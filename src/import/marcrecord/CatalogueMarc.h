@@ -20,7 +20,8 @@ class my_record;
 // In a data field's content "^^" stands for a "^" of the data (the editors' escape of the marker),
 // and a blank just before a marker is the import's, not the data's, so it goes. Text before the
 // first marker has no code: it becomes subfield a. Fields come out by tag and then occurrence. A
-// field with indicators but no content has nothing to write and is left out.
+// field with indicators but no content has nothing to write and is left out, and so are the
+// indicators of a control field (tags 001 to 009), which has none in MARC 21; `notes` tells both.
 //
 // Variables that are not fields of MARC 21 (the server's own, such as "DOK_IDO", and technical
 // ones whose names hold "#") are not written; `notes` names those it left out, technical ones

@@ -126,6 +126,7 @@ TEST(CatalogueMarc, RecordBackIntoFields)
         "650B.1.1.1.1=4\r650Z.1.1.1.1=^aEpopeja\r"
         "700A.1.1.1.1=1\r"
         "DOK_IDO=VESK #12\r#stan=1\r"
+        "008A.1.1.1.1=0\r"
         "008Z.1.1.1.1=240115s1834    pl            000 1 pol d"));
     QStringList notes;
     const MarcRecord marc = CatalogueMarc::fromCatalogueRecord(record, &notes);
@@ -140,7 +141,8 @@ TEST(CatalogueMarc, RecordBackIntoFields)
                                          {{u'a', QStringLiteral("Pan Tadeusz")}, {u'c', QStringLiteral("Adam Mickiewicz.")}}}));
     EXPECT_EQ(marc.fields[4], (MarcField{QStringLiteral("650"), {}, u' ', u'4', {{u'a', QStringLiteral("Epopeja")}}}));
     EXPECT_EQ(marc.fields[5].subfields, (QList<MarcSubfield>{{u'a', QStringLiteral("Poezja")}}));
-    EXPECT_EQ(notes, (QStringList{QStringLiteral("Pole 700 (wystąpienie 1) nie ma treści; pominięto je"),
+    EXPECT_EQ(notes, (QStringList{QStringLiteral("Pole kontrolne 008 nie ma wskaźników; pominięto je"),
+                                  QStringLiteral("Pole 700 (wystąpienie 1) nie ma treści; pominięto je"),
                                   QStringLiteral("Pominięto zmienne, które nie są polami MARC 21: DOK_IDO")}));
 }
 
