@@ -110,6 +110,13 @@ TEST_F(ZebraSearch, EachKindFindsItsRecords)
         {u'$', "0471383147", {QStringLiteral("ActivePerl with ASP and ADO /")}},
         {u'#', "1064-3923", {QStringLiteral("Internet world.")}},
         {u'^', "John Wiley", {QStringLiteral("ActivePerl with ASP and ADO /")}},
+        // Any word: a word of the title and one of the author.
+        {u'*', "perl wall", {QStringLiteral("Programming Perl /")}},
+        {u'=', "fol05754809", {QStringLiteral("Programming the Perl DBI /")}},
+        {u'%', "1984", {QStringLiteral("Technology programs that work /")}},
+        {u'%', "1971",
+         {QStringLiteral("Électre"), QStringLiteral("Washington metropolitan area rail computer feasibility study;"),
+          QStringLiteral("A plan for community college computer development.")}},
         {u'@', "Nieistniejący Autor", {}},
     };
     for (const Case &c : cases) {
