@@ -98,7 +98,7 @@ void ParallelSearch::launch(int target, std::function<void()> job)
     });
 }
 
-void ParallelSearch::start(const QString &expression, const QList<Z3950Criterion> &criteria, int firstRecords)
+void ParallelSearch::start(const QString &expression, const QList<Z3950Criterion> &criteria, int count, int from)
 {
     abort();
     joinAll();
@@ -116,7 +116,7 @@ void ParallelSearch::start(const QString &expression, const QList<Z3950Criterion
     for (const auto &target : m_targets)
         target->resetAbort();
     for (int i = 0; i < targetCount(); ++i)
-        launch(i, [this, i, expression, criteria, firstRecords] { run(i, expression, criteria, firstRecords); });
+        launch(i, [this, i, expression, criteria, count, from] { run(i, expression, criteria, count, std::max(from, 1)); });
 }
 
 void ParallelSearch::fetchMore(int target, int count)
@@ -213,7 +213,7 @@ void ParallelSearch::collect(int target, int from, int to)
     m_statuses[std::size_t(target)].fetched = std::max(m_statuses[std::size_t(target)].fetched, to);
 }
 
-void ParallelSearch::run(int target, const QString &expression, const QList<Z3950Criterion> &criteria, int firstRecords)
+void ParallelSearch::run(int target, const QString &expression, const QList<Z3950Criterion> &criteria, int count, int from)
 {
     SearchTarget &searched = *m_targets[std::size_t(target)];
     setStatus(target, [](TargetStatus &status) { status.state = State::Searching; });
@@ -227,12 +227,14 @@ void ParallelSearch::run(int target, const QString &expression, const QList<Z395
         return;
     }
     setStatus(target, [&](TargetStatus &status) { status.hits = *hits; });
-    const int wanted = std::min(*hits, std::max(firstRecords, 0));
-    if (wanted > 0 && !searched.fetch(1, wanted)) {
-        failed(target, searched.errorString());
-        return;
+    const int last = int(std::min<qint64>(*hits, qint64(from) + std::max(count, 0) - 1));
+    if (last >= from) {
+        if (!searched.fetch(from, last - from + 1)) {
+            failed(target, searched.errorString());
+            return;
+        }
+        collect(target, from, last);
     }
-    collect(target, 1, wanted);
     const QString notice = searched.notice();
     setStatus(target, [&](TargetStatus &status) {
         status.state = State::Done;

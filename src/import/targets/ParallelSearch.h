@@ -32,7 +32,7 @@ public:
         QString address; // host:port/database, or the SRU address
         State state = State::Waiting;
         int hits = -1; // not yet known
-        int fetched = 0;
+        int fetched = 0; // the last position fetched
         QString message; // the error or the notice
     };
 
@@ -49,9 +49,9 @@ public:
     ParallelSearch(const ParallelSearch &) = delete;
     ParallelSearch &operator=(const ParallelSearch &) = delete;
 
-    // Starts the search on every target: connect, search, then fetch the first `firstRecords`
-    // hits. A search under way is stopped first.
-    void start(const QString &expression, const QList<Z3950Criterion> &criteria, int firstRecords);
+    // Starts the search on every target: connect, search, then fetch `count` hits from position
+    // `from` (1-based). A search under way is stopped first.
+    void start(const QString &expression, const QList<Z3950Criterion> &criteria, int count, int from = 1);
     // Fetches `count` more hits of one target after those it has (a target that is busy or did
     // not search successfully does nothing).
     void fetchMore(int target, int count);
@@ -76,7 +76,7 @@ public:
     static QString statusText(const TargetStatus &status);
 
 private:
-    void run(int target, const QString &expression, const QList<Z3950Criterion> &criteria, int firstRecords);
+    void run(int target, const QString &expression, const QList<Z3950Criterion> &criteria, int count, int from);
     void more(int target, int count);
     // Adds the target's records from `from` to the list of hits (under the lock).
     void collect(int target, int from, int to);
