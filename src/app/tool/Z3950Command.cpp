@@ -13,7 +13,10 @@
 #include "import/z3950/Ber.h"
 
 #include <QFile>
+#include <QTextStream>
 #include <QSaveFile>
+
+#include <mutex>
 
 namespace {
 
@@ -66,7 +69,7 @@ struct OutputForm {
 
 // The records of one server's hits in the marc-dump layout; a position without a record or a
 // UNIMARC record is told on the error output instead, each naming `name`.
-void dumpRecord(const TargetRecord &record, const PieceDecoder *decoder, ToolIo &io, const std::function<void(const QString &)> &report)
+void dumpRecord(const TargetRecord &record, const PieceDecoder *decoder, QTextStream &out, const std::function<void(const QString &)> &report)
 {
     if (record.isUnimarc()) {
         report(MarcRecords::unimarcNotice());
@@ -82,8 +85,49 @@ void dumpRecord(const TargetRecord &record, const PieceDecoder *decoder, ToolIo 
         return;
     }
     for (const VariableList::Variable &variable : variables.variables())
-        io.out << variable.name << u'=' << variable.value << u'\n';
-    io.out << u'\n';
+        out << variable.name << u'=' << variable.value << u'\n';
+    out << u'\n';
+}
+
+// One server's records in the marc-dump layout and the messages about them, in the order of its
+// hits.
+struct Rendered {
+    QString out;
+    QString err;
+    bool done = false;
+};
+
+Rendered render(const std::vector<ParallelSearch::Hit> &hits, int target, const QString &address, bool marked, const PieceDecoder *decoder)
+{
+    Rendered rendered;
+    QTextStream out(&rendered.out);
+    QTextStream err(&rendered.err);
+    for (const ParallelSearch::Hit &hit : hits) {
+        if (hit.target != target)
+            continue;
+        const auto report = [&err, &hit, &address](const QString &message) {
+            err << QStringLiteral("Rekord ") << hit.position << QStringLiteral(" (") << address << QStringLiteral("): ") << message << u'\n';
+        };
+        if (hit.record.form == TargetRecord::Form::Missing) {
+            report(QStringLiteral("serwer nie przysłał rekordu"));
+            continue;
+        }
+        if (marked)
+            out << QStringLiteral("# ") << address << QStringLiteral(", rekord ") << hit.position << u'\n';
+        dumpRecord(hit.record, decoder, out, report);
+    }
+    out.flush();
+    err.flush();
+    rendered.done = true;
+    return rendered;
+}
+
+std::vector<ParallelSearch::Hit> byTargetAndPosition(std::vector<ParallelSearch::Hit> hits)
+{
+    std::stable_sort(hits.begin(), hits.end(), [](const ParallelSearch::Hit &a, const ParallelSearch::Hit &b) {
+        return a.target != b.target ? a.target < b.target : a.position < b.position;
+    });
+    return hits;
 }
 
 // Several servers (or an SRU server) searched at once: the counts on the error output, a line a
@@ -92,6 +136,21 @@ int searchSeveral(const std::vector<Z3950Server> &servers, const QString &expres
                   int count, const PieceDecoder *decoder, const QString &output, const OutputForm &form, ToolIo &io)
 {
     ParallelSearch search(servers);
+    // A server's records are read as soon as it is done, on its own thread, while the others are
+    // still waited for (not with a decoder that must keep to one thread).
+    std::vector<Rendered> rendered(servers.size());
+    std::mutex renderedLock;
+    const bool marked = servers.size() > 1;
+    if (!decoder || decoder->readsOnAnyThread()) {
+        search.onChanged = [&](int target) {
+            const ParallelSearch::TargetStatus status = search.status(target);
+            if (status.state != ParallelSearch::State::Done)
+                return;
+            Rendered text = render(byTargetAndPosition(search.hits()), target, status.address, marked, decoder);
+            const std::lock_guard lock(renderedLock);
+            rendered[std::size_t(target)] = std::move(text);
+        };
+    }
     search.start(expression, criteria, count, start);
     int longest = 1;
     for (const Z3950Server &server : servers)
@@ -120,24 +179,20 @@ int searchSeveral(const std::vector<Z3950Server> &servers, const QString &expres
     }
     io.out << total << u'\n';
     // Server by server, each in the order of its hits, whatever order they arrived in.
-    std::vector<ParallelSearch::Hit> hits = search.hits();
-    std::stable_sort(hits.begin(), hits.end(), [](const ParallelSearch::Hit &a, const ParallelSearch::Hit &b) {
-        return a.target != b.target ? a.target < b.target : a.position < b.position;
-    });
-    for (const ParallelSearch::Hit &hit : hits) {
-        const QString &address = statuses[std::size_t(hit.target)].address;
-        const auto report = [&io, &hit, &address](const QString &message) {
-            io.err << QStringLiteral("Rekord ") << hit.position << QStringLiteral(" (") << address << QStringLiteral("): ") << message << Qt::endl;
-        };
-        if (hit.record.form == TargetRecord::Form::Missing) {
-            report(QStringLiteral("serwer nie przysłał rekordu"));
-            continue;
+    const std::vector<ParallelSearch::Hit> hits = byTargetAndPosition(search.hits());
+    for (int target = 0; target < int(servers.size()); ++target) {
+        Rendered text;
+        {
+            const std::lock_guard lock(renderedLock);
+            text = rendered[std::size_t(target)];
         }
-        if (servers.size() > 1)
-            io.out << QStringLiteral("# ") << address << QStringLiteral(", rekord ") << hit.position << u'\n';
-        dumpRecord(hit.record, decoder, io, report);
+        if (!text.done)
+            text = render(hits, target, statuses[std::size_t(target)].address, marked, decoder);
+        io.out << text.out;
+        io.err << text.err;
     }
     io.out.flush();
+    io.err.flush();
     if (!output.isEmpty()) {
         const TargetRecords::Saved saved = TargetRecords::save(
             hits, [&statuses](int target) { return statuses[std::size_t(target)].address; }, output, form.layout, form.encoding, decoder);

@@ -45,8 +45,8 @@ QByteArray copyElement(QXmlStreamReader &xml)
     return out;
 }
 
-// A diagnostic element as a message.
-QString diagnosticOf(QXmlStreamReader &xml)
+// A diagnostic element as a message; *condition gets its number when it has one.
+QString diagnosticOf(QXmlStreamReader &xml, qint64 *condition = nullptr)
 {
     QString uri;
     QString details;
@@ -62,9 +62,11 @@ QString diagnosticOf(QXmlStreamReader &xml)
             message = text;
     }
     bool numbered = false;
-    const qint64 condition = uri.startsWith(kDiagnosticPrefix) ? QStringView(uri).mid(kDiagnosticPrefix.size()).toLongLong(&numbered) : 0;
+    const qint64 number = uri.startsWith(kDiagnosticPrefix) ? QStringView(uri).mid(kDiagnosticPrefix.size()).toLongLong(&numbered) : 0;
+    if (numbered && condition)
+        *condition = number;
     if (numbered)
-        return Diagnostics::sruMessage(condition, details);
+        return Diagnostics::sruMessage(number, details);
     QString text = QStringLiteral("Serwer SRU zgłosił błąd");
     const QString said = message.isEmpty() ? uri : message;
     if (!said.isEmpty())
@@ -130,12 +132,18 @@ QString cql(const QueryTree &tree, const QList<Z3950Criterion> &criteria)
     return u'(' + cql(tree->left, criteria) + QLatin1String(op) + cql(tree->right, criteria) + u')';
 }
 
-QString searchUrl(const QString &baseUrl, const QString &cql, int start, int count)
+QStringList marcXmlSchemas()
+{
+    return {QStringLiteral("marcxml"), QStringLiteral("info:srw/schema/1/marcxml-v1.1")};
+}
+
+QString searchUrl(const QString &baseUrl, const QString &cql, int start, int count, const QString &schema)
 {
     QString url = baseUrl;
     url += url.contains(u'?') ? u'&' : u'?';
     url += QStringLiteral("version=1.2&operation=searchRetrieve&query=") + QString::fromLatin1(QUrl::toPercentEncoding(cql))
-           + QStringLiteral("&startRecord=%1&maximumRecords=%2&recordSchema=marcxml&recordPacking=xml").arg(start).arg(count);
+           + QStringLiteral("&startRecord=%1&maximumRecords=%2&recordSchema=").arg(start).arg(count)
+           + QString::fromLatin1(QUrl::toPercentEncoding(schema)) + QStringLiteral("&recordPacking=xml");
     return url;
 }
 
@@ -160,7 +168,7 @@ Answer read(const QByteArray &body, int start)
         } else if (name == QLatin1String("diagnostics")) {
             while (xml.readNextStartElement()) {
                 if (xml.name() == QLatin1String("diagnostic") && diagnostic.isEmpty())
-                    diagnostic = diagnosticOf(xml);
+                    diagnostic = diagnosticOf(xml, &answer.diagnostic);
                 else
                     xml.skipCurrentElement();
             }

@@ -34,9 +34,14 @@ namespace SruQuery {
 QString cql(const QueryTree &tree, const QList<Z3950Criterion> &criteria);
 QString clause(const Z3950Criterion &criterion);
 
-// The address of a searchRetrieve (version 1.2, MARC XML records in the answer's XML) on the
-// server's base address, from record `start` (1-based), at most `count` records.
-QString searchUrl(const QString &baseUrl, const QString &cql, int start, int count);
+// The names a server may know MARC XML by, tried in this order: "marcxml", then the schema's
+// identifier "info:srw/schema/1/marcxml-v1.1".
+QStringList marcXmlSchemas();
+
+// The address of a searchRetrieve (version 1.2, records in the schema named, packed in the
+// answer's XML) on the server's base address, from record `start` (1-based), at most `count`
+// records.
+QString searchUrl(const QString &baseUrl, const QString &cql, int start, int count, const QString &schema = QStringLiteral("marcxml"));
 
 struct Record {
     int position = 0;  // 1-based
@@ -45,6 +50,7 @@ struct Record {
 
 struct Answer {
     QString error;               // the answer cannot be read, or the server refused the search
+    qint64 diagnostic = 0;       // the SRU diagnostic's number, when one came; 0 otherwise
     qint64 count = 0;            // numberOfRecords
     std::vector<Record> records; // in order
     QString notice;              // a diagnostic that came with records

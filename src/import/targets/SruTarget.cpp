@@ -40,21 +40,28 @@ std::optional<int> SruTarget::search(const QString &expression, const QList<Z395
         return std::nullopt;
     }
     m_cql = SruQuery::cql(tree, criteria);
-    if (!request(1, m_pageSize))
-        return std::nullopt;
-    return m_hitCount;
+    for (const QString &schema : SruQuery::marcXmlSchemas()) {
+        m_schema = schema;
+        if (request(1, m_pageSize))
+            return m_hitCount;
+        if (m_diagnostic != 66 && m_diagnostic != 67)
+            break;
+    }
+    return std::nullopt;
 }
 
 bool SruTarget::request(int start, int count)
 {
     QString error;
+    m_diagnostic = 0;
     const std::optional<SruHttp::Answer> answer =
-        m_http.get(SruQuery::searchUrl(server().host, m_cql, start, count), server().timeoutSeconds * 1000, m_maxAnswer, &error);
+        m_http.get(SruQuery::searchUrl(server().host, m_cql, start, count, m_schema), server().timeoutSeconds * 1000, m_maxAnswer, &error);
     if (!answer) {
         m_error = error;
         return false;
     }
     SruQuery::Answer read = SruQuery::read(answer->body, start);
+    m_diagnostic = read.diagnostic;
     if (!read.error.isEmpty()) {
         // A server that refuses with an HTTP error and no SRU answer says so by its status.
         m_error = answer->status != 200 && read.error.startsWith(QStringLiteral("Błędna odpowiedź serwera SRU"))

@@ -7,7 +7,9 @@
 
 // An SRU server (searchRetrieve over HTTP or HTTPS, version 1.2): the criteria as CQL (SruQuery),
 // the records as MARC XML, fetched in pages of startRecord and maximumRecords. The search itself
-// brings the first page. Waits are bounded by the entry's time-out, answers by a cap.
+// brings the first page; a server that does not know the schema "marcxml" (diagnostic 66 or 67)
+// is asked again by the schema's identifier. Waits are bounded by the entry's time-out, answers
+// by a cap.
 class SruTarget final : public SearchTarget
 {
 public:
@@ -37,6 +39,8 @@ private:
 
     SruHttp m_http;
     QString m_cql;
+    QString m_schema; // the name the server knows MARC XML by
+    qint64 m_diagnostic = 0; // of the last answer
     std::map<int, QByteArray> m_records; // by position; empty for none sent
     int m_hitCount = 0;
     int m_pageSize = 50;

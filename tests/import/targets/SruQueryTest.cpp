@@ -115,6 +115,7 @@ TEST(SruQuery, RefusalsAndBadAnswers)
     };
     for (const Case &c : cases)
         EXPECT_EQ(SruQuery::read(c.body, 1).error, c.error) << c.body.constData();
+    EXPECT_EQ(SruQuery::read(cases[0].body, 1).diagnostic, 16);
     const SruQuery::Answer cut = SruQuery::read("<searchRetrieveResponse><numberOfRecords>3</numberOfRecords><records><record>", 1);
     EXPECT_TRUE(cut.error.startsWith(QStringLiteral("Błędna odpowiedź serwera SRU: "))) << cut.error.toStdString();
     EXPECT_TRUE(cut.records.empty());

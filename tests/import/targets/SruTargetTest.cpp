@@ -201,4 +201,27 @@ TEST(SruTarget, ShortPagesAreAskedForAgain)
     EXPECT_EQ(served, 3);
 }
 
+// A server that knows MARC XML only by the schema's identifier is asked again by it.
+TEST(SruTarget, SchemaByItsIdentifier)
+{
+    std::atomic<int> served{0};
+    FakeHttpServer server([&served](const QByteArray &request, const auto &send, const std::atomic<bool> &) {
+        ++served;
+        if (request.contains("recordSchema=marcxml&")) {
+            send(FakeHttpServer::answer("<searchRetrieveResponse><numberOfRecords>1</numberOfRecords><diagnostics><diagnostic>"
+                                        "<uri>info:srw/diagnostic/1/66</uri><details>marcxml</details></diagnostic></diagnostics>"
+                                        "</searchRetrieveResponse>"));
+            return;
+        }
+        send(FakeHttpServer::answer("<searchRetrieveResponse><numberOfRecords>1</numberOfRecords><records><record><recordData>"
+                                    "<record xmlns=\"http://www.loc.gov/MARC21/slim\"><leader>00000nam a2200000 a 4500</leader></record>"
+                                    "</recordData></record></records></searchRetrieveResponse>"));
+    });
+    SruTarget target(sruAt(QStringLiteral("http://127.0.0.1:%1/db").arg(server.port())));
+    ASSERT_EQ(target.search(QString(), {{u'!', QStringLiteral("x")}}), 1) << target.errorString().toStdString();
+    EXPECT_EQ(served, 2);
+    EXPECT_TRUE(server.lastRequest().contains("recordSchema=info%3Asrw%2Fschema%2F1%2Fmarcxml-v1.1&")) << server.lastRequest().constData();
+    EXPECT_EQ(target.record(1).form, TargetRecord::Form::MarcXml);
+}
+
 } // namespace
