@@ -90,9 +90,7 @@ CatalogueExport::Outcome CatalogueExport::run(const QList<qint64> &records, cons
             return outcome;
         }
     }
-    if (writer.substituted() > 0)
-        outcome.messages << QStringLiteral("Znaki, których nie ma w MARC-8, zapisano jako &#x…; (%1)").arg(writer.substituted());
-    if (!writer.commit()) {
+    if (!writer.commit(&outcome.messages)) {
         outcome.error = writer.errorString();
         return outcome;
     }

@@ -323,8 +323,10 @@ bool MarcFileWriter::addRaw(const QByteArray &bytes)
     return true;
 }
 
-bool MarcFileWriter::commit()
+bool MarcFileWriter::commit(QStringList *notes)
 {
+    if (notes && substituted() > 0)
+        *notes << QStringLiteral("Znaki, których nie ma w MARC-8, zapisano jako &#x…; (%1)").arg(substituted());
     if (!m_file) {
         m_error = QStringLiteral("Plik nie jest otwarty");
         return false;

@@ -64,13 +64,15 @@ public:
 
     // False with errorString() when the file cannot be made.
     bool open(const QString &path);
-    // Appends a record; false when it was refused (the reason in the result) or the file could
-    // not be written (errorString()).
+    // Appends a record; refused (the reason in the result) when it has no form in the file's
+    // layout or the file could not be written (errorString()).
     MarcWriter::Written add(const MarcRecord &record);
     // Adds bytes already in the file's layout and set, such as an ISO 2709 record as a server sent
     // it. Only for ISO 2709 files.
     bool addRaw(const QByteArray &bytes);
-    bool commit();
+    // Writes the file; false with errorString(). *notes gets what the cataloguer should know of
+    // the file as a whole (characters written as "&#x…;").
+    bool commit(QStringList *notes = nullptr);
     // Leaves the file as it was.
     void cancel();
 

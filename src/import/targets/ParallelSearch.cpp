@@ -227,32 +227,26 @@ void ParallelSearch::run(int target, const QString &expression, const QList<Z395
         return;
     }
     setStatus(target, [&](TargetStatus &status) { status.hits = *hits; });
-    const int last = int(std::min<qint64>(*hits, qint64(from) + std::max(count, 0) - 1));
-    if (last >= from) {
-        if (!searched.fetch(from, last - from + 1)) {
-            failed(target, searched.errorString());
-            return;
-        }
-        collect(target, from, last);
-    }
-    const QString notice = searched.notice();
-    setStatus(target, [&](TargetStatus &status) {
-        status.state = State::Done;
-        status.message = notice;
-    });
+    fetchAndFinish(target, from, int(std::min<qint64>(*hits, qint64(from) + std::max(count, 0) - 1)));
 }
 
 void ParallelSearch::more(int target, int count)
 {
-    SearchTarget &searched = *m_targets[std::size_t(target)];
     const int from = status(target).fetched + 1;
-    const int to = std::min(searched.hitCount(), from + count - 1);
     setStatus(target, [](TargetStatus &status) { status.state = State::Searching; });
-    if (!searched.fetch(from, to - from + 1)) {
-        failed(target, searched.errorString());
-        return;
+    fetchAndFinish(target, from, std::min(m_targets[std::size_t(target)]->hitCount(), from + count - 1));
+}
+
+void ParallelSearch::fetchAndFinish(int target, int from, int to)
+{
+    SearchTarget &searched = *m_targets[std::size_t(target)];
+    if (to >= from) {
+        if (!searched.fetch(from, to - from + 1)) {
+            failed(target, searched.errorString());
+            return;
+        }
+        collect(target, from, to);
     }
-    collect(target, from, to);
     const QString notice = searched.notice();
     setStatus(target, [&](TargetStatus &status) {
         status.state = State::Done;

@@ -78,6 +78,9 @@ public:
 private:
     void run(int target, const QString &expression, const QList<Z3950Criterion> &criteria, int count, int from);
     void more(int target, int count);
+    // Fetches the positions from … to (none when to < from), adds them to the hits and marks the
+    // target done; a failure marks it by its error.
+    void fetchAndFinish(int target, int from, int to);
     // Adds the target's records from `from` to the list of hits (under the lock).
     void collect(int target, int from, int to);
     void setStatus(int target, const std::function<void(TargetStatus &)> &change);

@@ -90,9 +90,7 @@ Saved save(const std::vector<ParallelSearch::Hit> &hits, const std::function<QSt
             saved.messages << prefix + written.refusal;
         }
     }
-    if (writer.substituted() > 0)
-        saved.messages << QStringLiteral("Znaki, których nie ma w MARC-8, zapisano jako &#x…; (%1)").arg(writer.substituted());
-    if (!writer.commit()) {
+    if (!writer.commit(&saved.messages)) {
         saved.error = writer.errorString();
         return saved;
     }
