@@ -62,7 +62,27 @@ if command -v zebrasrv >/dev/null; then
         "$zebra/register" "$zebra/shadow" "$zebra" "$zebra" >> "$zebra/zebra.cfg"
     (cd "$zebra" && zebraidx -c zebra.cfg update "$root/tests/import/z3950zebra/demo.mrc" >/dev/null 2>&1 &&
         zebraidx -c zebra.cfg commit >/dev/null 2>&1)
-    (cd "$zebra" && exec zebrasrv -c zebra.cfg -l server.log "tcp:127.0.0.1:$zebra_port") >/dev/null 2>&1 &
+    # Z39.50 and SRU on one port, MARC XML for both (the tests' front-end configuration).
+    cat > "$zebra/gfs.xml" <<EOX
+<yazgfs>
+  <listen id="main">tcp:127.0.0.1:$zebra_port</listen>
+  <server id="zebra" listenref="main">
+    <config>$zebra/zebra.cfg</config>
+    <cql2rpn>$root/tests/import/z3950zebra/cql2pqf.properties</cql2rpn>
+    <retrievalinfo>
+      <retrieval syntax="usmarc" name="F"/>
+      <retrieval syntax="usmarc" name="B"/>
+      <retrieval syntax="usmarc"/>
+      <retrieval syntax="xml" name="marcxml" identifier="info:srw/schema/1/marcxml-v1.1">
+        <backend syntax="usmarc" name="F">
+          <marc inputformat="marc" outputformat="marcxml" inputcharset="utf-8"/>
+        </backend>
+      </retrieval>
+    </retrievalinfo>
+  </server>
+</yazgfs>
+EOX
+    (cd "$zebra" && exec zebrasrv -f gfs.xml -l server.log) >/dev/null 2>&1 &
     z3950_pids+=($!)
 fi
 trap 'kill $second_pid ${z3950_pids[*]:-} 2>/dev/null || true' EXIT

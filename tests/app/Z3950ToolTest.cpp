@@ -190,12 +190,108 @@ TEST(Z3950ToolUsage, CommandLinesItCannotRead)
         {QStringLiteral("search"), QStringLiteral("h:1/db"), QStringLiteral("--title"), QStringLiteral("x"), QStringLiteral("--charset"), QStringLiteral("klingon")},
         {QStringLiteral("scan"), QStringLiteral("h:1/db"), QStringLiteral("--title"), QStringLiteral("x"), QStringLiteral("--author"), QStringLiteral("y")},
         {QStringLiteral("scan"), QStringLiteral("h:1/db"), QStringLiteral("--title"), QStringLiteral("x"), QStringLiteral("--output"), QStringLiteral("f")},
+        {QStringLiteral("scan"), QStringLiteral("http://h/sru"), QStringLiteral("--title"), QStringLiteral("x")},
+        {QStringLiteral("scan"), QStringLiteral("h:1/db"), QStringLiteral("h:2/db"), QStringLiteral("--title"), QStringLiteral("x")},
+        {QStringLiteral("search"), QStringLiteral("h:1/db"), QStringLiteral("--title"), QStringLiteral("x"), QStringLiteral("--format"), QStringLiteral("mrc")},
+        {QStringLiteral("search"), QStringLiteral("h:1/db"), QStringLiteral("--title"), QStringLiteral("x"), QStringLiteral("--output-charset"), QStringLiteral("ala")},
+        {QStringLiteral("search"), QStringLiteral("h:1/db"), QStringLiteral("--title"), QStringLiteral("x"), QStringLiteral("--format"), QStringLiteral("xml"),
+         QStringLiteral("--output-charset"), QStringLiteral("marc8")},
+        {QStringLiteral("search"), QStringLiteral("h:1/db"), QStringLiteral("--title"), QStringLiteral("x"), QStringLiteral("--term-charset"), QStringLiteral("klingon-1")},
+        {QStringLiteral("search"), QStringLiteral("h:1/db"), QStringLiteral("ftp://x/y"), QStringLiteral("--title"), QStringLiteral("x")},
     };
     for (const QStringList &arguments : cases) {
         const ToolRun run = tool(arguments);
         EXPECT_EQ(run.status, 2) << arguments.join(u' ').toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("katalog-tool z3950 search"))) << run.err.toStdString();
     }
+}
+
+// Two yaz-ztest servers, one of them also over SRU, and a dead one, searched at once: a line a
+// server on the error output, the total first, every record in one file that yaz-marcdump reads.
+TEST(Z3950ToolSeveral, AllServersIntoOneFile)
+{
+    if (!YazZtest::available())
+        GTEST_SKIP() << "yaz-ztest is not installed";
+    YazZtest first;
+    YazZtest second;
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(second.start());
+    const QString dead = QStringLiteral("127.0.0.1:%1/Default").arg(YazZtest::freePort());
+    const QString sru = QStringLiteral("http://127.0.0.1:%1/Default").arg(second.port());
+    QTemporaryDir dir;
+    const QString output = dir.filePath(QStringLiteral("wszystkie.mrc"));
+    const ToolRun run = tool({QStringLiteral("search"), first.address(), second.address(), sru, dead, QStringLiteral("--title"), QStringLiteral("7"),
+                              QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--timeout"), QStringLiteral("5"),
+                              QStringLiteral("--output"), output});
+    // One server did not answer: status 1, the others' records written all the same.
+    EXPECT_EQ(run.status, 1) << run.err.toStdString();
+    const QStringList err = run.err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(err.size(), 4) << run.err.toStdString();
+    EXPECT_EQ(err[0], first.address() + QStringLiteral(": Znaleziono 7 elementów."));
+    EXPECT_EQ(err[1], second.address() + QStringLiteral(": Znaleziono 7 elementów."));
+    // yaz-ztest's SRU count is its own, fixed for a query.
+    EXPECT_TRUE(err[2].startsWith(sru + QStringLiteral(": Znaleziono "))) << err[2].toStdString();
+    const int sruHits = err[2].section(u' ', 2, 2).toInt();
+    ASSERT_GE(sruHits, 3);
+    EXPECT_EQ(err[3], dead + QStringLiteral(": odmowa: Nie można nawiązać połączenia"));
+    const QStringList out = run.out.split(u'\n');
+    EXPECT_EQ(out.first(), QString::number(14 + sruHits));
+    EXPECT_EQ(run.out.count(QStringLiteral("\nL.1=")), 9);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\n# ") + sru + QStringLiteral(", rekord 3\nL.1=")));
+    // yaz-marcdump finds nine records in the file, first server's first.
+    QProcess yaz;
+    yaz.start(QStringLiteral("yaz-marcdump"), {QStringLiteral("-n"), output});
+    ASSERT_TRUE(yaz.waitForFinished(10000));
+    EXPECT_EQ(yaz.exitCode(), 0);
+    QFile file(output);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    int records = 0;
+    for (qsizetype at = 0; at + 5 <= bytes.size(); at += bytes.mid(at, 5).toInt(), ++records)
+        ASSERT_GT(bytes.mid(at, 5).toInt(), 0);
+    EXPECT_EQ(records, 9);
+    EXPECT_TRUE(bytes.startsWith(first.yazClientRecords(QStringLiteral("7"), 3)));
+}
+
+// Saved as MARC XML or in MARC-8, each record as yaz-marcdump reads it back.
+TEST(Z3950ToolSeveral, OutputFormats)
+{
+    if (!YazZtest::available())
+        GTEST_SKIP() << "yaz-ztest is not installed";
+    YazZtest ztest;
+    ASSERT_TRUE(ztest.start());
+    QTemporaryDir dir;
+    const auto dump = [](const QStringList &arguments) {
+        QProcess yaz;
+        yaz.start(QStringLiteral("yaz-marcdump"), arguments);
+        yaz.waitForFinished(10000);
+        return QString::fromUtf8(yaz.readAllStandardOutput());
+    };
+    const QString iso = dir.filePath(QStringLiteral("z.mrc"));
+    ASSERT_EQ(tool({QStringLiteral("search"), ztest.address(), QStringLiteral("--title"), QStringLiteral("4"), QStringLiteral("--output"), iso}).status, 0);
+    const QString reference = dump({iso});
+    // yaz-ztest's records are plain ASCII: the same dump whatever the form, leaders aside (their
+    // lengths and the coding of the set differ).
+    const QString xml = dir.filePath(QStringLiteral("z.xml"));
+    ToolRun run = tool({QStringLiteral("search"), ztest.address(), QStringLiteral("--title"), QStringLiteral("4"), QStringLiteral("--output"), xml,
+                        QStringLiteral("--format"), QStringLiteral("xml")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QString fromXml = dump({QStringLiteral("-i"), QStringLiteral("marcxml"), xml});
+    const QString marc8 = dir.filePath(QStringLiteral("m.mrc"));
+    run = tool({QStringLiteral("search"), ztest.address(), QStringLiteral("--title"), QStringLiteral("4"), QStringLiteral("--output"), marc8,
+                QStringLiteral("--output-charset"), QStringLiteral("marc8")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QString fromMarc8 = dump({marc8});
+    const auto withoutLeaders = [](const QString &text) {
+        QStringList lines = text.split(u'\n');
+        for (QString &line : lines)
+            if (line.size() == 24 && line.at(0).isDigit())
+                line = QStringLiteral("(etykieta)");
+        return lines;
+    };
+    ASSERT_EQ(reference.count(QStringLiteral("\n245 ")), 4);
+    EXPECT_EQ(withoutLeaders(fromXml), withoutLeaders(reference));
+    EXPECT_EQ(withoutLeaders(fromMarc8), withoutLeaders(reference));
 }
 
 } // namespace

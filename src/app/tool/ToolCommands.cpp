@@ -5,6 +5,7 @@
 #include "app/tool/ReportCommand.h"
 #include "app/tool/RunReportCommand.h"
 #include "app/tool/GlobalCommand.h"
+#include "app/tool/ExportCommand.h"
 
 #include "browse/query/QueryTexts.h"
 #include "session/catalogue/CatalogueDescription.h"
@@ -23,6 +24,8 @@
 #include "session/catalogue/vesk_files.h"
 
 #include "net/ConnectionLog.h"
+#include "net/THTTPSVeskClient.h"
+#include "net/TStandardVeskClient.h"
 #include "net/TVeskClient.h"
 
 #include <QDir>
@@ -74,6 +77,7 @@ public:
         m_client = CreateVeskClient({address.host, address.port, callbacks(), kIdentification, caFile, verifyPeer, timeoutSeconds});
         return !failed();
     }
+
 
     // Failures are printed once, at the end of the command, from the connection's error text.
     ClientCallbacks callbacks()
@@ -528,12 +532,18 @@ QString katalogToolUsage()
         "  katalog-tool global HOST:PORT --user NAZWA PROGRAM (--collection N | --records N1,N2,...)\n"
         "  katalog-tool run-report HOST:PORT --user NAZWA ZESTAWIENIE (--collection N | --records N1,N2,... | --procedure)\n"
         "               [--params TEKST] --output PLIK [--pdf PLIK]\n"
-        "  katalog-tool z3950 search HOST:PORT/BAZA KRYTERIUM TEKST... [--expression WYRAŻENIE]\n"
-        "               [--count N] [--start N] [--syntax OID] [--output PLIK.mrc] [--charset ZESTAW] [--timeout S]\n"
+        "  katalog-tool export HOST:PORT --user NAZWA (--records N1,N2,... | --collection N) --format iso|xml\n"
+        "               [--charset utf8|marc8] --output PLIK [--timeout S]\n"
+        "  katalog-tool z3950 search ADRES... KRYTERIUM TEKST... [--expression WYRAŻENIE]\n"
+        "               [--count N] [--start N] [--syntax OID] [--output PLIK] [--format iso|xml]\n"
+        "               [--output-charset utf8|marc8] [--charset ZESTAW] [--term-charset ZESTAW] [--timeout S]\n"
         "  katalog-tool z3950 scan HOST:PORT/BAZA KRYTERIUM TEKST [--count N] [--timeout S]\n"
-        "      (kryteria: --author, --title, --subject, --isbn, --issn, --publisher; kolejne to 1, 2, ...;\n"
+        "      (ADRES: HOST:PORT/BAZA serwera Z39.50 albo http(s)://... serwera SRU; kilka szuka się naraz;\n"
+        "       kryteria: --author, --title, --subject, --isbn, --issn, --publisher, --any, --control-number,\n"
+        "       --year; kolejne to 1, 2, ...;\n"
         "       wyrażenie: \"*\" i, \"+\" lub, \"/\" oprócz, nawiasy, domyślnie wszystkie połączone \"*\";\n"
-        "       search wypisuje liczbę trafień i rekordy jak marc-dump, --output zapisuje rekordy ISO 2709;\n"
+        "       search wypisuje liczbę trafień i rekordy jak marc-dump, --output zapisuje rekordy ISO 2709\n"
+        "       (--format xml: MARC XML), liczby trafień każdego serwera idą na wyjście błędów;\n"
         "       scan wypisuje hasła, po tabulatorze liczbę rekordów)\n"
         "      (zestawy: utf8, cp1250, escaped, mazovia, bohemia, cp852, ala, bn, tilde;\n"
         "       marc-dump i import czytają też marc8, a bez --charset zestaw z etykiety rekordu)\n"
@@ -558,6 +568,8 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
         flagOptions.removeAll(QStringLiteral("log"));
         valueOptions << QStringLiteral("log");
     }
+    if (!arguments.isEmpty() && arguments.first() == QStringLiteral("export"))
+        valueOptions << QStringLiteral("timeout");
     ToolOptions options = ToolOptions::parse(arguments, valueOptions, flagOptions);
     if (!options.error.isEmpty())
         return usageError(io, options.error);
@@ -566,7 +578,8 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
                             QStringLiteral("record"), QStringLiteral("save"), QStringLiteral("form-check"),
                             QStringLiteral("convert"), QStringLiteral("act"), QStringLiteral("query"),
                             QStringLiteral("marc-dump"), QStringLiteral("import"), QStringLiteral("barcode"),
-                            QStringLiteral("report"), QStringLiteral("global"), QStringLiteral("run-report")};
+                            QStringLiteral("report"), QStringLiteral("global"), QStringLiteral("run-report"),
+                            QStringLiteral("export")};
     if (!known.contains(command))
         return usageError(io, command.isEmpty() ? QStringLiteral("Brak polecenia") : QStringLiteral("Nieznane polecenie ") + command);
     if (command == QStringLiteral("convert"))
@@ -663,6 +676,11 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
         if (const QString problem = RunReportRequest::read(options, positional, runReportRequest); !problem.isEmpty())
             return usageError(io, problem);
     }
+    ExportRequest exportRequest;
+    if (command == QStringLiteral("export")) {
+        if (const QString problem = ExportRequest::read(options, positional, exportRequest); !problem.isEmpty())
+            return usageError(io, problem);
+    }
     const bool needsNumber = command == QStringLiteral("record") || command == QStringLiteral("save");
     if (needsNumber && positional.size() < 2)
         return usageError(io, command + QStringLiteral(": podaj numer rekordu"));
@@ -692,6 +710,8 @@ int runKatalogTool(const QStringList &arguments, ToolIo &io)
         return runGlobalCommand(globalRequest, session.client(), io);
     if (command == QStringLiteral("run-report"))
         return runReportCommand(runReportRequest, session.client(), io);
+    if (command == QStringLiteral("export"))
+        return runExportCommand(exportRequest, session.client(), io);
     if (command == QStringLiteral("act") || command == QStringLiteral("import")) {
         const std::optional<RecordNumbers> numbers = RecordNumbers::ofServer(session.client());
         if (!numbers) {

@@ -1,5 +1,6 @@
 #include "import/z3950/Z3950Answers.h"
 
+#include "import/z3950/Diagnostics.h"
 #include "import/z3950/Z3950Client.h"
 
 namespace {
@@ -27,9 +28,9 @@ QString diagnosticText(const BerElement &diagnostic)
         else if (!part.constructed && (part.is(Universal, Ber::VisibleString) || part.is(Universal, Ber::GeneralString)))
             addinfo = text(part.value);
     }
-    QString message = QStringLiteral("Serwer Z39.50 zgłosił błąd");
     if (condition)
-        message += u' ' + QString::number(*condition);
+        return Diagnostics::bib1Message(*condition, addinfo);
+    QString message = QStringLiteral("Serwer Z39.50 zgłosił błąd");
     if (!addinfo.isEmpty())
         message += QStringLiteral(" (") + addinfo + u')';
     return message;
@@ -55,6 +56,15 @@ bool isPdu(const BerElement &pdu, quint32 tag)
     return pdu.is(Context, tag) && pdu.constructed;
 }
 
+// The record syntax an EXTERNAL names (its direct reference), or empty.
+QString externalSyntax(const BerElement &external)
+{
+    for (const BerElement &part : external.children)
+        if (part.is(Universal, Ber::ObjectIdentifier))
+            return part.oid();
+    return {};
+}
+
 // The octets of an EXTERNAL: octet-aligned [1], or single-ASN1-type [0] holding an OCTET STRING
 // (or any primitive element).
 std::optional<QByteArray> externalOctets(const BerElement &external)
@@ -77,6 +87,17 @@ std::optional<QByteArray> externalOctets(const BerElement &external)
 } // namespace
 
 namespace Z3950Answers {
+
+bool isXmlRecord(const QByteArray &record)
+{
+    for (const char c : record) {
+        if (c == '<')
+            return record.contains("record");
+        if (c != ' ' && c != '\n' && c != '\r' && c != '\t' && c != '\xef' && c != '\xbb' && c != '\xbf')
+            return false;
+    }
+    return false;
+}
 
 bool isWholeRecord(const QByteArray &record)
 {
@@ -178,6 +199,7 @@ PresentResult readPresent(const BerElement &pdu)
         if (!record || !record->constructed || record->children.empty()) {
             result.error = kStructure1;
             result.records.clear();
+            result.syntaxes.clear();
             return result;
         }
         const BerElement &choice = record->children.front();
@@ -187,14 +209,20 @@ PresentResult readPresent(const BerElement &pdu)
             if (!octets) {
                 result.error = kStructure3;
                 result.records.clear();
+                result.syntaxes.clear();
                 return result;
             }
-            result.records.push_back(isWholeRecord(*octets) ? *octets : kMissing);
+            result.records.push_back(isWholeRecord(*octets) || isXmlRecord(*octets) ? *octets : kMissing);
+            result.syntaxes.push_back(externalSyntax(*external));
         } else if (choice.tagClass == Context && choice.tag >= 2 && choice.tag <= 5) {
             result.records.push_back(kMissing); // a diagnostic or a fragment
+            result.syntaxes.push_back(QString());
+            if (result.firstDiagnostic.isEmpty() && choice.constructed && !choice.children.empty())
+                result.firstDiagnostic = diagnosticText(choice.children.front());
         } else {
             result.error = kStructure3;
             result.records.clear();
+            result.syntaxes.clear();
             return result;
         }
     }

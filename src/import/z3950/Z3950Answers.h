@@ -20,6 +20,8 @@ inline const QByteArray kMissing = QByteArrayLiteral("00000");
 
 // Whether the bytes hold a whole ISO 2709 record: five digits of length, no more than the bytes.
 bool isWholeRecord(const QByteArray &record);
+// Whether the bytes are an XML record (MARC XML asked for with the XML syntax).
+bool isXmlRecord(const QByteArray &record);
 
 // The text of a Close the server sent ("Serwer zakończył połączenie" and its reason); empty when
 // the answer is no Close.
@@ -39,9 +41,13 @@ SearchResult readSearch(const BerElement &pdu);
 
 struct PresentResult {
     QString error;
-    // In order from the start position; kMissing for a diagnostic, a fragment or a record that is
-    // not whole.
+    // In order from the start position: the record's octets (ISO 2709, or MARC XML when the server
+    // sent XML); kMissing for a diagnostic, a fragment or a record that is not whole.
     std::vector<QByteArray> records;
+    // For each record, the record syntax the server named for it (empty when none).
+    std::vector<QString> syntaxes;
+    // The first diagnostic sent in place of a record, as a message; empty when none came.
+    QString firstDiagnostic;
 };
 PresentResult readPresent(const BerElement &pdu);
 

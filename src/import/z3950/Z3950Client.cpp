@@ -1,6 +1,8 @@
 #include "import/z3950/Z3950Client.h"
 
 #include "import/charset/SharedConverters.h"
+#include "import/marcrecord/MarcRecord.h"
+#include "import/marcrecord/MarcWriter.h"
 #include "import/marc/Iso2709Record.h"
 #include "import/z3950/QueryExpression.h"
 #include "import/z3950/Z3950Answers.h"
@@ -83,14 +85,19 @@ void Z3950Client::close()
 void Z3950Client::forgetRecords()
 {
     m_records.clear();
+    m_syntaxes.clear();
     m_prefix = 0;
     m_prefixView.clear();
     m_prefixViewStale = false;
 }
 
-void Z3950Client::store(int position, const QByteArray &bytes)
+void Z3950Client::store(int position, const QByteArray &bytes, const QString &syntax)
 {
     m_records[position] = bytes;
+    if (syntax.isEmpty() || syntax == MarcRecords::marc21Syntax())
+        m_syntaxes.erase(position);
+    else
+        m_syntaxes[position] = syntax;
     if (position <= m_prefix) {
         m_prefixViewStale = true;
         return;
@@ -183,6 +190,8 @@ bool Z3950Client::connect(const Z3950Server &server)
 {
     close();
     m_server = server;
+    m_syntax = server.syntax;
+    m_notice.clear();
     forgetRecords();
     m_hitCount = 0;
     m_scanOffered = false;
@@ -234,18 +243,45 @@ bool Z3950Client::present(int start, int count)
     const qint64 end = std::min<qint64>(qint64(start) + std::max(count, 0), qint64(m_hitCount) + 1); // one past the last
     for (qint64 from = start; from < end;) {
         const int chunk = int(std::min<qint64>(m_presentChunk, end - from));
-        const std::optional<BerElement> answer = exchange(Z3950Requests::present(m_server, int(from), chunk));
+        const std::optional<BerElement> answer = exchange(Z3950Requests::present(m_server, int(from), chunk, m_syntax));
         if (!answer)
             return false;
         const Z3950Answers::PresentResult result = Z3950Answers::readPresent(*answer);
+        // A server that does not give MARC XML refuses the present or sends a diagnostic in place
+        // of every record: the rest of the session asks for MARC 21.
+        const bool noneCame = std::all_of(result.records.begin(), result.records.end(),
+                                          [](const QByteArray &record) { return record == Z3950Answers::kMissing; });
+        if (m_syntax == MarcRecords::xmlSyntax() && (!result.error.isEmpty() || noneCame)) {
+            const QString why = !result.error.isEmpty() ? result.error : result.firstDiagnostic;
+            m_notice = QStringLiteral("Serwer nie przysłał rekordów w MARC XML") + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')')
+                       + QStringLiteral("; pobrano je w MARC 21");
+            m_syntax = MarcRecords::marc21Syntax();
+            continue;
+        }
         if (!result.error.isEmpty())
             return fail(result.error);
         // A server may send fewer records than asked for (to keep within the message size): the
         // rest is asked for again. An answer with none leaves the chunk missing.
         const int got = int(std::min<std::size_t>(result.records.size(), std::size_t(chunk)));
         const int placed = got > 0 ? got : chunk;
-        for (int i = 0; i < placed; ++i)
-            store(int(from + i), i < got ? result.records[std::size_t(i)] : Z3950Answers::kMissing);
+        for (int i = 0; i < placed; ++i) {
+            if (i >= got) {
+                store(int(from + i), Z3950Answers::kMissing);
+                continue;
+            }
+            const QByteArray &octets = result.records[std::size_t(i)];
+            const QString syntax = i < int(result.syntaxes.size()) ? result.syntaxes[std::size_t(i)] : QString();
+            if (Z3950Answers::isXmlRecord(octets)) {
+                // MARC XML is kept as the ISO 2709 record it stands for, in UTF-8, so that every
+                // reader of the hits reads one form.
+                const auto read = MarcRecords::fromMarcXml(octets);
+                const MarcWriter::Written written =
+                    read && !read->empty() ? MarcWriter::iso2709(read->front(), MarcEncoding::Utf8) : MarcWriter::Written{};
+                store(int(from + i), written.bytes.isEmpty() ? Z3950Answers::kMissing : written.bytes, MarcRecords::xmlSyntax());
+            } else {
+                store(int(from + i), octets, syntax);
+            }
+        }
         from += placed;
     }
     return true;
@@ -286,6 +322,17 @@ bool Z3950Client::hasRecord(int position) const
     return at != m_records.end() && Z3950Answers::isWholeRecord(at->second);
 }
 
+QString Z3950Client::recordSyntax(int position) const
+{
+    const auto at = m_syntaxes.find(position);
+    return at == m_syntaxes.end() ? QString() : at->second;
+}
+
+bool Z3950Client::isUnimarc(int position) const
+{
+    return hasRecord(position) && MarcRecords::formatOf(record(position), recordSyntax(position)) == MarcFormat::Unimarc;
+}
+
 bool Z3950Client::ensureFetched(int position)
 {
     if (position < 1 || position > m_hitCount)
@@ -303,6 +350,8 @@ std::optional<QStringList> Z3950Client::displayLines(int position)
         return std::nullopt;
     if (!hasRecord(position))
         return QStringList{kBold + QStringLiteral("Brak rekordu") + kPlain};
+    if (isUnimarc(position))
+        return QStringList{kBold + MarcRecords::unimarcNotice() + kPlain};
     const std::shared_ptr<const converter> source = m_source ? m_source : SharedConverters::record_source();
     const my_record record = parse_iso2709_string(m_records.at(position), *source, true, ReaderMessages{});
     const QString title = subfields(record.get_value(QStringLiteral("245Z.1.1.1.1")), QStringLiteral("ab"));

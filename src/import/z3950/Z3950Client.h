@@ -84,6 +84,16 @@ public:
     const std::vector<QByteArray> &records() const;
     // Whether the position holds a whole ISO 2709 record.
     bool hasRecord(int position) const;
+    // The record syntax the server named for the record at the position (empty when it named
+    // none). A record that came as MARC XML is held as ISO 2709 in UTF-8, with the XML syntax
+    // named here.
+    QString recordSyntax(int position) const;
+    // Whether the record at the position is UNIMARC, by the server's word or by its fields: such a
+    // record is not to be read as MARC 21.
+    bool isUnimarc(int position) const;
+    // What the client did on its own that the cataloguer should know, such as asking for MARC 21
+    // when the server did not give MARC XML; empty when nothing.
+    QString lastNotice() const { return m_notice; }
 
     // Any thread: stops the operation under way (a blocked read returns at once, with the
     // connection closed: isConnected() is false from then on) and every one after it, connect
@@ -141,10 +151,14 @@ private:
     std::unique_ptr<Z3950Connection> m_connection;
     std::shared_ptr<const converter> m_source;
     void forgetRecords();
-    void store(int position, const QByteArray &bytes);
+    void store(int position, const QByteArray &bytes, const QString &syntax = {});
 
     // By position: sparse, as a server's hit count may run into the billions.
     std::map<int, QByteArray> m_records;
+    std::map<int, QString> m_syntaxes; // only those that are not MARC 21
+    // The record syntax asked for in this session: the server's, until it refuses XML.
+    QString m_syntax;
+    QString m_notice;
     int m_prefix = 0;
     mutable std::vector<QByteArray> m_prefixView;
     mutable bool m_prefixViewStale = false;

@@ -1,6 +1,8 @@
 #include "import/z3950/Z3950Requests.h"
 
 #include "import/z3950/Ber.h"
+#include "import/z3950/TermEncoding.h"
+#include "import/marcrecord/MarcRecord.h"
 
 namespace {
 
@@ -22,15 +24,15 @@ QByteArray databaseNames(int tag, const Z3950Server &server)
     return Codec::constructed(Context, quint32(tag), Codec::string(Context, 105, utf8(server.database)));
 }
 
-QByteArray rpn(const QueryTree &node, const QList<Z3950Criterion> &criteria)
+QByteArray rpn(const QueryTree &node, const QList<Z3950Criterion> &criteria, const QString &charset)
 {
     if (node->kind == QueryNode::Kind::Criterion) {
         const Z3950Criterion criterion = criteria.value(node->criterion - 1);
-        return Codec::constructed(Context, 0, Z3950Requests::attributesPlusTerm(criterion, true));
+        return Codec::constructed(Context, 0, Z3950Requests::attributesPlusTerm(criterion, true, charset));
     }
     const int op = node->kind == QueryNode::Kind::And ? 0 : node->kind == QueryNode::Kind::Or ? 1 : 2;
     return Codec::constructed(Context, 1,
-                              rpn(node->left, criteria) + rpn(node->right, criteria)
+                              rpn(node->left, criteria, charset) + rpn(node->right, criteria, charset)
                                   + Codec::constructed(Context, 46, Codec::null(Context, quint32(op))));
 }
 
@@ -47,6 +49,9 @@ Z3950Attributes attributesFor(QChar code)
     case u'$': return {7, 1, 100};
     case u'#': return {8, 1, 100};
     case u'^': return {1018, 1, 1};
+    case u'*': return {1016, 6, 1};
+    case u'=': return {12, 1, 100};
+    case u'%': return {31, 1, 100};
     default: return {1016, 1, 1};
     }
 }
@@ -69,7 +74,7 @@ QByteArray initialize(const Z3950Server &server)
     return Codec::constructed(Context, 20, body);
 }
 
-QByteArray attributesPlusTerm(const Z3950Criterion &criterion, bool withTruncation)
+QByteArray attributesPlusTerm(const Z3950Criterion &criterion, bool withTruncation, const QString &termCharset)
 {
     const Z3950Attributes a = attributesFor(criterion.code);
     QByteArray list = attributeElement(1, a.use);
@@ -77,12 +82,14 @@ QByteArray attributesPlusTerm(const Z3950Criterion &criterion, bool withTruncati
         list += attributeElement(4, a.structure);
     if (withTruncation && a.truncation)
         list += attributeElement(5, a.truncation);
-    return Codec::constructed(Context, 102, Codec::constructed(Context, 44, list) + Codec::string(Context, 45, utf8(criterion.term)));
+    return Codec::constructed(Context, 102,
+                              Codec::constructed(Context, 44, list) + Codec::string(Context, 45, TermEncoding::encode(criterion.term, termCharset)));
 }
 
 QByteArray search(const Z3950Server &server, const QueryTree &tree, const QList<Z3950Criterion> &criteria)
 {
-    const QByteArray query = Codec::constructed(Context, 1, Codec::oid(Universal, Ber::ObjectIdentifier, QString::fromLatin1(kBib1)) + rpn(tree, criteria));
+    const QByteArray query = Codec::constructed(Context, 1, Codec::oid(Universal, Ber::ObjectIdentifier, QString::fromLatin1(kBib1))
+                                                           + rpn(tree, criteria, server.termCharset));
     const QByteArray body = Codec::integer(Context, 13, 0) + Codec::integer(Context, 14, 1) + Codec::integer(Context, 15, 0)
                             + Codec::boolean(Context, 16, true) + Codec::string(Context, 17, kResultSet) + databaseNames(18, server)
                             + Codec::oid(Context, 104, server.syntax) + Codec::constructed(Context, 21, query);
@@ -91,15 +98,22 @@ QByteArray search(const Z3950Server &server, const QueryTree &tree, const QList<
 
 QByteArray present(const Z3950Server &server, int start, int count)
 {
+    return present(server, start, count, server.syntax);
+}
+
+QByteArray present(const Z3950Server &, int start, int count, const QString &syntax)
+{
+    const QByteArray elementSet = syntax == MarcRecords::xmlSyntax() ? QByteArrayLiteral("marcxml") : QByteArrayLiteral("F");
     const QByteArray body = Codec::string(Context, 31, kResultSet) + Codec::integer(Context, 30, start) + Codec::integer(Context, 29, count)
-                            + Codec::constructed(Context, 19, Codec::string(Context, 0, "F")) + Codec::oid(Context, 104, server.syntax);
+                            + Codec::constructed(Context, 19, Codec::string(Context, 0, elementSet)) + Codec::oid(Context, 104, syntax);
     return Codec::constructed(Context, 24, body);
 }
 
 QByteArray scan(const Z3950Server &server, const Z3950Criterion &criterion, int count)
 {
     const QByteArray body = databaseNames(3, server) + Codec::oid(Universal, Ber::ObjectIdentifier, QString::fromLatin1(kBib1))
-                            + attributesPlusTerm(criterion, false) + Codec::integer(Context, 6, count) + Codec::integer(Context, 7, 2);
+                            + attributesPlusTerm(criterion, false, server.termCharset) + Codec::integer(Context, 6, count)
+                            + Codec::integer(Context, 7, 2);
     return Codec::constructed(Context, 35, body);
 }
 

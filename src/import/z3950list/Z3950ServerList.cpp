@@ -2,6 +2,7 @@
 
 #include "session/IniDocument.h"
 #include "session/IniText.h"
+#include "import/z3950/TermEncoding.h"
 
 #include <QRegularExpression>
 
@@ -86,6 +87,13 @@ Z3950ServerList Z3950ServerList::fromText(const QString &text)
         }
         server.timeoutSeconds =
             integerValue(ini, section, "timeout", defaults.timeoutSeconds, 1, 3600, list.m_warnings);
+        const QString charset = textValue(ini, section, "kodowanie", defaults.termCharset);
+        server.termCharset = TermEncoding::canonical(charset);
+        if (server.termCharset.isEmpty()) {
+            list.m_warnings << QStringLiteral("Serwer Z39.50 \"%1\": nieznane kodowanie=\"%2\", przyjęto %3")
+                                   .arg(section, charset, defaults.termCharset);
+            server.termCharset = defaults.termCharset;
+        }
         list.m_entries.push_back(entry);
     }
     return list;

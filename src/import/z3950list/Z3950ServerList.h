@@ -25,13 +25,16 @@ struct Z3950MenuItem {
 // section per server:
 //
 //   "nazwa"    name shown in the source menu            "bez nazwy"
-//   "ip"       host                                     "127.0.0.1"
+//   "ip"       host; or the base address of an SRU server, "http://…" or "https://…" (our
+//              addition), which names port and database itself    "127.0.0.1"
 //   "port"     TCP port, 1 to 65535                     230
 //   "baza"     database name sent in every request      "default"
 //   "v", "q"   integers kept with the entry             2, 2
 //   "user", "password"  credentials for the initialisation   empty
 //   "syntax"   preferred record syntax, dotted object identifier   "1.2.840.10003.5.10"
 //   "timeout"  seconds to wait for the server, 1 to 3600 30   (our addition)
+//   "kodowanie" the character set of search terms (our addition): "utf-8", "marc-8" or a name
+//              iconv knows ("iso-8859-2", "windows-1250", ...)     "utf-8"
 //   "grupa"    the group (our addition): the servers with the same "grupa" form a submenu of that
 //              name in the source menu, where its first server stands; a server without it stands
 //              on the top level

@@ -8,7 +8,7 @@ namespace Z3950Query {
 
 namespace {
 
-constexpr char16_t kCodes[] = u"@!&$#^";
+constexpr char16_t kCodes[] = u"@!&$#^*=%";
 
 QString number(int n) { return QString::number(n); }
 
@@ -19,7 +19,10 @@ bool knownCode(const QString &code)
 
 } // namespace
 
-QString kindMask() { return QStringLiteral("@|autor|!|tytuł|&|hasło przedmiotowe|$|numer ISBN|#|numer ISSN|^|wydawca|"); }
+QString kindMask()
+{
+    return QStringLiteral("@|autor|!|tytuł|&|hasło przedmiotowe|$|numer ISBN|#|numer ISSN|^|wydawca|*|dowolne słowo|=|numer kontrolny|%|rok wydania|");
+}
 QString defaultQuestion() { return QStringLiteral("Q.1|@|Q.2|!|Q.3|&|Q.4|$|Q.5|^|Q.6|#|"); }
 QString caption() { return QStringLiteral("Zapytanie Z39.50"); }
 QString executeCaption() { return QStringLiteral("Wykonaj"); }

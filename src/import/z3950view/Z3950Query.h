@@ -13,8 +13,10 @@ namespace Z3950Query {
 
 inline constexpr int kCriteria = 6;
 
-// The kinds a criterion can have, as code and label pairs.
-QString kindMask(); // "@|autor|!|tytuł|&|hasło przedmiotowe|$|numer ISBN|#|numer ISSN|^|wydawca|"
+// The kinds a criterion can have, as code and label pairs: "@|autor|!|tytuł|&|hasło
+// przedmiotowe|$|numer ISBN|#|numer ISSN|^|wydawca|", and after them "*|dowolne słowo|" (words
+// anywhere in the record), "=|numer kontrolny|" and "%|rok wydania|".
+QString kindMask();
 // The default of "question": the preset kinds of the six criteria.
 QString defaultQuestion(); // "Q.1|@|Q.2|!|Q.3|&|Q.4|$|Q.5|^|Q.6|#|"
 QString caption();         // "Zapytanie Z39.50"

@@ -3,6 +3,7 @@
 #include "import/charset/SharedConverters.h"
 #include "import/charset/converter.h"
 #include "import/marc/Iso2709Record.h"
+#include "import/marcrecord/MarcRecord.h"
 #include "import/z3950/Z3950Client.h"
 
 namespace {
@@ -148,6 +149,8 @@ std::optional<QStringList> Z3950ResultSource::lines(const QString &key)
     if (!m_client.hasRecord(position))
         return QStringList{QStringLiteral("%1. ").arg(position) + kEsc + QStringLiteral("CR") + kSub
                            + QStringLiteral("Serwer nie przysłał tego rekordu")};
+    if (m_client.isUnimarc(position))
+        return QStringList{QStringLiteral("%1. ").arg(position) + kEsc + QStringLiteral("CR") + kSub + MarcRecords::unimarcNotice()};
     const QByteArray record = m_client.record(position);
     QStringList lines = recordLines(record, *converterFor(record));
     lines.front().prepend(QStringLiteral("%1. ").arg(position));

@@ -87,6 +87,43 @@ TEST(Z3950Requests, Present)
     EXPECT_EQ(Z3950Requests::present(Z3950Server(), 128, 50).mid(12, 4).toHex(' '), "9e 02 00 80");
 }
 
+TEST(Z3950Requests, PresentOfMarcXml)
+{
+    Z3950Server server;
+    server.syntax = QStringLiteral("1.2.840.10003.5.109.10");
+    EXPECT_EQ(Z3950Requests::present(server, 1, 24).toHex(' '),
+              bytes("B8 26 9F 1F 07 'Default' 9E 01 01 9D 01 18 B3 09 80 07 'marcxml' 9F 68 08 2A 86 48 CE 13 05 6D 0A").toHex(' '));
+    // Asked in another syntax, MARC 21 with its element set "F".
+    EXPECT_EQ(Z3950Requests::present(server, 1, 24, QStringLiteral("1.2.840.10003.5.10")), Z3950Requests::present(Z3950Server(), 1, 24));
+}
+
+// The term in the character set the server entry names; the attributes stay as they are.
+TEST(Z3950Requests, TermsInTheServersCharacterSet)
+{
+    struct Case {
+        const char *charset;
+        const char *term;
+    } const cases[] = {
+        {"utf-8", "9F 2D 07 'W' C4 85 'w' C3 B3 'z'"},
+        {"iso-8859-2", "9F 2D 05 'W' B1 'w' F3 'z'"},
+        {"windows-1250", "9F 2D 05 'W' B9 'w' F3 'z'"},
+        // MARC-8: the ogonek F1 and the acute E2 before their letters.
+        {"marc-8", "9F 2D 07 'W' F1 'aw' E2 'oz'"},
+        // A letter Latin-1 lacks is sent as "?".
+        {"iso-8859-1", "9F 2D 05 'W?w' F3 'z'"},
+    };
+    for (const Case &c : cases) {
+        const QByteArray term = Z3950Requests::attributesPlusTerm({u'!', QStringLiteral("Wąwóz")}, true, QString::fromLatin1(c.charset));
+        EXPECT_TRUE(term.endsWith(bytes(c.term))) << c.charset << " " << term.toHex(' ').toStdString();
+    }
+    Z3950Server server;
+    server.termCharset = QStringLiteral("iso-8859-2");
+    EXPECT_TRUE(Z3950Requests::scan(server, {u'@', QStringLiteral("Łódź")}, 5).contains(bytes("9F 2D 04 A3 F3 'd' BC")));
+    QString error;
+    EXPECT_TRUE(Z3950Requests::search(server, QueryExpression::parse(QStringLiteral("1"), &error), {{u'@', QStringLiteral("Łódź")}})
+                    .contains(bytes("9F 2D 04 A3 F3 'd' BC")));
+}
+
 TEST(Z3950Requests, Scan)
 {
     const QByteArray expected = bytes(
@@ -101,7 +138,8 @@ TEST(Z3950Requests, AttributesOfTheCriteria)
     struct Case {
         char16_t code;
         int use, structure, truncation;
-    } const cases[] = {{u'@', 1003, 1, 1}, {u'!', 4, 1, 1}, {u'&', 21, 1, 1}, {u'$', 7, 1, 100}, {u'#', 8, 1, 100}, {u'^', 1018, 1, 1}};
+    } const cases[] = {{u'@', 1003, 1, 1}, {u'!', 4, 1, 1},   {u'&', 21, 1, 1},   {u'$', 7, 1, 100},  {u'#', 8, 1, 100},
+                       {u'^', 1018, 1, 1}, {u'*', 1016, 6, 1}, {u'=', 12, 1, 100}, {u'%', 31, 1, 100}};
     for (const Case &c : cases) {
         const Z3950Attributes a = Z3950Requests::attributesFor(QChar(c.code));
         EXPECT_EQ(a.use, c.use);

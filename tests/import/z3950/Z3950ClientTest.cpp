@@ -4,6 +4,7 @@
 #include "import/z3950/Z3950Answers.h"
 #include "import/z3950/FakeZ3950Server.h"
 #include "import/z3950/YazZtest.h"
+#include "import/marcrecord/MarcRecord.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -76,6 +77,32 @@ TEST_F(AgainstYazZtest, EveryCriterionKindAndOperatorIsAccepted)
     EXPECT_FALSE(m_client.search(QStringLiteral("1*"), criteria));
     EXPECT_EQ(m_client.errorString(), QStringLiteral("Niekompletne wyrażenie wyszukiwawcze"));
     EXPECT_TRUE(m_client.isConnected());
+}
+
+// Asked for MARC XML, yaz-ztest sends its records as MARC XML; each is kept as the ISO 2709
+// record in UTF-8 it stands for, field for field the record yaz-client fetches as MARC 21.
+TEST_F(AgainstYazZtest, MarcXmlGivesTheSameFields)
+{
+    Z3950Server server = serverAt(m_ztest.port());
+    server.syntax = MarcRecords::xmlSyntax();
+    ASSERT_TRUE(m_client.connect(server)) << m_client.errorString().toStdString();
+    ASSERT_EQ(m_client.search(QString(), {{u'!', QStringLiteral("5")}}), 5);
+    ASSERT_TRUE(m_client.present(1, 5)) << m_client.errorString().toStdString();
+    EXPECT_TRUE(m_client.lastNotice().isEmpty());
+    const QByteArray iso = m_ztest.yazClientRecords(QStringLiteral("5"), 5);
+    qsizetype at = 0;
+    for (int i = 1; i <= 5; ++i) {
+        ASSERT_TRUE(m_client.hasRecord(i)) << i;
+        EXPECT_EQ(m_client.recordSyntax(i), MarcRecords::xmlSyntax());
+        EXPECT_EQ(m_client.record(i).at(9), 'a'); // UTF-8
+        const int length = iso.mid(at, 5).toInt();
+        ASSERT_GT(length, 0);
+        const std::optional<MarcRecord> theirs = MarcRecords::fromIso2709(iso.mid(at, length));
+        const std::optional<MarcRecord> ours = MarcRecords::fromIso2709(m_client.record(i));
+        ASSERT_TRUE(theirs && ours);
+        EXPECT_EQ(ours->fields, theirs->fields) << i;
+        at += length;
+    }
 }
 
 TEST_F(AgainstYazZtest, Scan)
@@ -561,7 +588,7 @@ TEST(Z3950Faults, AnswerStructures)
         {present(B::constructed(Ber::Context, 130,
                                 B::oid(Ber::Universal, Ber::ObjectIdentifier, QStringLiteral("1.2.840.10003.4.1")) + B::integer(Ber::Universal, Ber::Integer, 13)
                                     + B::string(Ber::Universal, Ber::VisibleString, "poza zakresem"))),
-         QStringLiteral("Serwer Z39.50 zgłosił błąd 13 (poza zakresem)")},
+         QStringLiteral("Serwer Z39.50 zgłosił błąd 13: żądane rekordy są poza zakresem wyników (poza zakresem)")},
     };
     for (const Case &c : cases) {
         MemorySource source(c.answer);
@@ -610,6 +637,84 @@ TEST(Z3950Records, Marc8ThroughAlaGivesPolishLetters)
     const QString text = client.displayText(1);
     EXPECT_TRUE(text.startsWith(QStringLiteral("Łódź i Wąchock / Wiśniewski, Łukasz\n"))) << text.toStdString();
     EXPECT_EQ(client.record(1), record);
+    client.close();
+}
+
+// A server that answers the MARC XML asked for with a diagnostic in place of every record: the
+// client asks again for MARC 21 and says so.
+TEST(Z3950Records, MarcXmlRefusedFallsBackToMarc21)
+{
+    const QByteArray record = FakeZ3950Server::marcRecord({{"001", "1"}, {"245", "10\x1f" "aTytu\xc5\x82"}});
+    QByteArray asked;
+    FakeZ3950Server server(afterInit([&](Peer &peer) {
+        if (!peer.request())
+            return;
+        peer.send(FakeZ3950Server::searchResponse(1));
+        for (int i = 0; i < 2; ++i) {
+            const std::optional<BerElement> request = peer.request();
+            if (!request)
+                return;
+            const BerElement *syntax = request->child(Ber::Context, 104);
+            asked += (syntax ? syntax->oid() : QStringLiteral("?")).toLatin1() + ' ';
+            peer.send(FakeZ3950Server::presentResponse({i == 0 ? QByteArray() : record}));
+        }
+        peer.waitForClose();
+    }));
+    Z3950Client client;
+    Z3950Server target = serverAt(server.port());
+    target.syntax = MarcRecords::xmlSyntax();
+    ASSERT_TRUE(client.connect(target));
+    ASSERT_EQ(client.search(QString(), {{u'!', QStringLiteral("x")}}), 1);
+    ASSERT_TRUE(client.present(1, 1)) << client.errorString().toStdString();
+    client.close();
+    server.finish();
+    EXPECT_EQ(asked, QByteArrayLiteral("1.2.840.10003.5.109.10 1.2.840.10003.5.10 "));
+    EXPECT_EQ(client.record(1), record);
+    EXPECT_EQ(client.lastNotice(),
+              QStringLiteral("Serwer nie przysłał rekordów w MARC XML (Serwer Z39.50 zgłosił błąd 14: błąd systemu przy przesyłaniu rekordów "
+                             "(gone)); pobrano je w MARC 21"));
+}
+
+// A record the server calls UNIMARC, and one that is laid out as UNIMARC though called MARC 21,
+// are told as such instead of being read as MARC 21.
+TEST(Z3950Records, UnimarcIsToldNotRead)
+{
+    const QByteArray unimarc = FakeZ3950Server::marcRecord(
+        {{"001", "1"}, {"100", "  \x1f" "a20040115d2003    k  y0polb0103    ba"}, {"200", "1 \x1f" "aLalka"}});
+    const QByteArray marc21 = FakeZ3950Server::marcRecord({{"001", "2"}, {"245", "10\x1f" "aLalka"}});
+    FakeZ3950Server server(afterInit([&](Peer &peer) {
+        if (!peer.request())
+            return;
+        peer.send(FakeZ3950Server::searchResponse(3));
+        if (!peer.request())
+            return;
+        // Each record with the syntax the server names for it: the second is called UNIMARC.
+        using B = Codec;
+        QByteArray list;
+        const QList<QPair<QByteArray, QString>> records{{marc21, MarcRecords::marc21Syntax()},
+                                                        {marc21, MarcRecords::unimarcSyntax()},
+                                                        {unimarc, MarcRecords::marc21Syntax()}};
+        for (const auto &[bytes, syntax] : records)
+            list += B::constructed(
+                Ber::Universal, Ber::Sequence,
+                B::constructed(Ber::Context, 1,
+                               B::constructed(Ber::Context, 1,
+                                              B::constructed(Ber::Universal, Ber::External,
+                                                             B::oid(Ber::Universal, Ber::ObjectIdentifier, syntax) + B::string(Ber::Context, 1, bytes)))));
+        peer.send(B::constructed(Ber::Context, 25,
+                                 B::integer(Ber::Context, 24, 3) + B::integer(Ber::Context, 25, 4) + B::integer(Ber::Context, 27, 0)
+                                     + B::constructed(Ber::Context, 28, list)));
+        peer.waitForClose();
+    }));
+    Z3950Client client;
+    ASSERT_TRUE(client.connect(serverAt(server.port())));
+    ASSERT_EQ(client.search(QString(), {{u'!', QStringLiteral("Lalka")}}), 3);
+    ASSERT_TRUE(client.present(1, 3)) << client.errorString().toStdString();
+    EXPECT_FALSE(client.isUnimarc(1));
+    EXPECT_EQ(client.recordSyntax(2), MarcRecords::unimarcSyntax());
+    EXPECT_TRUE(client.isUnimarc(2));
+    EXPECT_TRUE(client.isUnimarc(3));
+    EXPECT_EQ(client.displayText(3), QStringLiteral("Rekord w formacie UNIMARC (nie MARC 21)"));
     client.close();
 }
 

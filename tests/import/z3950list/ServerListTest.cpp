@@ -51,6 +51,23 @@ TEST(Z3950ServerList, EveryKeyAndItsDefault)
     }
 }
 
+TEST(Z3950ServerList, SruAddressAndTermCharset)
+{
+    const Z3950ServerList list = Z3950ServerList::fromText(QStringLiteral(
+        "[SRU]\nnazwa=Katalog SRU\nip=https://sru.example.org/biblio\nkodowanie=MARC8\n"
+        "[LATIN2]\nip=z3950.example.org\nkodowanie=iso-8859-2\n"
+        "[ZLE]\nip=z3950.example.org\nkodowanie=klingon-1\n"));
+    ASSERT_EQ(list.entries().size(), 3u);
+    const Z3950Server &sru = list.entries()[0].server;
+    EXPECT_TRUE(sru.isSru());
+    EXPECT_EQ(sru.host, u"https://sru.example.org/biblio");
+    EXPECT_EQ(sru.termCharset, u"marc-8");
+    EXPECT_FALSE(list.entries()[1].server.isSru());
+    EXPECT_EQ(list.entries()[1].server.termCharset, u"iso-8859-2");
+    EXPECT_EQ(list.entries()[2].server.termCharset, u"utf-8");
+    EXPECT_EQ(list.warnings(), QStringList{QStringLiteral("Serwer Z39.50 \"ZLE\": nieznane kodowanie=\"klingon-1\", przyjęto utf-8")});
+}
+
 TEST(Z3950ServerList, BadValuesTakeTheDefaultWithAWarning)
 {
     struct Case {

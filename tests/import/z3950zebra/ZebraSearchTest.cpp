@@ -1,5 +1,9 @@
 #include "import/z3950/Z3950Client.h"
 
+#include "import/marcrecord/MarcRecord.h"
+#include "import/targets/SruTarget.h"
+#include "import/targets/TargetRecords.h"
+
 #include <QDeadlineTimer>
 #include <QProcess>
 
@@ -110,6 +114,13 @@ TEST_F(ZebraSearch, EachKindFindsItsRecords)
         {u'$', "0471383147", {QStringLiteral("ActivePerl with ASP and ADO /")}},
         {u'#', "1064-3923", {QStringLiteral("Internet world.")}},
         {u'^', "John Wiley", {QStringLiteral("ActivePerl with ASP and ADO /")}},
+        // Any word: a word of the title and one of the author.
+        {u'*', "perl wall", {QStringLiteral("Programming Perl /")}},
+        {u'=', "fol05754809", {QStringLiteral("Programming the Perl DBI /")}},
+        {u'%', "1984", {QStringLiteral("Technology programs that work /")}},
+        {u'%', "1971",
+         {QStringLiteral("Électre"), QStringLiteral("Washington metropolitan area rail computer feasibility study;"),
+          QStringLiteral("A plan for community college computer development.")}},
         {u'@', "Nieistniejący Autor", {}},
     };
     for (const Case &c : cases) {
@@ -147,6 +158,75 @@ TEST_F(ZebraSearch, ExpressionCombinesCriteria)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expression);
         EXPECT_EQ(titlesFound(QString::fromUtf8(c.expression), criteria), sorted(c.titles));
+    }
+}
+
+// The same searches over SRU, on the same port: CQL from the same criteria finds the same
+// records, which come as MARC XML.
+TEST_F(ZebraSearch, SruFindsWhatZ3950Finds)
+{
+    Z3950Server server;
+    server.name = QStringLiteral("Zebra SRU");
+    server.host = QStringLiteral("http://127.0.0.1:%1/Default").arg(s_port);
+    server.timeoutSeconds = 20;
+    const QList<QList<Z3950Criterion>> searches{
+        {{u'@', QStringLiteral("Wall")}},
+        {{u'@', QStringLiteral("Martinss")}},
+        {{u'!', QStringLiteral("Programming Perl")}},
+        {{u'&', QStringLiteral("Database management")}},
+        {{u'$', QStringLiteral("0596000278")}},
+        {{u'#', QStringLiteral("1064-3923")}},
+        {{u'^', QStringLiteral("John Wiley")}},
+        {{u'*', QStringLiteral("perl wall")}},
+        {{u'=', QStringLiteral("fol05754809")}},
+        {{u'%', QStringLiteral("1971")}},
+        {{u'&', QStringLiteral("opera")}},
+        {{u'@', QStringLiteral("Brown, Martin")}, {u'!', QStringLiteral("complete reference")}},
+    };
+    for (const QList<Z3950Criterion> &criteria : searches) {
+        SCOPED_TRACE(criteria.first().term.toStdString());
+        const QString expression = criteria.size() == 2 ? QStringLiteral("1/2") : QString();
+        const QStringList z3950 = titlesFound(expression, criteria);
+        SruTarget sru(server);
+        ASSERT_TRUE(sru.open());
+        const std::optional<int> hits = sru.search(expression, criteria);
+        ASSERT_TRUE(hits) << sru.errorString().toStdString() << " " << sru.lastQuery().toStdString();
+        ASSERT_TRUE(sru.fetch(1, *hits)) << sru.errorString().toStdString();
+        QStringList titles;
+        for (int position = 1; position <= *hits; ++position) {
+            const TargetRecord record = sru.record(position);
+            ASSERT_EQ(record.form, TargetRecord::Form::MarcXml) << position;
+            titles << titleOf(TargetRecords::iso2709(record));
+        }
+        titles.sort();
+        EXPECT_EQ(titles, z3950) << sru.lastQuery().toStdString();
+        EXPECT_FALSE(titles.isEmpty());
+    }
+}
+
+// Z39.50 asking for MARC XML: the records are those of MARC 21, field for field.
+TEST_F(ZebraSearch, MarcXmlOverZ3950)
+{
+    const QList<Z3950Criterion> criteria{{u'!', QStringLiteral("perl")}};
+    const std::optional<int> hits = m_client.search(QString(), criteria);
+    ASSERT_TRUE(hits && *hits > 3);
+    ASSERT_TRUE(m_client.present(1, *hits));
+    const std::vector<QByteArray> marc21 = m_client.records();
+    Z3950Server server;
+    server.port = s_port;
+    server.database = QStringLiteral("Default");
+    server.syntax = MarcRecords::xmlSyntax();
+    Z3950Client xml;
+    ASSERT_TRUE(xml.connect(server)) << xml.errorString().toStdString();
+    ASSERT_EQ(xml.search(QString(), criteria), hits);
+    ASSERT_TRUE(xml.present(1, *hits)) << xml.errorString().toStdString();
+    EXPECT_TRUE(xml.lastNotice().isEmpty()) << xml.lastNotice().toStdString();
+    for (int i = 1; i <= *hits; ++i) {
+        EXPECT_EQ(xml.recordSyntax(i), MarcRecords::xmlSyntax());
+        const auto fromXml = MarcRecords::fromIso2709(xml.record(i));
+        const auto fromMarc = MarcRecords::fromIso2709(marc21[std::size_t(i - 1)]);
+        ASSERT_TRUE(fromXml && fromMarc);
+        EXPECT_EQ(fromXml->fields, fromMarc->fields) << i;
     }
 }
 

@@ -2,8 +2,9 @@
 """A Zebra Z39.50 server over the demo records, for tests.
 
     zebra_fixture.py serve    indexes demo.mrc into a temporary folder, starts zebrasrv on a free
-                              port of 127.0.0.1, prints "PORT <n>" and waits until its standard
-                              input closes; then stops the server and removes the folder.
+                              port of 127.0.0.1 (Z39.50 and SRU on the same port, MARC XML for
+                              both), prints "PORT <n>" and waits until its standard input
+                              closes; then stops the server and removes the folder.
     zebra_fixture.py check    the same server, queried with zoomsh: each search kind finds the
                               records it should (exit status 0 when all do).
 
@@ -43,6 +44,32 @@ def write_config(folder: Path) -> Path:
     return config
 
 
+def write_gfs(folder: Path, config: Path, port: int) -> Path:
+    """The front-end configuration: the Z39.50 and SRU listener, the CQL mapping of SRU
+    searches, and MARC XML made from the records for SRU and for Z39.50's XML syntax."""
+    text = f"""<yazgfs>
+  <listen id="main">tcp:127.0.0.1:{port}</listen>
+  <server id="zebra" listenref="main">
+    <config>{config}</config>
+    <cql2rpn>{HERE / "cql2pqf.properties"}</cql2rpn>
+    <retrievalinfo>
+      <retrieval syntax="usmarc" name="F"/>
+      <retrieval syntax="usmarc" name="B"/>
+      <retrieval syntax="usmarc"/>
+      <retrieval syntax="xml" name="marcxml" identifier="info:srw/schema/1/marcxml-v1.1">
+        <backend syntax="usmarc" name="F">
+          <marc inputformat="marc" outputformat="marcxml" inputcharset="utf-8"/>
+        </backend>
+      </retrieval>
+    </retrievalinfo>
+  </server>
+</yazgfs>
+"""
+    gfs = folder / "gfs.xml"
+    gfs.write_text(text)
+    return gfs
+
+
 def run(args: list[str], folder: Path, timeout: float) -> None:
     done = subprocess.run(args, cwd=folder, capture_output=True, text=True, timeout=timeout)
     if done.returncode != 0:
@@ -59,8 +86,8 @@ def zebra_server():
         run(["zebraidx", "-c", str(config), "update", str(HERE / "demo.mrc")], folder, 60)
         run(["zebraidx", "-c", str(config), "commit"], folder, 60)
         port = free_port()
-        server = subprocess.Popen(["zebrasrv", "-c", str(config), "-l", str(folder / "server.log"),
-                                   f"tcp:127.0.0.1:{port}"], cwd=folder,
+        gfs = write_gfs(folder, config, port)
+        server = subprocess.Popen(["zebrasrv", "-f", str(gfs), "-l", str(folder / "server.log")], cwd=folder,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 20
         while True:
