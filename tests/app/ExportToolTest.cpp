@@ -258,7 +258,7 @@ TEST_F(ExportTool, CommandLinesItRefuses)
          QStringLiteral("export: podaj --output PLIK")},
         {{QStringLiteral("--records"), QStringLiteral("U1"), QStringLiteral("--format"), QStringLiteral("iso"), QStringLiteral("--output"), out,
           QStringLiteral("--timeout"), QStringLiteral("0")},
-         QStringLiteral("export: --timeout to liczba sekund, od 1")},
+         QStringLiteral("--timeout to liczba sekund od 1 do 86400")},
     };
     for (const Case &c : cases) {
         const ToolRun run = runTool(QStringList{QStringLiteral("export"), address} + user + c.arguments);
