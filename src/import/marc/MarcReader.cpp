@@ -18,11 +18,6 @@ constexpr char16_t kDelimiter = 0x1F;
 constexpr char16_t kPlaceholder = 0x1E;
 constexpr int kLeaderSize = 24;
 
-bool fiveDigits(const char *p)
-{
-    return Iso2709::digits(p, 5) >= 0;
-}
-
 // The leader as the record keeps it: its length and base address, which mean nothing once the
 // record is read, written as question marks.
 QString storedLeader(const char *leader)
@@ -40,6 +35,163 @@ void setLeader(VariableTarget &record, RecordForm form, const QString &leader)
 
 // --- ISO 2709 -------------------------------------------------------------------------------------
 
+// What lies between records in real files: NULs, line ends, blanks, DOS end-of-file bytes and
+// doubled terminators.
+bool isFiller(char c)
+{
+    return c == 0 || c == '\n' || c == '\r' || c == ' ' || c == 0x1A || c == kRecordTerminator || c == kFieldTerminator;
+}
+
+bool isDirectoryTerminator(char c)
+{
+    // Some files end the directory with a subfield delimiter.
+    return c == kFieldTerminator || c == 0x1F;
+}
+
+// Where the records of an ISO 2709 file lie. A record is taken at its word when its leader holds
+// together: the length ends on a record terminator and the base address on the directory's
+// terminator. Otherwise the record is rebuilt from what cannot lie: the directory, entries of a
+// tag and nine digits up to its terminator, gives the base address, and the record ends at the
+// next record terminator, or where the next record begins when that comes first (a record cut
+// short). What is neither a record nor filler is skipped up to the next place where a record
+// holds together.
+class Iso2709Layout
+{
+public:
+    struct Record {
+        qsizetype start = 0;
+        qsizetype end = 0;      // one past its last byte
+        int base = 0;           // the base address of data, mended when the leader's is wrong
+        bool lengthMended = false;
+        bool baseMended = false;
+        bool cut = false;       // its end is missing (the next record or the file's end came first)
+    };
+    // What comes next from a position: the record, and what was skipped before it.
+    struct Next {
+        std::optional<Record> record; // none at the end of the file
+        qsizetype junkFrom = -1;      // the first byte skipped that is not filler
+        qsizetype junk = 0;           // bytes skipped that are not filler
+        qsizetype tail = 0;           // bytes at the end too few for a record
+        int fragments = 0;            // records without a single field, skipped
+        qsizetype fragmentFrom = -1;
+    };
+
+    explicit Iso2709Layout(const QByteArray &data) : m_bytes(data.constData()), m_size(data.size()) {}
+
+    Next next(qsizetype position) const
+    {
+        Next next;
+        qsizetype at = position;
+        for (;;) {
+            while (at < m_size && isFiller(m_bytes[at]))
+                ++at;
+            if (m_size - at < kLeaderSize) {
+                for (qsizetype i = at; i < m_size; ++i)
+                    next.tail += isFiller(m_bytes[i]) ? 0 : 1;
+                return next;
+            }
+            std::optional<Record> found = recordAt(at);
+            if (!found) {
+                if (next.junkFrom < 0)
+                    next.junkFrom = at;
+                ++next.junk;
+                ++at;
+                continue;
+            }
+            if (found->base <= kLeaderSize + 1) {
+                // A leader and nothing else: not a record.
+                if (next.fragmentFrom < 0)
+                    next.fragmentFrom = at;
+                ++next.fragments;
+                at = found->end;
+                continue;
+            }
+            next.record = found;
+            return next;
+        }
+    }
+
+private:
+    int number(qsizetype at, int count) const { return Iso2709::digits(m_bytes + at, count); }
+
+    // The record whose leader is at `at`, if one is.
+    std::optional<Record> recordAt(qsizetype at) const
+    {
+        const int length = number(at, 5);
+        const int base = number(at + 12, 5);
+        // Nearly every record: its length and base address agree with its terminators.
+        if (length > kLeaderSize && base > kLeaderSize && base <= length && at + length <= m_size
+            && m_bytes[at + length - 1] == kRecordTerminator && isDirectoryTerminator(m_bytes[at + base - 1]) && (base - 25) % 12 == 0)
+            return Record{at, at + length, base};
+        return rebuilt(at, length, base);
+    }
+
+    // Whether a record with at least one field begins at `at` (which holds five digits).
+    bool startsRecord(qsizetype at) const
+    {
+        const int length = number(at, 5);
+        const int base = number(at + 12, 5);
+        if (length > kLeaderSize && base > kLeaderSize + 1 && base <= length && at + length <= m_size
+            && m_bytes[at + length - 1] == kRecordTerminator && isDirectoryTerminator(m_bytes[at + base - 1]))
+            return true;
+        return directoryBase(at) > kLeaderSize + 1;
+    }
+
+    // The base address the directory from `at` gives: -1 when there is no directory there.
+    int directoryBase(qsizetype at) const
+    {
+        constexpr int kMostEntries = (99999 - 25) / 12;
+        qsizetype entry = at + kLeaderSize;
+        for (int entries = 0; entry < m_size && entries <= kMostEntries; ++entries, entry += 12) {
+            if (isDirectoryTerminator(m_bytes[entry]))
+                return entries > 0 || m_bytes[entry] == kFieldTerminator ? int(entry - at + 1) : -1;
+            if (m_size - entry < 12)
+                return -1;
+            for (int i = 0; i < 3; ++i)
+                if (static_cast<unsigned char>(m_bytes[entry + i]) < 0x20)
+                    return -1;
+            if (number(entry + 3, 9) < 0)
+                return -1;
+        }
+        return -1;
+    }
+
+    // A record whose leader does not hold together, rebuilt from its directory; none when there
+    // is no directory either. Without a length to go by, the leader must look like one: the
+    // entry map of MARC 21 ("450") in its place.
+    std::optional<Record> rebuilt(qsizetype at, int length, int leaderBase) const
+    {
+        if (length < 0 && !(m_bytes[at + 20] == '4' && m_bytes[at + 21] == '5' && m_bytes[at + 22] == '0'))
+            return std::nullopt;
+        const int base = directoryBase(at);
+        if (base < 0)
+            return std::nullopt;
+        Record record{at, 0, base};
+        record.baseMended = base != leaderBase;
+        if (length >= base && at + length <= m_size && m_bytes[at + length - 1] == kRecordTerminator) {
+            record.end = at + length;
+            return record;
+        }
+        record.lengthMended = true;
+        const qsizetype terminator = QByteArrayView(m_bytes, m_size).indexOf(kRecordTerminator, at + base - 1);
+        const qsizetype limit = terminator < 0 ? m_size : terminator;
+        // A record that begins before the terminator cuts this one short.
+        for (qsizetype next = at + base; next + kLeaderSize <= limit; ++next) {
+            if (number(next, 5) >= 0 && startsRecord(next)) {
+                record.end = next;
+                record.cut = true;
+                return record;
+            }
+        }
+        record.end = terminator < 0 ? m_size : terminator + 1;
+        record.cut = terminator < 0;
+        return record;
+    }
+
+    const char *m_bytes;
+    qsizetype m_size;
+};
+
 class Iso2709Reader : public MarcReader
 {
 public:
@@ -48,42 +200,15 @@ public:
     {
     }
 
-    // Where the next record lies from `position`: where it starts, past what goes between
-    // records, and where the reading goes on after it; a length of -1 when what is left cannot
-    // hold a leader.
-    struct Bounds {
-        qsizetype start = 0;
-        qsizetype after = 0;
-        int length = -1;
-    };
-    static Bounds locate(const QByteArray &data, qsizetype position)
-    {
-        const qsizetype size = data.size();
-        const char *bytes = data.constData();
-        // Between records files carry NULs, line ends, DOS end-of-file bytes and doubled
-        // terminators; a record starts with the five digits of its length.
-        qsizetype start = position;
-        while (start < size && !(size - start >= 5 && fiveDigits(bytes + start)))
-            ++start;
-        if (size - start < kLeaderSize)
-            return {start, size, -1};
-        const int length = Iso2709::digits(bytes + start, 5);
-        if (length < kLeaderSize) {
-            // No length to go by: the record ends at the next record terminator.
-            const qsizetype terminator = data.indexOf(kRecordTerminator, start + kLeaderSize);
-            return {start, terminator < 0 ? size : terminator + 1, length};
-        }
-        return {start, std::min(size, start + length), length};
-    }
-
     std::vector<qsizetype> cuts(qsizetype pieceSize) const override
     {
+        const Iso2709Layout layout(m_data);
         std::vector<qsizetype> cuts{m_position};
         for (qsizetype position = m_position;;) {
-            const Bounds next = locate(m_data, position);
-            if (next.length < 0)
+            const Iso2709Layout::Next next = layout.next(position);
+            if (!next.record)
                 break;
-            position = next.after;
+            position = next.record->end;
             if (position - cuts.back() >= pieceSize && position < m_data.size())
                 cuts.push_back(position);
         }
@@ -93,35 +218,52 @@ public:
 
     bool read(VariableTarget &record) override
     {
+        m_damage.clear();
         const qsizetype size = m_data.size();
-        const Bounds next = locate(m_data, m_position);
-        const qsizetype start = next.start;
-        if (qsizetype junk = countJunk(m_position, start); junk > 0)
-            m_messages.reportError(QStringLiteral("Pominięto %1 bajtów nienależących do żadnego rekordu").arg(junk));
-        m_position = start;
-        if (next.length < 0) {
-            if (size - start > 0 && countJunk(start, size) > 0)
-                m_messages.reportError(QStringLiteral("Pominięto niepełny rekord na końcu pliku (%1 bajtów)").arg(size - start));
+        const Iso2709Layout::Next next = Iso2709Layout(m_data).next(m_position);
+        if (next.fragments > 0) {
+            m_skipped += next.fragments;
+            m_messages.reportError(QStringLiteral("Pominięto %1 %2 bez pól (od bajtu %3)")
+                                       .arg(next.fragments)
+                                       .arg(next.fragments == 1 ? QStringLiteral("fragment rekordu") : QStringLiteral("fragmentów rekordów"))
+                                       .arg(next.fragmentFrom));
+        }
+        if (next.junk > 0) {
+            m_skippedBytes += next.junk;
+            m_messages.reportError(QStringLiteral("Pominięto %1 bajtów nienależących do żadnego rekordu (od bajtu %2)").arg(next.junk).arg(next.junkFrom));
+        }
+        if (!next.record) {
+            if (next.tail > 0) {
+                m_skippedBytes += next.tail;
+                m_messages.reportError(QStringLiteral("Pominięto niepełny rekord na końcu pliku (%1 bajtów)").arg(next.tail));
+            }
             m_position = size;
             return false;
         }
-        const char *leader = m_data.constData() + start;
-        const int length = next.length;
+        const Iso2709Layout::Record &found = *next.record;
+        const char *leader = m_data.constData() + found.start;
         ++m_read;
+        m_recordOffset = found.start;
+        m_position = found.end;
         setLeader(record, m_options.form, storedLeader(leader));
-        m_position = next.after;
-        if (length < kLeaderSize) {
-            m_messages.reportError(QStringLiteral("Błędna długość rekordu (%1). Odczytano tylko etykietę rekordu").arg(length));
-            return true;
+        if (found.baseMended)
+            m_messages.reportError(QStringLiteral("Błędny adres danych w etykiecie rekordu; przyjęto %1, jak wynika z katalogu rekordu").arg(found.base));
+        if (found.cut) {
+            m_damage = QStringLiteral("rekord jest niepełny, brak jego końca w pliku");
+            m_messages.reportError(QStringLiteral("Rekord jest niepełny: brak jego końca w pliku (od bajtu %1)").arg(found.start));
+        } else if (found.lengthMended) {
+            m_messages.reportError(QStringLiteral("Błędna długość rekordu w etykiecie (%1); rekord kończy się po %2 bajtach")
+                                       .arg(QString::fromLatin1(leader, 5))
+                                       .arg(found.end - found.start));
         }
-        if (start + length > size)
-            m_messages.reportError(QStringLiteral("Rekord jest niepełny: brak %1 bajtów na końcu pliku").arg(start + length - size));
-        const qsizetype end = next.after;
         const PieceDecoder &decoder = decoderFor(QByteArray::fromRawData(leader, kLeaderSize));
-        Iso2709::fields(leader, end - start, m_messages, QStringLiteral("Za dużo pól rekordu (%1). Prawdopodobnie błąd struktury pliku!"),
-                        &m_fields);
+        const qsizetype length = found.end - found.start;
+        if (!Iso2709::fields(leader, length, m_messages, QStringLiteral("Za dużo pól rekordu (%1). Prawdopodobnie błąd struktury pliku!"),
+                             &m_fields, found.base)
+            && m_damage.isEmpty())
+            m_damage = QStringLiteral("nie wszystkie pola dały się odczytać");
         if (!m_fields.empty())
-            checkCharset(QByteArray::fromRawData(m_fields.front().data, leader + (end - start) - m_fields.front().data), decoder);
+            checkCharset(QByteArray::fromRawData(m_fields.front().data, leader + length - m_fields.front().data), decoder);
         FieldStore store(record, m_options, m_messages);
         for (const Iso2709Field &field : m_fields) {
             decoder.decodeAfter(QChar(kPlaceholder), field.data, field.size, &m_fieldText);
@@ -133,18 +275,6 @@ public:
     int percent() const override { return m_data.isEmpty() ? 100 : int(m_position * 100 / m_data.size()); }
 
 private:
-    // Bytes that are neither filler nor part of a record.
-    qsizetype countJunk(qsizetype from, qsizetype to) const
-    {
-        qsizetype junk = 0;
-        for (qsizetype i = from; i < to; ++i) {
-            const char c = m_data[i];
-            if (c != 0 && c != '\n' && c != '\r' && c != ' ' && c != 0x1A && c != kRecordTerminator && c != kFieldTerminator)
-                ++junk;
-        }
-        return junk;
-    }
-
     qsizetype m_position = 0;
     // Kept from record to record for their memory.
     std::vector<Iso2709Field> m_fields;
@@ -185,6 +315,7 @@ public:
         if (lines.isEmpty())
             return false;
         ++m_read;
+        m_recordOffset = firstByte;
         QByteArray leader;
         for (const QByteArray &line : lines)
             if (line.startsWith("LDR"))
@@ -348,7 +479,9 @@ private:
     void readRecord(VariableTarget &record)
     {
         FieldStore store(record, m_options, m_messages);
-        const QChar marker = m_options.marker;
+        // Subfields are joined with the delimiter of the other layouts, so that a marker
+        // character of the data is told from the markers the store makes.
+        const QChar delimiter(kDelimiter);
         while (m_xml.readNextStartElement()) {
             const QStringView name = m_xml.name();
             const QXmlStreamAttributes attributes = m_xml.attributes();
@@ -365,14 +498,14 @@ private:
                 while (m_xml.readNextStartElement()) {
                     if (m_xml.name() == QLatin1String("subfield")) {
                         const QString code = m_xml.attributes().value(QLatin1String("code")).toString();
-                        text += marker;
+                        text += delimiter;
                         text += code.left(1);
                         text += compose(m_xml.readElementText(QXmlStreamReader::IncludeChildElements));
                     } else {
                         m_xml.skipCurrentElement();
                     }
                 }
-                store.store(tag, marker, text);
+                store.store(tag, delimiter, text);
             } else {
                 m_xml.skipCurrentElement();
             }
@@ -516,7 +649,8 @@ const PieceDecoder &MarcReader::decoderFor(const QByteArray &leader)
 
 void MarcReader::checkCharset(const QByteArray &recordBytes, const PieceDecoder &decoder)
 {
-    if (!m_charsetWarning.isEmpty())
+    const bool everyRecord = bool(m_messages.charset);
+    if (!everyRecord && !m_charsetWarning.isEmpty())
         return;
     if (AsciiText::asciiPrefix(recordBytes.constData(), recordBytes.size()) == recordBytes.size())
         return;
@@ -528,8 +662,15 @@ void MarcReader::checkCharset(const QByteArray &recordBytes, const PieceDecoder 
         warning = QStringLiteral("znaki są zapisane w UTF-8, a czytane jako ") + decoder.name();
     if (warning.isEmpty())
         return;
+    if (everyRecord) {
+        m_messages.charset(warning);
+        if (!m_charsetWarning.isEmpty())
+            return;
+    }
     // The messages name their record themselves; the run's summary takes the number from here.
     m_charsetWarning = QStringLiteral("Rekord %1: ").arg(m_read) + warning;
+    if (everyRecord)
+        return;
     if (m_charsetWarnings)
         m_charsetWarnings(warning);
     else

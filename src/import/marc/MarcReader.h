@@ -43,6 +43,15 @@ public:
     virtual int percent() const = 0;
     // Records read so far.
     int recordsRead() const { return m_read; }
+    // Where the record read last begins in the file (its first byte); -1 where records have no
+    // place in bytes (MARC XML).
+    qsizetype recordOffset() const { return m_recordOffset; }
+    // Why the record read last is not whole (fields lost to a damaged file); empty for a whole one.
+    const QString &damage() const { return m_damage; }
+    // What a damaged file made the reading pass over: pieces of records without a field, and
+    // bytes that belong to no record.
+    int fragmentsSkipped() const { return m_skipped; }
+    qsizetype bytesSkipped() const { return m_skippedBytes; }
     // When the bytes of the records contradict the character set they are read in: the first
     // such record's number ("Rekord 3: …") and the set the bytes are really in; empty otherwise. Checked for
     // ISO 2709 and the text layout (MARC XML declares its own encoding).
@@ -80,6 +89,10 @@ protected:
     const PieceDecoder *m_decoder;
     ReaderMessages m_messages;
     int m_read = 0;
+    qsizetype m_recordOffset = -1;
+    QString m_damage;
+    int m_skipped = 0;
+    qsizetype m_skippedBytes = 0;
 
 private:
     std::shared_ptr<PieceDecoder> m_declaredUtf8;
