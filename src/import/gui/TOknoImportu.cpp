@@ -77,8 +77,14 @@ public:
                 finished.release();
                 return;
             }
+            // The worker waits and leaves the connection alone meanwhile: the main window, the
+            // edit window's tool bar included, is the cataloguer's while the record is shown.
+            if (m_window->m_services.importing)
+                m_window->m_services.importing(false);
             m_window->m_services.showRecord(record, name, [&](bool wasSaved) {
                 saved = wasSaved;
+                if (m_window->m_services.importing)
+                    m_window->m_services.importing(true);
                 finished.release();
             });
         });

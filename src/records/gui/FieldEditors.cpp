@@ -505,8 +505,15 @@ void ed_combo_editor::showValue(const QString &value)
     if (m_stored.isEmpty())
         return;
     qsizetype index = m_stored.indexOf(value);
+    if (index < 0 && !value.isEmpty()) {
+        // A value the list does not offer (an indicator an imported record brings, say) stays in
+        // the record, shown as it is, until the cataloguer chooses another.
+        m_stored.append(value);
+        combo()->addItem(value);
+        index = m_stored.size() - 1;
+    }
     if (index < 0) {
-        // A value the list does not offer: the first one takes its place in the record.
+        // No value: the first one takes its place in the record.
         index = 0;
         storeValue(m_stored.first());
     }

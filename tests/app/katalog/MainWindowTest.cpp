@@ -667,7 +667,11 @@ TEST_F(MainWindow, ImportsAFileShowingEachRecord)
     TOknoEdycji *edit = window.editWindow();
     QTRY_COMPARE_WITH_TIMEOUT(edit->tabCount(), 1, 20000);
     EXPECT_EQ(edit->sheet(0)->importName(), QStringLiteral("#U1"));
-    EXPECT_FALSE(window.menuBar()->isEnabled()); // the import has the connection
+    // The import waits while its record is shown: the windows, the edit window's tool bar
+    // included, are the cataloguer's meanwhile.
+    EXPECT_TRUE(window.menuBar()->isEnabled());
+    for (QToolBar *bar : edit->findChildren<QToolBar *>())
+        EXPECT_TRUE(bar->isEnabled());
     EXPECT_TRUE(edit->saveActive(true)) << messages.texts().join(u'\n').toStdString();
     edit->closeActive();
     QTRY_VERIFY_WITH_TIMEOUT(!import->isImporting(), 20000);

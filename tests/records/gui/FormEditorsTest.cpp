@@ -124,10 +124,11 @@ TEST_F(FormEditors, EveryFieldShowsItsValueAndTheReadOnlyOnesAreGrey)
     EXPECT_EQ(editorOf<ed_mark_editor>(QStringLiteral("020Z.1.1.1.1"))->memo()->toPlainText(), QStringLiteral("a83-01-00000-1zbłędny"));
     EXPECT_EQ(editorOf<ed_mark_editor>(QStringLiteral("020Z.1.1.1.1"))->memo()->height(), 21);
 
-    // The spin field had no number: its minimum is shown and stored at once; the combo's value
-    // is not in its list: the first one takes its place.
+    // The spin field had no number: its minimum is shown and stored at once. The combo's value
+    // is not in its list: it is kept, shown as it is, not lost to the list's first.
     EXPECT_EQ(record.get_value(QStringLiteral("245B.1.1.1.1")), QStringLiteral("0"));
-    EXPECT_EQ(record.get_value(QStringLiteral("245A.1.1.1.1")), QStringLiteral("1"));
+    EXPECT_EQ(record.get_value(QStringLiteral("245A.1.1.1.1")), QStringLiteral("7"));
+    EXPECT_EQ(editorOf<ed_combo_editor>(QStringLiteral("245A.1.1.1.1"))->combo()->currentText(), QStringLiteral("7"));
     EXPECT_TRUE(record.is_modified());
 
     // The first editor that may be edited takes the focus; the read-only one is passed over.
