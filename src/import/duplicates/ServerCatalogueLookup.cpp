@@ -125,6 +125,8 @@ CatalogueLookup::Stored ServerCatalogueLookup::replace(const QString &number, co
             stored.message += (stored.message.isEmpty() ? QString() : QStringLiteral("\n")) + existing.error_text();
         return stored;
     }
+    // Saved, the record is let go, so that others may edit it.
+    m_editing->releaseRecord(number);
     stored.ok = true;
     return stored;
 }

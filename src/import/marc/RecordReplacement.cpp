@@ -36,6 +36,10 @@ void RecordReplacement::replace(my_record &existing, const my_record &imported)
         const QString &name = field->name();
         if (isHoldings(name) || existing.is_read_only(name) || field->value().isEmpty())
             continue;
+        // A heading received from elsewhere names its real tag for catalogues that keep every
+        // heading under 100; a heading of 100 itself has nothing to say.
+        if (name == QLatin1String("100R.1.1.1.1") && field->value() == QLatin1String("100"))
+            continue;
         existing.set_value(name, field->value());
     }
 }

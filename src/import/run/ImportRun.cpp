@@ -457,6 +457,8 @@ void ImportRun::replaceExisting(my_record &record, const QString &number, bool o
         copyErrors(existing, record);
         return;
     }
+    // Saved, the record is let go: kept locked, nobody else could edit it until this session ends.
+    m_editing->releaseRecord(number);
     record.clear_errors();
     ++m_counts.replaced;
     m_counts.lastSaved = number;

@@ -44,6 +44,8 @@ DuplicateDialog::DuplicateDialog(const my_record &incoming, const std::vector<Fo
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setWordWrap(true);
     m_table->verticalHeader()->hide();
+    // Each row as high as its texts need at the width the columns have.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
@@ -94,7 +96,6 @@ void DuplicateDialog::showDuplicate(int index)
             m_table->setItem(row, column, item);
         }
     }
-    m_table->resizeRowsToContents();
 }
 
 void DuplicateDialog::choose(DuplicateAction action)

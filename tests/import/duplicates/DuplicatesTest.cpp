@@ -211,6 +211,14 @@ TEST(ServerCatalogueLookup, FindsARecordOfTheCatalogueAndReplacesIt)
     ASSERT_TRUE(after) << error.toStdString();
     EXPECT_TRUE(after->get_value(QStringLiteral("245Z.1.1.1.1")).endsWith(QStringLiteral(" (nowe)")));
     EXPECT_TRUE(lookup.replace(number, incoming, false).unchanged);
+    {
+        // Nor is the record kept locked: another cataloguer opens it.
+        vesk_files other;
+        ASSERT_NO_FATAL_FAILURE(openLoggedIn(other, server.port()));
+        ServerCatalogueLookup elsewhere(*other.client(), folder.path());
+        QString refusal;
+        EXPECT_TRUE(elsewhere.read(number, &refusal)) << refusal.toStdString();
+    }
 
     // A record the catalogue has not got.
     EXPECT_TRUE(finder.find(recordOf({{"001Z.1.1.1.1", "nie-ma-takiego"}, {"020Z.1.1.1.1", "^a9999999999"}})).empty());

@@ -241,6 +241,8 @@ TEST(RecordReplacement, LeavesTheImportedRecordAndTheExistingHoldings)
     for (const auto &[name, value] : Variables{{"001Z.1.1.1.1", "ocm1"},
                                                {"L.1", "00000cam a2200000 a 4500"},
                                                {"100Z.1.1.1.1", "^aNew, Author"},
+                                               // a heading under its own tag: no word of it
+                                               {"100R.1.1.1.1", "100"},
                                                {"245A.1.1.1.1", "1"},
                                                {"245Z.1.1.1.1", "^aNew title"},
                                                {"949Z.1.1.1.1", "^pA1 ^dnew"}})

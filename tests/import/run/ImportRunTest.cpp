@@ -378,6 +378,15 @@ TEST_F(ImportRunTest, ReplaceLeavesNoFieldOfTheOldRecordButItsHoldings)
     EXPECT_EQ(record.get_value(QStringLiteral("100A.1.1.1.1")), QStringLiteral("2"));
     EXPECT_EQ(record.get_value(QStringLiteral("949Z.1.1.1.1")), QStringLiteral("^pX-1 ^hA 12"));
     EXPECT_TRUE(readAll(s.logFile).contains(QStringLiteral("Zastąpiono istniejący rekord ") + number + QStringLiteral(" rekordem #1 (od bajtu 0)")));
+    {
+        // Replaced, the record is not kept locked: another cataloguer opens it.
+        vesk_files other;
+        ASSERT_NO_FATAL_FAILURE(openLoggedIn(other, server.port()));
+        TEdycja editing(*other.client(), folder.path());
+        const TEdycja::Opened opened = editing.openRecord(number);
+        EXPECT_TRUE(opened.record) << opened.message.toStdString();
+        editing.releaseRecord(number);
+    }
 
     // Once more: nothing left to change, which the log and the counts say.
     ScriptedHost third;
