@@ -8,6 +8,8 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -192,6 +194,285 @@ private:
     qsizetype m_size;
 };
 
+// --- plain text straight to lines --------------------------------------------------------------
+
+// marc-dump's lines written from the bytes of fields in plain text, which every decoder reads as
+// they are: what FieldStore and the dump's encoder do to a field's text, done to its bytes.
+namespace PlainText {
+
+bool isTag(const QString &tag)
+{
+    return tag.size() == 3 && tag[0].isDigit() && tag[1].isDigit() && tag[2].isDigit() && tag[0].unicode() < 128
+           && tag[1].unicode() < 128 && tag[2].unicode() < 128;
+}
+
+int tagNumber(const QString &tag)
+{
+    return (tag[0].unicode() - u'0') * 100 + (tag[1].unicode() - u'0') * 10 + (tag[2].unicode() - u'0');
+}
+
+// The length of the UTF-8 sequence at `p` when it is a letter that decodes, composes and stands as
+// it is whatever comes before or after it (Latin beyond ASCII up to U+02FF, basic Cyrillic, kana,
+// CJK punctuation and ideographs, Hangul syllables); 0 for anything else.
+int plainSequence(const unsigned char *p, qsizetype left)
+{
+    const auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    if (p[0] >= 0xC2 && p[0] <= 0xCB)
+        return left >= 2 && continuation(p[1]) ? 2 : 0;
+    if ((p[0] == 0xD0 || p[0] == 0xD1) && left >= 2 && continuation(p[1])) {
+        const unsigned c = (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+        return c >= 0x400 && c <= 0x45F ? 2 : 0;
+    }
+    if (p[0] >= 0xE0 && p[0] <= 0xEF && left >= 3 && continuation(p[1]) && continuation(p[2])) {
+        const unsigned c = (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+        const bool kana = (c >= 0x3041 && c <= 0x3096) || (c >= 0x30A1 && c <= 0x30FA);
+        const bool punctuation = (c >= 0x3000 && c <= 0x3029) || (c >= 0x3030 && c <= 0x303F); // not the marks between
+        if (punctuation)
+            return 3;
+        const bool ideograph = c >= 0x4E00 && c <= 0x9FFF;
+        const bool hangul = c >= 0xAC00 && c <= 0xD7A3;
+        return kana || ideograph || hangul ? 3 : 0;
+    }
+    return 0;
+}
+
+// A combining mark of U+0300 to U+036F (the diacritics of decomposed Latin text): its code point,
+// or 0.
+unsigned markAt(const unsigned char *p, qsizetype left)
+{
+    if (left < 2 || (p[1] & 0xC0) != 0x80 || (p[0] != 0xCC && p[0] != 0xCD))
+        return 0;
+    const unsigned c = (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+    return c <= 0x36F ? c : 0;
+}
+
+unsigned codePoint(const unsigned char *p, int length)
+{
+    if (length == 1)
+        return p[0];
+    if (length == 2)
+        return (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+    return (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+}
+
+// A letter and the one mark after it composed as the decoder composes them (NFC of the pair), in
+// UTF-8; remembered.
+const QByteArray &composedPair(unsigned letter, unsigned mark)
+{
+    thread_local QHash<quint32, QByteArray> pairs;
+    const quint32 key = quint32(letter) << 16 | mark;
+    auto found = pairs.constFind(key);
+    if (found == pairs.cend()) {
+        const char16_t pair[] = {char16_t(letter), char16_t(mark)};
+        found = pairs.insert(key, QString(reinterpret_cast<const QChar *>(pair), 2).normalized(QString::NormalizationForm_C).toUtf8());
+    }
+    return *found;
+}
+
+// A field's bytes as plain text for a decoder: ASCII (for MARC-8 without an escape), or, for UTF-8,
+// ASCII and plain letters (above), each perhaps followed by one combining mark, which is composed
+// with it. The text to write is the bytes themselves or, where marks were composed, `scratch`.
+// False for any other text; a data field's indicators must be ASCII too.
+bool plainText(const char *bytes, qsizetype size, bool utf8, bool escapes, bool dataField, QByteArray &scratch,
+               QByteArrayView *text)
+{
+    if (dataField && ((size >= 1 && static_cast<unsigned char>(bytes[0]) >= 0x80) || (size >= 2 && static_cast<unsigned char>(bytes[1]) >= 0x80)))
+        return false;
+    *text = QByteArrayView(bytes, size);
+    qsizetype i = AsciiText::asciiPrefix(bytes, size);
+    if (i == size)
+        return !(escapes && memchr(bytes, 0x1B, size_t(size)));
+    if (!utf8)
+        return false;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    bool composing = false;
+    qsizetype previous = -1; // where the last letter begins
+    int previousLength = 0;
+    if (i > 0) {
+        previous = i - 1;
+        previousLength = 1;
+    }
+    while (i < size) {
+        if (p[i] < 0x80) {
+            if (composing)
+                scratch.append(bytes[i]);
+            previous = i;
+            previousLength = 1;
+            ++i;
+            continue;
+        }
+        if (const unsigned mark = markAt(p + i, size - i)) {
+            // One mark after a letter; a mark first, or after another, is not plain.
+            if (previous < 0 || previousLength == 0)
+                return false;
+            if (composing) {
+                scratch.truncate(scratch.size() - previousLength); // the letter, written already
+            } else {
+                scratch.resize(0);
+                scratch.append(bytes, previous);
+                composing = true;
+            }
+            scratch.append(composedPair(codePoint(p + previous, previousLength), mark));
+            previousLength = 0;
+            i += 2;
+            continue;
+        }
+        const int length = plainSequence(p + i, size - i);
+        if (length == 0)
+            return false;
+        if (composing)
+            scratch.append(bytes + i, length);
+        previous = i;
+        previousLength = length;
+        i += length;
+    }
+    if (composing)
+        *text = QByteArrayView(scratch);
+    return true;
+}
+
+bool hasSurrogates(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.isSurrogate())
+            return true;
+    return false;
+}
+
+// Whether the text holds more than one character (a letter of several bytes is one).
+bool severalCharacters(const char *bytes, qsizetype size)
+{
+    int count = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80 && ++count > 1)
+            return true;
+    return false;
+}
+
+int sequenceLength(unsigned char lead)
+{
+    return lead < 0x80 ? 1 : lead >= 0xE0 ? 3 : 2;
+}
+
+char *put(char *to, const char *text, qsizetype size)
+{
+    memcpy(to, text, size_t(size));
+    return to + size;
+}
+
+char *put(char *to, const char *text)
+{
+    return put(to, text, qsizetype(strlen(text)));
+}
+
+char *putName(char *to, const QString &tag, char part, int occurrence)
+{
+    *to++ = char(tag[0].unicode());
+    *to++ = char(tag[1].unicode());
+    *to++ = char(tag[2].unicode());
+    *to++ = part;
+    to = put(to, ".1.1.", 5);
+    char digits[12];
+    int count = 0;
+    for (unsigned n = unsigned(occurrence); n > 0 || count == 0; n /= 10)
+        digits[count++] = char('0' + n % 10);
+    while (count > 0)
+        *to++ = digits[--count];
+    return put(to, ".1=", 3);
+}
+
+// Delimiters turned into markers, a marker character of the data written twice (FieldStore's
+// delimitersToMarkers).
+char *putMarkers(char *to, const char *from, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i) {
+        // Runs of other bytes copied whole.
+        qsizetype run = i;
+        while (run < size && from[run] != '^' && from[run] != char(kDelimiter))
+            ++run;
+        if (run > i) {
+            to = put(to, from + i, run - i);
+            i = run;
+            if (i == size)
+                break;
+        }
+        const char c = from[i];
+        if (c == '^') {
+            *to++ = '^';
+            *to++ = '^';
+        } else if (c != char(kDelimiter)) {
+            *to++ = c;
+        } else {
+            if (i > 0 && from[i - 1] != ' ')
+                *to++ = ' ';
+            *to++ = '^';
+        }
+    }
+    return to;
+}
+
+// One field's lines (FieldStore::storeContent): the content, a data field's indicators first.
+char *writeField(const QString &tag, QByteArrayView text, int occurrence, bool removeControlSubfields, char *to)
+{
+    const char *d = text.data();
+    const qsizetype size = text.size();
+    const char delimiter = char(kDelimiter);
+    if (!severalCharacters(d, size))
+        return to; // with the placeholder, two characters or fewer
+    const bool control = tag[0] == u'0' && tag[1] == u'0';
+    if (control) {
+        // Two blanks before the first subfield are indicators a control field does not have.
+        const qsizetype from = size >= 3 && d[0] == ' ' && d[1] == ' ' && d[2] == delimiter ? 2 : 0;
+        char *name = to;
+        to = putName(to, tag, 'Z', occurrence);
+        char *value = to;
+        if (removeControlSubfields) {
+            for (qsizetype i = from; i < size; ++i) {
+                if (d[i] == delimiter) {
+                    if (i + 1 < size)
+                        i += sequenceLength(static_cast<unsigned char>(d[i + 1])); // the code goes with its delimiter
+                } else {
+                    *to++ = d[i];
+                }
+            }
+        } else {
+            to = putMarkers(to, d + from, size - from);
+        }
+        if (to == value)
+            return name; // an empty value makes no variable
+        *to++ = '\n';
+        return to;
+    }
+    char first = d[0];
+    char second = d[1];
+    const char *rest = d + 2;
+    qsizetype restSize = size - 2;
+    if ((size >= 3 && d[1] == delimiter && d[2] != delimiter) || (size == 2 && d[1] == delimiter)) {
+        // A second indicator missing: the subfields start where it would be.
+        second = ' ';
+        rest = d + 1;
+        restSize = size - 1;
+    }
+    if (first != ' ') {
+        to = putName(to, tag, 'A', occurrence);
+        *to++ = first;
+        *to++ = '\n';
+    }
+    if (second != ' ') {
+        to = putName(to, tag, 'B', occurrence);
+        *to++ = second;
+        *to++ = '\n';
+    }
+    if (restSize > 0) {
+        to = putName(to, tag, 'Z', occurrence);
+        to = putMarkers(to, rest, restSize);
+        *to++ = '\n';
+    }
+    return to;
+}
+
+} // namespace PlainText
+
 class Iso2709Reader : public MarcReader
 {
 public:
@@ -218,6 +499,40 @@ public:
 
     bool read(VariableTarget &record) override
     {
+        const std::optional<Located> found = locateNext();
+        if (!found)
+            return false;
+        setLeader(record, m_options.form, storedLeader(found->leader));
+        storeFields(record, *found->decoder);
+        return true;
+    }
+
+    bool nextLines(QByteArray &out, const LineEncoder &encode) override
+    {
+        const std::optional<Located> found = locateNext();
+        if (!found)
+            return false;
+        if (writePlainLines(found->leader, *found->decoder, out))
+            return true;
+        m_slow.clear();
+        setLeader(m_slow, m_options.form, storedLeader(found->leader));
+        storeFields(m_slow, *found->decoder);
+        encode(m_slow, out);
+        return true;
+    }
+
+    int percent() const override { return m_data.isEmpty() ? 100 : int(m_position * 100 / m_data.size()); }
+
+private:
+    struct Located {
+        const char *leader;
+        const PieceDecoder *decoder;
+    };
+
+    // Finds the next record, says what was skipped on the way and what is wrong with it, and
+    // reads its directory into m_fields; none at the end of the file.
+    std::optional<Located> locateNext()
+    {
         m_damage.clear();
         const qsizetype size = m_data.size();
         const Iso2709Layout::Next next = Iso2709Layout(m_data).next(m_position);
@@ -238,14 +553,13 @@ public:
                 m_messages.reportError(QStringLiteral("Pominięto niepełny rekord na końcu pliku (%1 bajtów)").arg(next.tail));
             }
             m_position = size;
-            return false;
+            return std::nullopt;
         }
         const Iso2709Layout::Record &found = *next.record;
         const char *leader = m_data.constData() + found.start;
         ++m_read;
         m_recordOffset = found.start;
         m_position = found.end;
-        setLeader(record, m_options.form, storedLeader(leader));
         if (found.baseMended)
             m_messages.reportError(QStringLiteral("Błędny adres danych w etykiecie rekordu; przyjęto %1, jak wynika z katalogu rekordu").arg(found.base));
         if (found.cut) {
@@ -264,21 +578,85 @@ public:
             m_damage = QStringLiteral("nie wszystkie pola dały się odczytać");
         if (!m_fields.empty())
             checkCharset(QByteArray::fromRawData(m_fields.front().data, leader + length - m_fields.front().data), decoder);
+        return Located{leader, &decoder};
+    }
+
+    void storeFields(VariableTarget &record, const PieceDecoder &decoder)
+    {
         FieldStore store(record, m_options, m_messages);
         for (const Iso2709Field &field : m_fields) {
             decoder.decodeAfter(QChar(kPlaceholder), field.data, field.size, &m_fieldText);
             store.store(field.tag, QChar(kDelimiter), m_fieldText);
         }
+    }
+
+    // The record's lines written straight from its bytes, as storeFields and marc-dump's encoder
+    // together would write them, where every field is plain text: ASCII (for MARC-8 without an
+    // escape into another set) or, read as UTF-8, letters that every decoder and NFC keep as they
+    // are; other fields, in UTF-8 and MARC-8, decoded and written from their UTF-8. False, with
+    // nothing written, for any other record.
+    bool writePlainLines(const char *leader, const PieceDecoder &decoder, QByteArray &out)
+    {
+        if (m_options.form != RecordForm::Content || m_options.occurrenceLimit > 0 || m_options.dropHoldings || m_options.marker != u'^')
+            return false;
+        if (AsciiText::asciiPrefix(leader, kLeaderSize) != kLeaderSize)
+            return false;
+        const bool utf8 = decoder.isUtf8();
+        const bool escapes = decoder.isMarc8();
+        qsizetype most = 32;
+        m_plain.resize(m_fields.size());
+        if (m_scratch.size() < m_fields.size())
+            m_scratch.resize(m_fields.size());
+        for (std::size_t i = 0; i < m_fields.size(); ++i) {
+            const Iso2709Field &field = m_fields[i];
+            if (!PlainText::isTag(field.tag))
+                return false;
+            const bool dataField = !(field.tag[0] == u'0' && field.tag[1] == u'0');
+            if (!PlainText::plainText(field.data, field.size, utf8, escapes, dataField, m_scratch[i], &m_plain[i])) {
+                // Any other text as the decoder reads it, in UTF-8, where that is the same thing:
+                // decoders that say nothing while they read, and text of single UTF-16 units
+                // (the store counts and skips units).
+                if (!utf8 && !escapes)
+                    return false;
+                decoder.decodeAfter(QChar(kPlaceholder), field.data, field.size, &m_fieldText);
+                const QStringView text = QStringView(m_fieldText).mid(1);
+                if (PlainText::hasSurrogates(text)
+                    || (dataField && ((text.size() >= 1 && text[0].unicode() >= 0x80) || (text.size() >= 2 && text[1].unicode() >= 0x80))))
+                    return false;
+                m_scratch[i] = text.toUtf8();
+                m_plain[i] = m_scratch[i];
+            }
+            most += 2 * m_plain[i].size() + 80;
+        }
+        const qsizetype used = out.size();
+        out.resize(used + most);
+        char *to = out.data() + used;
+        to = PlainText::put(to, "L.1=");
+        to = PlainText::put(to, "?????", 5);
+        to = PlainText::put(to, leader + 5, 7);
+        to = PlainText::put(to, "?????", 5);
+        to = PlainText::put(to, leader + 17, 7);
+        *to++ = '\n';
+        for (std::size_t i = 0; i < m_fields.size(); ++i) {
+            const Iso2709Field &field = m_fields[i];
+            to = PlainText::writeField(field.tag, m_plain[i], ++m_occurrences[PlainText::tagNumber(field.tag)], m_options.removeControlSubfields, to);
+        }
+        for (const Iso2709Field &field : m_fields)
+            m_occurrences[PlainText::tagNumber(field.tag)] = 0; // for the next record
+        *to++ = '\n';
+        out.resize(to - out.constData());
         return true;
     }
 
-    int percent() const override { return m_data.isEmpty() ? 100 : int(m_position * 100 / m_data.size()); }
-
-private:
     qsizetype m_position = 0;
     // Kept from record to record for their memory.
     std::vector<Iso2709Field> m_fields;
     QString m_fieldText;
+    VariableList m_slow;
+    std::array<int, 1000> m_occurrences{};
+    // The plain text of each field, and where a field's composed text is made.
+    std::vector<QByteArrayView> m_plain;
+    std::vector<QByteArray> m_scratch;
 };
 
 // --- the text layout ------------------------------------------------------------------------------
@@ -548,6 +926,16 @@ bool MarcReader::next(VariableList &variables)
 {
     variables.clear();
     return read(variables);
+}
+
+bool MarcReader::nextLines(QByteArray &out, const LineEncoder &encode)
+{
+    if (!m_lines)
+        m_lines = std::make_unique<VariableList>();
+    if (!next(*m_lines))
+        return false;
+    encode(*m_lines, out);
+    return true;
 }
 
 std::vector<qsizetype> MarcReader::cuts(qsizetype) const

@@ -39,6 +39,12 @@ public:
     // The next record's variables, in place of those of the record before; false at the end of
     // the file. The same variables as next() gives, without a record to hold them.
     bool next(VariableList &variables);
+    // The next record as the lines marc-dump writes, "name=value" each and an empty line after
+    // them, in UTF-8, appended to `out`; false at the end of the file. The same as next() and
+    // `encode` over its variables; where a record's fields are plain text (ISO 2709), written
+    // straight from its bytes.
+    using LineEncoder = std::function<void(const VariableList &variables, QByteArray &out)>;
+    virtual bool nextLines(QByteArray &out, const LineEncoder &encode);
     // How far the reading has come, 0 to 100.
     virtual int percent() const = 0;
     // Records read so far.
@@ -99,6 +105,7 @@ private:
     std::shared_ptr<PieceDecoder> m_declaredMarc8;
     QString m_charsetWarning;
     std::shared_ptr<void> m_keepAlive; // the mapped file behind m_data
+    std::unique_ptr<VariableList> m_lines; // kept from record to record for nextLines
     std::function<void(const QString &message)> m_charsetWarnings; // else an error
     friend class MarcReaderFiles;
 };

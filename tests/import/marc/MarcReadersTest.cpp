@@ -6,6 +6,8 @@
 
 #include "support/QtPrinters.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -145,8 +147,9 @@ TEST(Iso2709Reader, ResynchronisesAfterDamageAndKeepsEveryWholeRecord)
             controlNumbers << record->get_value(QStringLiteral("001Z.1.1.1.1"));
             damaged << reader->damage();
             // What was read of a whole record is the whole record.
-            if (reader->damage().isEmpty())
+            if (reader->damage().isEmpty()) {
                 EXPECT_EQ(record->get_value(QStringLiteral("245Z.1.1.1.1")), QStringLiteral("^aTitle ^bSub")) << c.name;
+            }
         }
         EXPECT_EQ(controlNumbers, c.controlNumbers) << c.name;
         EXPECT_EQ(damaged, c.damaged) << c.name;
@@ -306,6 +309,54 @@ TEST(MarcReaders, WriteTheMarkerCharacterOfTheDataTwice)
         ASSERT_EQ(reading.records.size(), 1u) << int(layout);
         EXPECT_EQ(reading.records[0].back(), std::make_pair(QStringLiteral("500Z.1.1.1.1"), expected)) << int(layout);
         EXPECT_TRUE(reading.messages.isEmpty()) << reading.messages.join(u'\n').toStdString();
+    }
+}
+
+TEST(Iso2709Reader, LinesWrittenFromTheBytesAreTheLinesOfTheVariables)
+{
+    // Every ISO 2709 file of the tests, in the set its leaders declare and in UTF-8, MARC-8 and
+    // Windows-1250: nextLines gives what next() and an encoder of the variables give, whether it
+    // writes a record from its bytes or not.
+    const QString folder = QStringLiteral(KATALOG_SOURCE_DIR "/tests/data/marc/");
+    const QStringList files{QStringLiteral("camel.usmarc"),    QStringLiteral("cameleof.usmarc"),   QStringLiteral("filler.usmarc"),
+                            QStringLiteral("baddir.usmarc"),   QStringLiteral("marc4.marc"),        QStringLiteral("makrbrkr.mrc"),
+                            QStringLiteral("marc7.marc"),      QStringLiteral("cyrillic.marc"),     QStringLiteral("utf8.marc"),
+                            QStringLiteral("marc0.marc"),      QStringLiteral("marccol1.u8.marc"),  QStringLiteral("damaged-lengths.mrc"),
+                            QStringLiteral("damaged-junk.mrc"), QStringLiteral("damaged-cut.mrc"), QStringLiteral("damaged-base.mrc")};
+    const auto encode = [](const VariableList &variables, QByteArray &out) {
+        for (const VariableList::Variable &variable : variables.variables())
+            out += (variable.name + u'=' + variable.value + u'\n').toUtf8();
+        out += '\n';
+    };
+    // A "^" of the data and a control field whose codes stay, beside the files' own records.
+    const QByteArray extra = QByteArray("00072nam a2200037   4500"
+                                        "500003400000"
+                                        "\x1e"
+                                        "  \x1f" "aRabat 50% dla ^ cz\xc5\x82onk\xc3\xb3w\x1f" "b^\x1e"
+                                        "\x1d");
+    for (const QString &charset : {QString(), QStringLiteral("utf8"), QStringLiteral("marc8"), QStringLiteral("cp1250")}) {
+        for (const bool keepCodes : {false, true}) {
+            for (const QString &name : files) {
+                QFile file(folder + name);
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+                const QByteArray bytes = file.readAll() + extra;
+                std::unique_ptr<PieceDecoder> decoder = charset.isEmpty() ? nullptr : PieceDecoder::forCharsetName(charset);
+                ReaderOptions options;
+                options.removeControlSubfields = !keepCodes;
+                QStringList viaVariables, viaLines;
+                const auto keep = [](QStringList &into) { return [&into](const QString &message) { into << message; }; };
+                auto slow = MarcReader::create(MarcReader::Layout::Iso2709, bytes, options, decoder.get(), {keep(viaVariables), keep(viaVariables)}, nullptr);
+                auto fast = MarcReader::create(MarcReader::Layout::Iso2709, bytes, options, decoder.get(), {keep(viaLines), keep(viaLines)}, nullptr);
+                QByteArray expected, lines;
+                VariableList variables;
+                while (slow->next(variables))
+                    encode(variables, expected);
+                while (fast->nextLines(lines, encode)) {
+                }
+                EXPECT_EQ(lines, expected) << name.toStdString() << " " << charset.toStdString() << " " << keepCodes;
+                EXPECT_EQ(viaLines, viaVariables) << name.toStdString();
+            }
+        }
     }
 }
 
