@@ -301,6 +301,7 @@ ImportRun::Outcome ImportRun::importRecord(my_record &read, Source &source)
     if (!source.damage.isEmpty())
         record.add_error(QStringLiteral("Rekord uszkodzony w pliku: ") + source.damage, QStringLiteral("*"));
 
+    const int storedBefore = m_counts.saved + m_counts.replaced;
     Outcome outcome = Outcome::Rejected;
     if (m_settings.showEachRecord) {
         if (m_host.showRecord(record, u'#' + m_settings.kind + QString::number(counter))) {
@@ -329,7 +330,8 @@ ImportRun::Outcome ImportRun::importRecord(my_record &read, Source &source)
     // A record saved without some of its fields goes whole to the rejected-records file too; a
     // rejected one is there already.
     if (outcome != Outcome::Rejected && !source.extra.empty()) {
-        ++m_counts.incomplete;
+        if (m_counts.saved + m_counts.replaced > storedBefore)
+            ++m_counts.incomplete;
         if (!m_settings.rejectsFile.isEmpty())
             ImportFiles::append(m_settings.rejectsFile, ImportFiles::rejectedRecord(record, m_settings.separator, source.extra));
     }
