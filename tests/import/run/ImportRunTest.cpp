@@ -73,6 +73,22 @@ std::vector<std::pair<QString, QString>> variablesOf(const my_record &record)
     return out;
 }
 
+// The first record of the rejected-records file, read in the set its leader declares, holds every
+// variable of the first record of the source file.
+void expectRejectedHoldTheFile(const QString &source, MarcReader::Layout layout, const QString &rejects)
+{
+    QString error;
+    auto original = MarcReader::open(source, layout, {}, nullptr, {}, &error);
+    auto rejected = MarcReader::open(rejects, MarcReader::Layout::Text, {}, nullptr, {}, &error);
+    ASSERT_TRUE(original && rejected) << error.toStdString();
+    const std::optional<my_record> before = original->next();
+    const std::optional<my_record> after = rejected->next();
+    ASSERT_TRUE(before && after);
+    const auto kept = variablesOf(*after);
+    for (const auto &variable : variablesOf(*before))
+        EXPECT_NE(std::find(kept.begin(), kept.end(), variable), kept.end()) << variable.first.toStdString();
+}
+
 class ImportRunTest : public testing::Test
 {
 protected:
@@ -172,17 +188,7 @@ TEST_F(ImportRunTest, SavesFreshRecordsAndMeetsThemAgainAsDuplicates)
 
     // The rejected record reads back through the text layout as it was to be saved: what the
     // file gave, and what the server's new record brought.
-    QString error;
-    auto original = MarcReader::open(again.file, MarcReader::Layout::Iso2709, {}, nullptr, {}, &error);
-    const std::unique_ptr<PieceDecoder> utf8 = PieceDecoder::forCharsetName(QStringLiteral("utf8"));
-    auto rejected = MarcReader::open(again.rejectsFile, MarcReader::Layout::Text, {}, utf8.get(), {}, &error);
-    ASSERT_TRUE(original && rejected);
-    const std::optional<my_record> before = original->next();
-    const std::optional<my_record> after = rejected->next();
-    ASSERT_TRUE(before && after);
-    const auto kept = variablesOf(*after);
-    for (const auto &variable : variablesOf(*before))
-        EXPECT_NE(std::find(kept.begin(), kept.end(), variable), kept.end()) << variable.first.toStdString();
+    expectRejectedHoldTheFile(again.file, MarcReader::Layout::Iso2709, again.rejectsFile);
 }
 
 TEST_F(ImportRunTest, EachDuplicateAction)
@@ -332,17 +338,8 @@ TEST_F(ImportRunTest, RepeatedFieldsAreKeptAndWhatCannotRepeatGoesToTheLogAndThe
                                                            "nie zostanie zapisane: 24500%aDrugi tytuł")))
         << readAll(s.logFile).toStdString();
     EXPECT_TRUE(readAll(s.logFile).contains(QStringLiteral("Zapisano rekord #1 (od bajtu 0) jako ") + counts.lastSaved.trimmed()));
-    QString error;
-    auto original = MarcReader::open(s.file, MarcReader::Layout::Text, {}, nullptr, {}, &error);
-    auto rejected = MarcReader::open(s.rejectsFile, MarcReader::Layout::Text, {}, nullptr, {}, &error);
-    ASSERT_TRUE(original && rejected);
-    const std::optional<my_record> before = original->next();
-    const std::optional<my_record> after = rejected->next();
-    ASSERT_TRUE(before && after);
     // All the file had, with what the server's new record brought (008, 040).
-    const auto kept = variablesOf(*after);
-    for (const auto &variable : variablesOf(*before))
-        EXPECT_NE(std::find(kept.begin(), kept.end(), variable), kept.end()) << variable.first.toStdString();
+    expectRejectedHoldTheFile(s.file, MarcReader::Layout::Text, s.rejectsFile);
 }
 
 TEST_F(ImportRunTest, ReplaceLeavesNoFieldOfTheOldRecordButItsHoldings)
