@@ -8,7 +8,8 @@
 #   - the inventory numbers of all the 949 copies (subfield i, each followed by ";") go, runs
 #     collapsed as AGREGATE collapses them, to a new 991 a.
 # The edited records are written to OUT, so that they can be compared byte for byte with those the
-# script gives. Decoding, the edit and encoding are timed apart, reading and writing the file not.
+# script gives. Decoding, the edit and encoding are timed apart (in CPU time), reading and writing
+# the file not.
 # Usage: act_vs_perl.pl IN.mrc OUT.mrc
 # Prints: records N decode SECONDS edit SECONDS encode SECONDS
 use strict;
@@ -18,7 +19,12 @@ use Encode qw(encode);
 use MARC::Field;
 use MARC::File::USMARC;
 use MARC::Record;
-use Time::HiRes qw(time);
+use Time::HiRes qw(clock_gettime CLOCK_PROCESS_CPUTIME_ID);
+
+# The process's CPU time, the clock Google Benchmark measures the other side with: the wall clock
+# would count the time other programs of the machine take the processor, which varies from run to
+# run and made the ratio vary with it.
+sub now { return clock_gettime(CLOCK_PROCESS_CPUTIME_ID); }
 
 # SEP(a, x, b), PR(x, s), TA(s, x)
 sub sep { my ($l, $x, $r) = @_; return $r if $l eq ''; return $l if $r eq ''; return $l . $x . $r; }
@@ -161,14 +167,14 @@ my ($records, $decode, $edit, $encode) = (0, 0, 0, 0);
 {
     local $/ = "\x1D";
     while (my $raw = <$in>) {
-        my $t0 = time;
+        my $t0 = now();
         my $record = MARC::File::USMARC->decode($raw);
-        my $t1 = time;
+        my $t1 = now();
         edit($record);
-        my $t2 = time;
+        my $t2 = now();
         # Records marked UTF-8 (leader 9 "a") decode to characters; back to bytes for the file.
         my $bytes = encode('UTF-8', $record->as_usmarc);
-        my $t3 = time;
+        my $t3 = now();
         print {$out} $bytes;
         $decode += $t1 - $t0;
         $edit += $t2 - $t1;

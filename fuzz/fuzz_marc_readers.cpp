@@ -1,5 +1,6 @@
 // Feeds arbitrary files to the three readers of MARC 21 files (the first byte chooses the layout
-// and the character set) and arbitrary single records to the reader of records received whole.
+// and the character set), compares the lines written straight from the bytes with those of the
+// variables, and feeds arbitrary single records to the reader of records received whole.
 #include "import/charset/converter.h"
 #include "import/marc/Iso2709Record.h"
 #include "import/marc/MarcReader.h"
@@ -26,6 +27,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (std::unique_ptr<MarcReader> reader = MarcReader::create(layout, bytes, options, decoder.get(), {count, count}, &error)) {
         while (reader->next())
             reader->percent();
+    }
+    // The lines marc-dump writes, straight from the bytes where the reader can: they must be the
+    // lines of the variables.
+    std::unique_ptr<MarcReader> slow = MarcReader::create(layout, bytes, options, decoder.get(), {count, count}, &error);
+    std::unique_ptr<MarcReader> fast = MarcReader::create(layout, bytes, options, decoder.get(), {count, count}, &error);
+    if (slow && fast) {
+        const auto encode = [](const VariableList &variables, QByteArray &out) {
+            for (const VariableList::Variable &variable : variables.variables())
+                out += (variable.name + u'=' + variable.value + u'\n').toUtf8();
+            out += '\n';
+        };
+        QByteArray expected, lines;
+        VariableList variables;
+        while (slow->next(variables))
+            encode(variables, expected);
+        while (fast->nextLines(lines, encode)) {
+        }
+        if (lines != expected)
+            __builtin_trap();
     }
     const converter identity;
     parse_iso2709_string(bytes, identity, data[0] & 1, {count, count});

@@ -56,7 +56,7 @@ TEST(ViewerForm, ShowsTheFormRunsItsProgramsAndPrintsTheChanges)
                 "  COMBO '245A.1.1.1.1' MASK '1|z hasłem|0|bez hasła|' ON 80, 30, 150\n"
                 "  TEXT 'PODGLAD' ON 5, 60, 375, 40\n"
                 "END\n");
-    write(record, "245Z.1.1.1.1=^aPan Tadeusz\n*001Z.1.1.1.1=fol1\n245A.1.1.1.1=7\n");
+    write(record, "245Z.1.1.1.1=^aPan Tadeusz\n*001Z.1.1.1.1=fol1\n");
     write(programs, "[SHOW PODGLAD]\nBEGIN\n  PRINT('Rekord ' + REKORD)\nEND\n");
 
     const ViewerRun run = runViewer({QStringLiteral("--form"), form, QStringLiteral("--record"), record, QStringLiteral("--act"),

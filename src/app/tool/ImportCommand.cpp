@@ -105,13 +105,22 @@ int runImportCommand(const ImportRequest &request, TVeskClient &client, ActCatal
         return kFailed;
     const ImportCounts counts = run.run();
     host.endProgressLine();
-    io.out << QStringLiteral("Odczytano: %1, zapisano: %2, zastąpiono: %3, pominięto na początku: %4, odrzucono: %5")
+    // The line as it always was, what later versions count after it.
+    io.out << QStringLiteral("Odczytano: %1, zapisano: %2, zastąpiono: %3, pominięto na początku: %4, odrzucono: %5, bez zmian: %6, "
+                             "zapisano bez niektórych pól: %7")
                   .arg(counts.read)
                   .arg(counts.saved)
                   .arg(counts.replaced)
                   .arg(counts.skipped)
                   .arg(counts.rejected)
+                  .arg(counts.unchanged)
+                  .arg(counts.incomplete)
            << Qt::endl;
+    if (counts.fragments > 0 || counts.bytesSkipped > 0)
+        io.out << QStringLiteral("Uszkodzony plik: pominięto fragmentów rekordów: %1, bajtów spoza rekordów: %2")
+                      .arg(counts.fragments)
+                      .arg(counts.bytesSkipped)
+               << Qt::endl;
     io.out << QStringLiteral("Wznowienie: --skip %1").arg(counts.resumeFrom) << Qt::endl;
     return counts.stopped || client.IsBroken() ? kFailed : kOk;
 }

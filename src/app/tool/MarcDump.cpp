@@ -169,8 +169,8 @@ int dumpOnThreads(MarcReader &reader, RecordWriter &writer, const std::function<
     std::size_t next = 0;    // the next piece to read
     std::size_t written = 0; // the pieces written
     const auto work = [&] {
-        VariableList record;
         LineEncoder encoder;
+        const MarcReader::LineEncoder encode = [&encoder](const VariableList &variables, QByteArray &out) { encoder.append(variables, out); };
         for (;;) {
             std::size_t i = 0;
             {
@@ -183,9 +183,8 @@ int dumpOnThreads(MarcReader &reader, RecordWriter &writer, const std::function<
             Piece &piece = pieces[i];
             for (;;) {
                 piece.record = piece.reader->recordsRead() + 1;
-                if (!piece.reader->next(record))
+                if (!piece.reader->nextLines(piece.lines, encode))
                     break;
-                encoder.append(record, piece.lines);
             }
             {
                 const std::lock_guard lock(mutex);
@@ -276,7 +275,23 @@ int marcDump(const ToolOptions &options, ToolIo &io)
             report(message);
         });
     }
-    if (records < 0) {
+    if (records < 0 && writer.takesLines()) {
+        // Straight to UTF-8 lines, a block at a time.
+        LineEncoder encoder;
+        const MarcReader::LineEncoder encode = [&encoder](const VariableList &variables, QByteArray &out) { encoder.append(variables, out); };
+        QByteArray lines;
+        for (;;) {
+            recordNumber = reader->recordsRead() + 1;
+            if (!reader->nextLines(lines, encode))
+                break;
+            if (lines.size() > (1 << 16)) {
+                writer.writeLines(lines);
+                lines.resize(0);
+            }
+        }
+        writer.writeLines(lines);
+        records = reader->recordsRead();
+    } else if (records < 0) {
         VariableList record;
         for (;;) {
             recordNumber = reader->recordsRead() + 1;

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSemaphore>
@@ -76,8 +77,14 @@ public:
                 finished.release();
                 return;
             }
+            // The worker waits and leaves the connection alone meanwhile: the main window, the
+            // edit window's tool bar included, is the cataloguer's while the record is shown.
+            if (m_window->m_services.importing)
+                m_window->m_services.importing(false);
             m_window->m_services.showRecord(record, name, [&](bool wasSaved) {
                 saved = wasSaved;
+                if (m_window->m_services.importing)
+                    m_window->m_services.importing(true);
                 finished.release();
             });
         });
@@ -88,6 +95,12 @@ public:
     bool continueAfterShowing() override { return Messages::question(QStringLiteral("Czy kontynuować import?"), Messages::kYes) == Messages::kYes; }
 
     void showMessage(const QString &message) override { Messages::showError(message); }
+
+    // The reading's messages go to the window's list; the run does not wait for them.
+    void readerMessage(const QString &message) override
+    {
+        QMetaObject::invokeMethod(m_window, [window = m_window, message] { window->addMessage(message); }, Qt::QueuedConnection);
+    }
 
     void progress(int percent, int records) override
     {
@@ -132,7 +145,12 @@ TOknoImportu::TOknoImportu(QWidget *parent) : QWidget(parent, Qt::Window)
         return box;
     };
     m_layout = combo(QStringLiteral("Format pliku"), ImportOptions::layoutChoices());
-    m_charset = combo(QStringLiteral("Kodowanie znaków"), ImportOptions::charsetChoices());
+    m_charset = combo(QStringLiteral("Kodowanie znaków"), {});
+    // The sets MARC 21 files are written in first; each item keeps its number in the settings.
+    for (const ImportOptions::CharsetItem &item : ImportOptions::charsetItems()) {
+        m_charset->addItem(item.caption, item.choice);
+        m_charset->setItemData(m_charset->count() - 1, item.explanation, Qt::ToolTipRole);
+    }
     m_kind = combo(QStringLiteral("Rodzaj importowanych rekordów"), {});
     m_log = fileRow(grid, row++, QStringLiteral("Dziennik importu"), QStringLiteral("Dziennik importu"),
                     QStringLiteral("Plik dziennika (*.log);;Dowolny plik (*)"), true);
@@ -177,6 +195,18 @@ TOknoImportu::TOknoImportu(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->addWidget(m_progress);
     m_progress->hide();
 
+    auto *said = new QGroupBox(QStringLiteral("Komunikaty importu"), this);
+    auto *saidLayout = new QVBoxLayout(said);
+    m_summary = new QLabel(said);
+    m_summary->setWordWrap(true);
+    m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    saidLayout->addWidget(m_summary);
+    m_messages = new QListWidget(said);
+    m_messages->setMinimumHeight(90);
+    saidLayout->addWidget(m_messages, 1);
+    layout->addWidget(said, 1);
+
+    connect(m_file, &QLineEdit::editingFinished, this, &TOknoImportu::sourceChanged);
     connect(m_start, &QPushButton::clicked, this, &TOknoImportu::startImport);
     connect(abort, &QPushButton::clicked, this, &TOknoImportu::abortImport);
     setOptions(ImportOptions());
@@ -227,11 +257,31 @@ void TOknoImportu::chooseSource()
     // The log and the rejected records go beside the file, under its name.
     m_log->setText(ImportOptions::logFileFor(chosen));
     m_rejects->setText(ImportOptions::rejectsFileFor(chosen));
+    m_shownSource.clear();
+    sourceChanged();
+}
+
+void TOknoImportu::sourceChanged()
+{
+    if (m_thread || m_file->text() == m_shownSource)
+        return;
+    m_shownSource = m_file->text();
+    m_skip->setValue(ImportResumePoints(m_services.resumePointsFile.isEmpty() ? ImportResumePoints::defaultFileName()
+                                                                               : m_services.resumePointsFile)
+                         .resumeFor(m_shownSource));
+}
+
+void TOknoImportu::addMessage(const QString &message)
+{
+    m_messages->addItem(message);
+    m_messages->scrollToBottom();
 }
 
 void TOknoImportu::setServices(Services services)
 {
     m_services = std::move(services);
+    m_shownSource.clear();
+    sourceChanged();
     m_kind->clear();
     m_kind->addItems(ImportOptions::kindItems(m_services.formularze));
     for (int i = 0; i < m_kind->count(); ++i)
@@ -244,7 +294,7 @@ void TOknoImportu::setOptions(const ImportOptions &options)
     m_options = options;
     m_file->setText(options.file);
     m_layout->setCurrentIndex(options.layout);
-    m_charset->setCurrentIndex(options.charset);
+    m_charset->setCurrentIndex(std::max(0, m_charset->findData(options.charset)));
     for (int i = 0; i < m_kind->count(); ++i)
         if (m_kind->itemText(i).startsWith(options.kind.left(1)))
             m_kind->setCurrentIndex(i);
@@ -258,6 +308,7 @@ void TOknoImportu::setOptions(const ImportOptions &options)
     m_removeCodes->setChecked(options.removeControlSubfields);
     m_duplicates->setCurrentIndex(options.duplicateAction);
     m_errors->setCurrentIndex(options.errorAction);
+    sourceChanged();
 }
 
 ImportOptions TOknoImportu::options() const
@@ -265,7 +316,7 @@ ImportOptions TOknoImportu::options() const
     ImportOptions o;
     o.file = m_file->text();
     o.layout = m_layout->currentIndex();
-    o.charset = m_charset->currentIndex();
+    o.charset = m_charset->currentData().toInt();
     o.kind = m_kind->currentIndex() >= 0 ? m_kind->currentText().left(1) : m_options.kind;
     o.logFile = m_log->text();
     o.rejectsFile = m_rejects->text();
@@ -296,6 +347,10 @@ void TOknoImportu::startImport()
         return;
     }
     m_thread = thread;
+    m_importedFile = settings.file;
+    m_sinceResumeWritten.start();
+    m_messages->clear();
+    m_summary->clear();
     m_start->hide();
     m_gauge->setValue(0);
     m_progress->show();
@@ -316,6 +371,13 @@ void TOknoImportu::showProgress(int percent, int records)
 {
     m_gauge->setValue(percent);
     m_gauge->setFormat(QStringLiteral("%p% (%1)").arg(records));
+    // Every record read is done with when its progress comes: where a later run may go on, kept
+    // as the import goes, so that a crash does not lose it.
+    if (m_thread && m_sinceResumeWritten.elapsed() >= 1000) {
+        ImportResumePoints(m_services.resumePointsFile.isEmpty() ? ImportResumePoints::defaultFileName() : m_services.resumePointsFile)
+            .remember(m_importedFile, records);
+        m_sinceResumeWritten.restart();
+    }
 }
 
 void TOknoImportu::importEnded()
@@ -327,6 +389,15 @@ void TOknoImportu::importEnded()
     m_thread = nullptr;
     // The number to resume from: a later run goes on after the records already read.
     m_skip->setValue(m_lastCounts.resumeFrom);
+    ImportResumePoints(m_services.resumePointsFile.isEmpty() ? ImportResumePoints::defaultFileName() : m_services.resumePointsFile)
+        .remember(m_importedFile, m_lastCounts.resumeFrom);
+    m_shownSource = m_importedFile;
+    const QString logFile = m_options.logFile;
+    QString summary = ImportRun::summary(m_lastCounts);
+    summary += logFile.isEmpty() ? QStringLiteral("\nBez dziennika importu.") : QStringLiteral("\nDziennik importu: ") + logFile;
+    if (m_lastCounts.rejected + m_lastCounts.incomplete > 0 && !m_options.rejectsFile.isEmpty())
+        summary += QStringLiteral("\nPlik rekordów odrzuconych: ") + m_options.rejectsFile;
+    m_summary->setText(summary);
     m_gauge->setValue(100);
     m_progress->hide();
     m_start->show();

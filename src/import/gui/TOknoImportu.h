@@ -1,7 +1,9 @@
 #pragma once
 
 #include "import/run/ImportOptions.h"
+#include "import/run/ImportResumePoints.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
 
@@ -12,7 +14,9 @@ class ActCatalogue;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
+class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -59,6 +63,8 @@ public:
         // Told when an import starts and when it has ended (the main window leaves the
         // connection to it meanwhile).
         std::function<void(bool running)> importing;
+        // Where each file's resume point is kept; empty for the user's own settings file.
+        QString resumePointsFile;
     };
 
     explicit TOknoImportu(QWidget *parent = nullptr);
@@ -86,14 +92,22 @@ public:
     QComboBox *kindBox() const { return m_kind; }
     QPushButton *importButton() const { return m_start; }
     QProgressBar *gauge() const { return m_gauge; }
+    QComboBox *charsetBox() const { return m_charset; }
+    // What the reading and the run said, one line each, and the summary of the last run.
+    QListWidget *messageList() const { return m_messages; }
+    QLabel *summaryLabel() const { return m_summary; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void chooseSource();
+    // A source file chosen or typed: "Pomiń" becomes where its last import stopped (0 for a file
+    // not imported before, or changed since).
+    void sourceChanged();
     void importEnded();
     void showProgress(int percent, int records);
+    void addMessage(const QString &message);
     QLineEdit *fileRow(class QGridLayout *grid, int row, const QString &label, const QString &caption, const QString &filter, bool save);
 
     Services m_services;
@@ -113,10 +127,16 @@ private:
     QComboBox *m_duplicates = nullptr;
     QComboBox *m_errors = nullptr;
     QSpinBox *m_skip = nullptr;
+    QListWidget *m_messages = nullptr;
+    QLabel *m_summary = nullptr;
     QGroupBox *m_progress = nullptr;
     QProgressBar *m_gauge = nullptr;
     QPushButton *m_start = nullptr;
     TImportThread *m_thread = nullptr;
     ImportCounts m_lastCounts;
+    // The file under way and when its resume point was last written (at most once a second).
+    QString m_importedFile;
+    QElapsedTimer m_sinceResumeWritten;
+    QString m_shownSource; // the source whose resume point "Pomiń" shows
     friend class WindowImportHost;
 };

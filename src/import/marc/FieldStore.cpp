@@ -102,27 +102,35 @@ QString markersOf(QStringView text, QChar delimiter, QChar marker)
     const char16_t *from = text.utf16();
     const qsizetype size = text.size();
     const char16_t d = delimiter.unicode();
-    // A delimiter after anything but a blank becomes two characters: there is room for every
-    // delimiter to, and what is not used is cut off.
-    QString out(size + countOf(from, size, d), Qt::Uninitialized);
+    const char16_t m = marker.unicode();
+    // A delimiter after anything but a blank becomes two characters, and so does a marker
+    // character of the data (written twice, as the editors read it): there is room for every one
+    // to, and what is not used is cut off.
+    QString out(size + countOf(from, size, d) + countOf(from, size, m), Qt::Uninitialized);
     char16_t *to = reinterpret_cast<char16_t *>(out.data());
     qsizetype i = 0;
     const auto one = [&](qsizetype at) {
         const char16_t c = from[at];
+        if (c == m) {
+            *to++ = m;
+            *to++ = m;
+            return;
+        }
         if (c != d) {
             *to++ = c;
             return;
         }
         if (at > 0 && from[at - 1] != u' ')
             *to++ = u' ';
-        *to++ = marker.unicode();
+        *to++ = m;
     };
 #if defined(__SSE2__)
-    // Eight characters at a time where none is a delimiter.
-    const __m128i wanted = _mm_set1_epi16(static_cast<short>(d));
+    // Eight characters at a time where none is a delimiter or a marker.
+    const __m128i delimiters = _mm_set1_epi16(static_cast<short>(d));
+    const __m128i markers = _mm_set1_epi16(static_cast<short>(m));
     for (; i + 8 <= size; i += 8) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted)) == 0) {
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(block, delimiters), _mm_cmpeq_epi16(block, markers))) == 0) {
             _mm_storeu_si128(reinterpret_cast<__m128i *>(to), block);
             to += 8;
         } else {
@@ -290,18 +298,6 @@ FieldStore::FieldStore(VariableTarget &record, const ReaderOptions &options, con
 {
 }
 
-bool FieldStore::isSingleOccurrence(int tag)
-{
-    switch (tag) {
-    case 1: case 2: case 5: case 8: case 10: case 40: case 47:
-    case 240: case 243: case 245: case 250: case 254: case 256: case 257: case 260: case 263:
-    case 306: case 310: case 357: case 507:
-        return true;
-    default:
-        return tag >= 100 && tag <= 199;
-    }
-}
-
 QString FieldStore::delimitersToMarkers(const QString &text, QChar delimiter, QChar marker)
 {
     return markersOf(text, delimiter, marker);
@@ -382,6 +378,24 @@ bool FieldStore::tagNumber(const QString &tag, int *number)
     return numeric && tag.size() == 3 && *number >= 0;
 }
 
+MarcField FieldStore::fieldOf(const QString &tag, QChar delimiter, const QString &fieldText) const
+{
+    const QStringView text = QStringView(fieldText).mid(1);
+    if (tag.startsWith(QLatin1String("00")))
+        return {tag, QString(), markersOf(text.size() >= 3 && text[0] == u' ' && text[1] == u' ' && text[2] == delimiter ? text.mid(2) : text,
+                                          delimiter, m_options.marker)};
+    QString indicators = text.left(2).toString();
+    QStringView rest = text.mid(std::min<qsizetype>(2, text.size()));
+    if (indicators.size() == 2 && indicators[1] == delimiter) {
+        // A second indicator missing.
+        indicators[1] = u' ';
+        rest = text.mid(1);
+    }
+    while (indicators.size() < 2)
+        indicators += u' ';
+    return {tag, indicators, markersOf(rest, delimiter, m_options.marker)};
+}
+
 void FieldStore::store(const QString &tag, QChar delimiter, const QString &fieldText)
 {
     if (fieldText.size() <= 2)
@@ -389,6 +403,7 @@ void FieldStore::store(const QString &tag, QChar delimiter, const QString &field
     int number = 0;
     if (!tagNumber(tag, &number)) {
         m_messages.reportError(QStringLiteral("TRANSLATE: znacznik pola \"") + tag + QStringLiteral("\" nie jest liczbą"));
+        m_messages.reportDropped(fieldOf(tag, delimiter, fieldText));
         return;
     }
     if (m_options.form == RecordForm::Plain)
@@ -402,28 +417,25 @@ void FieldStore::storeWhole(const QString &tag, const QString &value)
     int number = 0;
     if (!tagNumber(tag, &number)) {
         m_messages.reportError(QStringLiteral("TRANSLATE: znacznik pola \"") + tag + QStringLiteral("\" nie jest liczbą"));
+        m_messages.reportDropped({tag, QString(), value});
         return;
     }
     if (m_options.form == RecordForm::Plain) {
         addPlain(tag, nextOccurrence(tag, number, QLatin1StringView(".?")), value);
         return;
     }
-    if (const int n = contentOccurrence(tag, number, value); n > 0 && !value.isEmpty())
+    const int n = contentOccurrence(tag, number, value);
+    if (n == 0)
+        m_messages.reportDropped({tag, QString(), value});
+    else if (!value.isEmpty())
         setContent(tag, number, u'Z', n, value);
 }
 
 int FieldStore::contentOccurrence(const QString &tag, int number, const QString &fieldText)
 {
-    int n = 1;
-    if (isSingleOccurrence(number)) {
-        // The rule keeps one occurrence; the one it replaces is named in the log.
-        int *last = lastOccurrence(tag, number);
-        if (*last > 0 || !m_record.get_value(contentName(tag, number, u'Z', 1)).isEmpty())
-            m_messages.reportNotice(QStringLiteral("Powtórzone pole ") + tag + QStringLiteral(" zastąpiło wcześniejsze"));
-        *last = 1;
-    } else {
-        n = nextOccurrence(tag, number, QLatin1StringView("*.*.*.?.*"));
-    }
+    // Every occurrence is kept, under a number of its own: whether a tag may repeat is for the
+    // import to judge, which knows what kind of record it makes.
+    const int n = nextOccurrence(tag, number, QLatin1StringView("*.*.*.?.*"));
     if (m_options.occurrenceLimit > 0 && n > m_options.occurrenceLimit) {
         m_messages.reportError(QStringLiteral("Za duża liczba wystąpień pola \"") + tag + fieldText
                                + QStringLiteral("\". Dane zostały pominięte."));
@@ -456,8 +468,10 @@ void FieldStore::storePlain(const QString &tag, int number, QChar delimiter, con
 void FieldStore::storeContent(const QString &tag, int number, QChar delimiter, const QString &fieldText)
 {
     const int n = contentOccurrence(tag, number, fieldText);
-    if (n == 0)
+    if (n == 0) {
+        m_messages.reportDropped(fieldOf(tag, delimiter, fieldText));
         return;
+    }
     const QStringView text(fieldText);
     if (tag.startsWith(QLatin1String("00"))) {
         // Two blanks before the first subfield are indicators a control field does not have.

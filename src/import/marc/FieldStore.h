@@ -31,11 +31,26 @@ struct ReaderOptions {
     bool dropHoldings = false;
 };
 
+// A field outside a record: its tag, its indicators (two characters, blanks for none; empty for a
+// control field) and its content in content form, subfields introduced by the marker.
+struct MarcField {
+    QString tag;
+    QString indicators;
+    QString content;
+
+    bool operator==(const MarcField &) const = default;
+};
+
 // Where the readers' messages go: errors the user must see (a field dropped, a broken structure),
-// and notices that only belong in the import's log (a repeated field that replaced the first).
+// notices that only belong in the import's log, and the fields a record could not keep (a tag
+// that is not a number, an occurrence over the limit), so that the import can keep them elsewhere.
 struct ReaderMessages {
     std::function<void(const QString &message)> error;
     std::function<void(const QString &message)> notice;
+    std::function<void(const MarcField &field)> dropped = {};
+    // Each record whose bytes contradict the character set they are read in; without it only the
+    // first such record of a file is told, as an error.
+    std::function<void(const QString &message)> charset = {};
 
     void reportError(const QString &message) const
     {
@@ -46,6 +61,11 @@ struct ReaderMessages {
     {
         if (notice)
             notice(message);
+    }
+    void reportDropped(const MarcField &field) const
+    {
+        if (dropped)
+            dropped(field);
     }
 };
 
@@ -132,10 +152,9 @@ public:
     // A control field whose text is its value as it stands (MARC XML's "controlfield").
     void storeWhole(const QString &tag, const QString &value);
 
-    // The tags a record holds once: a second occurrence replaces the first.
-    static bool isSingleOccurrence(int tag);
     // Delimiters turned into markers: at the start or after a blank a delimiter becomes the
-    // marker, elsewhere a blank and the marker.
+    // marker, elsewhere a blank and the marker. A marker character of the data is written twice,
+    // which the marker editor shows as the character itself.
     static QString delimitersToMarkers(const QString &text, QChar delimiter, QChar marker);
 
 private:
@@ -153,6 +172,8 @@ private:
     // Counts a variable the store has made (none for null: a value given to a variable that was
     // there, or none made).
     void added(const void *variable);
+    // The field a text stands for, for a field that is dropped.
+    MarcField fieldOf(const QString &tag, QChar delimiter, const QString &fieldText) const;
     // The occurrence a content-form field of the tag gets; 0 when it is dropped (reported).
     int contentOccurrence(const QString &tag, int number, const QString &fieldText);
     // The tag's number; false when it is not a number of three characters.

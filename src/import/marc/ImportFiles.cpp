@@ -20,15 +20,26 @@ QString contentName(int tag, QChar part, int occurrence)
            + QStringLiteral(".1");
 }
 
-// Writes data for the text layout: the marker becomes the separator; with "%" a "%" of the data
-// is doubled and control characters are written by their code.
-QString escaped(const QString &value, QChar separator)
+// Writes a value for the text layout. In a value with subfields each marker and its code
+// becomes the separator and the code, and a doubled marker (the marker character of the data)
+// the character itself; a value without subfields is written as it is. With "%" a "%" of the data
+// is doubled and control characters are written by their code, so that the text layout reads
+// them back.
+QString escaped(const QString &value, QChar separator, bool subfields)
 {
     QString out;
     out.reserve(value.size() + 4);
-    for (const QChar c : value) {
-        if (c == u'^') {
-            out += separator;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (subfields && c == u'^') {
+            if (i + 1 < value.size() && value[i + 1] == u'^') {
+                out += c;
+                ++i;
+            } else if (i + 1 < value.size()) {
+                out += separator;
+            } else {
+                out += c; // a marker with no code after it is the character itself
+            }
         } else if (separator == u'%' && c == u'%') {
             out += QStringLiteral("%%");
         } else if (separator == u'%' && c.unicode() < 32) {
@@ -38,6 +49,13 @@ QString escaped(const QString &value, QChar separator)
         }
     }
     return out;
+}
+
+// Whether a control field's value holds subfields (kept when the import was told not to remove
+// their codes): it then begins with a marker and a code.
+bool hasSubfields(const QString &value)
+{
+    return value.size() >= 2 && value[0] == u'^' && value[1] != u'^';
 }
 
 } // namespace
@@ -100,14 +118,32 @@ QString ImportFiles::logEntry(const QDateTime &when, const QString &message, con
     return entry;
 }
 
-QString ImportFiles::rejectedRecord(const my_record &record, QChar separator)
+QString ImportFiles::fieldLine(const MarcField &field, QChar separator)
 {
-    if (record.is_empty())
+    QString line = field.tag;
+    if (field.indicators.isEmpty()) {
+        // A control field: in the "%" layout its data is a subfield a, whose code the reading
+        // takes out again.
+        line += u' ';
+        if (separator == u'%')
+            line += QStringLiteral(" %a");
+        return line + escaped(field.content, separator, hasSubfields(field.content));
+    }
+    return line + field.indicators.leftJustified(2, u' ', true) + escaped(field.content, separator, true);
+}
+
+QString ImportFiles::rejectedRecord(const my_record &record, QChar separator, const std::vector<MarcField> &extra)
+{
+    if (record.is_empty() && extra.empty())
         return {};
     QString text = QStringLiteral("\n");
-    const QString leader = record.get_value(QStringLiteral("L.1"));
-    if (!leader.isEmpty())
+    QString leader = record.get_value(QStringLiteral("L.1"));
+    if (!leader.isEmpty()) {
+        // The file is written in UTF-8, and its leaders say so.
+        if (leader.size() > 9)
+            leader[9] = u'a';
         text += (separator == u'%' ? QStringLiteral("LDR  %a") : QStringLiteral("LDR")) + leader + u'\n';
+    }
     // The tags the record has, in order (a record has a few dozen of the thousand).
     QList<int> tags;
     for (const auto &field : record.fields()) {
@@ -124,22 +160,26 @@ QString ImportFiles::rejectedRecord(const my_record &record, QChar separator)
         const QString prefix = QStringLiteral("%1").arg(tag, 3, 10, QLatin1Char('0'));
         const int last = record.last_occurrence(prefix + QStringLiteral("Z.1.1.?.1"));
         for (int n = 1; n <= last; ++n) {
-            const QString content = record.get_value(contentName(tag, u'Z', n));
-            if (content.isEmpty())
+            MarcField field{prefix, QString(), record.get_value(contentName(tag, u'Z', n))};
+            if (field.content.isEmpty())
                 continue;
-            text += prefix;
-            if (tag < 10) {
-                text += u' ';
-                if (separator == u'%')
-                    text += QStringLiteral(" %a");
-            } else {
+            if (tag >= 10) {
                 const QString first = record.get_value(contentName(tag, u'A', n));
                 const QString second = record.get_value(contentName(tag, u'B', n));
-                text += first.isEmpty() ? QChar(u' ') : first.front();
-                text += second.isEmpty() ? QChar(u' ') : second.front();
+                field.indicators = QString(first.isEmpty() ? QChar(u' ') : first.front()) + (second.isEmpty() ? QChar(u' ') : second.front());
             }
-            text += escaped(content, separator) + u'\n';
+            text += fieldLine(field, separator) + u'\n';
         }
+        // The occurrences the record could not keep, after those it kept.
+        for (const MarcField &field : extra)
+            if (field.tag == prefix)
+                text += fieldLine(field, separator) + u'\n';
+    }
+    for (const MarcField &field : extra) {
+        bool numeric = false;
+        const int tag = field.tag.toInt(&numeric);
+        if (!numeric || !tags.contains(tag))
+            text += fieldLine(field, separator) + u'\n';
     }
     return text;
 }

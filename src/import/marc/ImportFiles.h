@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/marc/FieldStore.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -34,10 +36,14 @@ namespace ImportFiles {
 QString logEntry(const QDateTime &when, const QString &message, const my_record &record);
 
 // A rejected record in the text layout, each subfield introduced by `separator`: an empty line,
-// the leader, and every field in tag order. With the separator "%" the text reads back through the
-// text layout unchanged: a "%" of the data is written "%%", a control character "%#" and two
-// hexadecimal digits. Empty for an empty record.
-QString rejectedRecord(const my_record &record, QChar separator);
+// the leader (position 9 "a": the file is UTF-8), and every field in tag order, followed by the
+// fields the record could not keep (`extra`) after those of their tag. With the separator "%"
+// the text reads back through the text layout as the record was: a "%" of the data is written
+// "%%", a control character "%#" and two hexadecimal digits, the marker character of the data
+// (doubled in the record) once. Empty for an empty record.
+QString rejectedRecord(const my_record &record, QChar separator, const std::vector<MarcField> &extra = {});
+// One field as a line of that layout, without the line end.
+QString fieldLine(const MarcField &field, QChar separator);
 
 // Appends a text to a file, made when missing; false when it cannot be written.
 bool append(const QString &path, const QString &text);

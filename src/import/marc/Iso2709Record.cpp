@@ -51,23 +51,24 @@ std::vector<Iso2709Field> Iso2709::fields(const char *record, qsizetype size, co
     return out;
 }
 
-void Iso2709::fields(const char *record, qsizetype size, const ReaderMessages &messages, const QString &tooManyFields,
-                     std::vector<Iso2709Field> *fieldsOut)
+bool Iso2709::fields(const char *record, qsizetype size, const ReaderMessages &messages, const QString &tooManyFields,
+                     std::vector<Iso2709Field> *fieldsOut, int knownBase)
 {
     std::vector<Iso2709Field> &out = *fieldsOut;
     out.clear();
     if (size < kLeaderSize)
-        return;
-    const int base = digits(record + 12, 5);
+        return false;
+    const int base = knownBase >= 0 ? knownBase : digits(record + 12, 5);
     if (base <= kLeaderSize || base > size) {
         messages.reportError(QStringLiteral("Błędny adres danych w etykiecie rekordu. Odczytano tylko etykietę rekordu"));
-        return;
+        return false;
     }
     const int entries = (base - 25) / 12;
     if (entries > kMaxDirectoryEntries) {
         messages.reportError(tooManyFields.arg(entries));
-        return;
+        return false;
     }
+    bool whole = true;
     const char *data = record + base;
     const qsizetype dataSize = size - base;
     out.reserve(std::size_t(entries));
@@ -78,10 +79,11 @@ void Iso2709::fields(const char *record, qsizetype size, const ReaderMessages &m
         const int start = digits(entry + 7, 5);
         if (length < 0 || start < 0) {
             messages.reportError(QStringLiteral("Błędny wpis katalogu rekordu (pole ") + tag + QStringLiteral("). Dalsze pola pominięto"));
-            break;
+            return false;
         }
         if (length == 0 || start + length > dataSize) {
             messages.reportError(QStringLiteral("Pole ") + tag + QStringLiteral(" wykracza poza rekord. Pominięto je"));
+            whole = false;
             continue;
         }
         qsizetype fieldSize = length;
@@ -89,6 +91,7 @@ void Iso2709::fields(const char *record, qsizetype size, const ReaderMessages &m
             --fieldSize;
         out.push_back({tag, data + start, fieldSize});
     }
+    return whole;
 }
 
 my_record parse_iso2709_string(const QByteArray &bytes, const converter &source, bool catalogueHasFormat, const ReaderMessages &messages)

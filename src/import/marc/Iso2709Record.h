@@ -25,9 +25,11 @@ namespace Iso2709 {
 // `tooManyFields` is the message for a directory of more than 2000 entries (%1: their number),
 // after which no field is read.
 std::vector<Iso2709Field> fields(const char *record, qsizetype size, const ReaderMessages &messages, const QString &tooManyFields);
-// The same into `out`, which keeps its memory from record to record.
-void fields(const char *record, qsizetype size, const ReaderMessages &messages, const QString &tooManyFields,
-            std::vector<Iso2709Field> *out);
+// The same into `out`, which keeps its memory from record to record. `base` is the base address
+// of data when the caller knows it better than the leader (a damaged leader mended from the
+// directory), or -1 for the leader's. Gives false when a field could not be read.
+bool fields(const char *record, qsizetype size, const ReaderMessages &messages, const QString &tooManyFields,
+            std::vector<Iso2709Field> *out, int base = -1);
 
 // A number written in decimal digits; -1 when a byte is not a digit.
 int digits(const char *p, int count);

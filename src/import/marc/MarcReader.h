@@ -39,10 +39,25 @@ public:
     // The next record's variables, in place of those of the record before; false at the end of
     // the file. The same variables as next() gives, without a record to hold them.
     bool next(VariableList &variables);
+    // The next record as the lines marc-dump writes, "name=value" each and an empty line after
+    // them, in UTF-8, appended to `out`; false at the end of the file. The same as next() and
+    // `encode` over its variables; where a record's fields are plain text (ISO 2709), written
+    // straight from its bytes.
+    using LineEncoder = std::function<void(const VariableList &variables, QByteArray &out)>;
+    virtual bool nextLines(QByteArray &out, const LineEncoder &encode);
     // How far the reading has come, 0 to 100.
     virtual int percent() const = 0;
     // Records read so far.
     int recordsRead() const { return m_read; }
+    // Where the record read last begins in the file (its first byte); -1 where records have no
+    // place in bytes (MARC XML).
+    qsizetype recordOffset() const { return m_recordOffset; }
+    // Why the record read last is not whole (fields lost to a damaged file); empty for a whole one.
+    const QString &damage() const { return m_damage; }
+    // What a damaged file made the reading pass over: pieces of records without a field, and
+    // bytes that belong to no record.
+    int fragmentsSkipped() const { return m_skipped; }
+    qsizetype bytesSkipped() const { return m_skippedBytes; }
     // When the bytes of the records contradict the character set they are read in: the first
     // such record's number ("Rekord 3: …") and the set the bytes are really in; empty otherwise. Checked for
     // ISO 2709 and the text layout (MARC XML declares its own encoding).
@@ -80,12 +95,17 @@ protected:
     const PieceDecoder *m_decoder;
     ReaderMessages m_messages;
     int m_read = 0;
+    qsizetype m_recordOffset = -1;
+    QString m_damage;
+    int m_skipped = 0;
+    qsizetype m_skippedBytes = 0;
 
 private:
     std::shared_ptr<PieceDecoder> m_declaredUtf8;
     std::shared_ptr<PieceDecoder> m_declaredMarc8;
     QString m_charsetWarning;
     std::shared_ptr<void> m_keepAlive; // the mapped file behind m_data
+    std::unique_ptr<VariableList> m_lines; // kept from record to record for nextLines
     std::function<void(const QString &message)> m_charsetWarnings; // else an error
     friend class MarcReaderFiles;
 };

@@ -37,6 +37,7 @@ public:
     // whose memory serves again when the text is not shared.
     void decodeAfter(QChar lead, const char *bytes, qsizetype size, QString *text) const;
     bool isUtf8() const { return m_utf8; }
+    bool isMarc8() const { return m_marc8 != nullptr; }
     // Whether one decoder may read on several threads at once: UTF-8 and MARC-8 may; the tables of
     // the other sets may report to their error callback.
     bool readsOnAnyThread() const { return m_utf8 || m_marc8; }

@@ -13,8 +13,29 @@ QStringList ImportOptions::layoutChoices()
 
 QStringList ImportOptions::charsetChoices()
 {
-    return {QStringLiteral("Mazovia"), QStringLiteral("Latin II"), QStringLiteral("Windows"), QStringLiteral("BN (?)"),
-            QStringLiteral("ALA"),     QStringLiteral("UTF-8"),    QStringLiteral("Bohemia"), QStringLiteral("MARC-8")};
+    return {QStringLiteral("Mazovia"), QStringLiteral("Latin II"), QStringLiteral("Windows"),
+            QStringLiteral("BN (?)"),  QStringLiteral("ALA"),      QStringLiteral("UTF-8"),
+            QStringLiteral("Bohemia"), QStringLiteral("MARC-8"),   QStringLiteral("z etykiety rekordu")};
+}
+
+std::vector<ImportOptions::CharsetItem> ImportOptions::charsetItems()
+{
+    const QStringList names = charsetChoices();
+    return {
+        {names[8], 8, QStringLiteral("Każdy rekord w kodowaniu, które podaje jego etykieta: \"a\" na pozycji 9 to UTF-8, "
+                                     "spacja to MARC-8. Właściwe dla plików MARC 21.")},
+        {names[5], 5, QStringLiteral("Wszystkie rekordy w UTF-8, cokolwiek mówią ich etykiety.")},
+        {names[7] + QStringLiteral(" (pełna tablica MARC 21)"), 7,
+         QStringLiteral("Standardowe kodowanie MARC-8 (ANSEL) ze wszystkimi znakami, także cyrylicą, greką i pismami wschodnimi.")},
+        {names[4] + QStringLiteral(" (tablica polska, nie MARC-8: zmienia Ø, Þ, Æ, Œ, ±, £)"), 4,
+         QStringLiteral("Tablica ALA tego systemu: polskie litery jak w MARC-8, lecz znaki Ø, Þ, Æ, Œ, ±, £ i inne spoza "
+                        "polskiego alfabetu czyta inaczej niż MARC-8. Pliki MARC-8 należy czytać jako MARC-8.")},
+        {names[2], 2, QStringLiteral("Windows-1250")},
+        {names[1], 1, QStringLiteral("Strona kodowa 852 (DOS)")},
+        {names[0], 0, QStringLiteral("Mazovia (DOS)")},
+        {names[3], 3, QStringLiteral("Kodowanie diakrytyków Biblioteki Narodowej")},
+        {names[6], 6, QStringLiteral("\"Bohemia\" (DOS)")},
+    };
 }
 
 QStringList ImportOptions::duplicateChoices()
@@ -42,9 +63,9 @@ QStringList ImportOptions::kindItems(const QString &formularze)
 
 namespace {
 
-int choiceIn(int value, qsizetype count)
+int choiceIn(int value, qsizetype count, int otherwise = 0)
 {
-    return value >= 0 && value < count ? value : 0;
+    return value >= 0 && value < count ? value : otherwise;
 }
 
 } // namespace
@@ -54,7 +75,7 @@ ImportOptions ImportOptions::read(const TMultiIniFile &c)
     ImportOptions o;
     o.file = c.readString(kSection, QStringLiteral("plik"));
     o.layout = choiceIn(c.readInteger(kSection, QStringLiteral("format"), 0), layoutChoices().size());
-    o.charset = choiceIn(c.readInteger(kSection, QStringLiteral("język"), 0), charsetChoices().size());
+    o.charset = choiceIn(c.readInteger(kSection, QStringLiteral("język"), kFromLeader), charsetChoices().size(), kFromLeader);
     o.kind = c.readString(kSection, QStringLiteral("rekord"), QStringLiteral("U"));
     o.logFile = c.readString(kSection, QStringLiteral("journal"));
     o.rejectsFile = c.readString(kSection, QStringLiteral("dump"));
@@ -106,7 +127,8 @@ ImportSettings ImportOptions::settings(int skip) const
     ImportSettings s;
     s.file = file;
     s.layout = static_cast<MarcReader::Layout>(layout);
-    s.charset = charsetChoices().value(charset);
+    // Read in the set each leader declares: no one converter.
+    s.charset = charset == kFromLeader ? QString() : charsetChoices().value(charset);
     s.kind = kind.left(1);
     s.logFile = logFile;
     s.rejectsFile = rejectsFile;

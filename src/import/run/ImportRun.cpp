@@ -4,6 +4,8 @@
 #include "act/ActInterpreter.h"
 #include "import/marc/ImportFiles.h"
 #include "import/marc/PieceDecoder.h"
+#include "import/marc/RecordReplacement.h"
+#include "import/marc/Repeatability.h"
 #include "net/TVeskClient.h"
 #include "records/editing/TEdycja.h"
 
@@ -15,15 +17,32 @@ namespace {
 
 constexpr QChar kEsc(0x1B);
 const QString kNewRecordMark = QStringLiteral("* nowy rekord *");
+const QString kControlNumber = QStringLiteral("001Z.1.1.1.1");
 // A rejection whose handling keeps failing is not tried for ever.
 constexpr int kMostAttempts = 5;
 
-// The errors as the user reads them: each message up to its first ESC, joined with LF CR.
+// The tag a field specification names when it names one field ("020Z.1.1.1.1"); empty otherwise.
+QString tagOf(const QString &fieldSpec)
+{
+    if (fieldSpec.size() < 4 || fieldSpec.contains(u'|') || fieldSpec.contains(u'*'))
+        return {};
+    for (int i = 0; i < 3; ++i)
+        if (!fieldSpec[i].isDigit())
+            return {};
+    return fieldSpec.left(3);
+}
+
+// The errors as the user reads them: each message up to its first ESC, joined with LF CR. A
+// duplicate names the field it was found by.
 QString errorText(const my_record &record)
 {
     QStringList messages;
-    for (const my_error &error : record.errors())
-        messages << error.shown_message();
+    for (const my_error &error : record.errors()) {
+        QString message = error.shown_message();
+        if (error.message.contains(QString(kEsc) + u'D') && !tagOf(error.field_spec).isEmpty())
+            message += QStringLiteral(" (pole ") + tagOf(error.field_spec) + u')';
+        messages << message;
+    }
     return messages.join(QStringLiteral("\n\r"));
 }
 
@@ -50,6 +69,19 @@ QStringList duplicateNumbers(const my_record &record)
             numbers << number;
     }
     return numbers;
+}
+
+QStringList duplicateFields(const my_record &record)
+{
+    QStringList tags;
+    for (const my_error &error : record.errors()) {
+        if (!error.message.contains(QString(kEsc) + u'D'))
+            continue;
+        const QString tag = tagOf(error.field_spec);
+        if (!tag.isEmpty() && !tags.contains(tag))
+            tags << tag;
+    }
+    return tags;
 }
 
 ImportRun::ImportRun(TVeskClient &client, ActCatalogue *actCatalogue, ImportSettings settings, ImportHost &host)
@@ -81,16 +113,24 @@ void ImportRun::log(const QString &message, const my_record &record)
         m_host.showMessage(message);
 }
 
-void ImportRun::skipRecord(const my_record &record, int counter)
+QString ImportRun::place(const Source &source)
+{
+    QString text = u'#' + QString::number(source.counter);
+    if (source.offset >= 0)
+        text += QStringLiteral(" (od bajtu %1)").arg(source.offset);
+    return text;
+}
+
+void ImportRun::skipRecord(const my_record &record, const Source &source)
 {
     ++m_counts.rejected;
     // Why, below the line the log has always had.
-    QString message = QStringLiteral("Pominięto rekord #") + QString::number(counter);
+    QString message = QStringLiteral("Pominięto rekord #") + QString::number(source.counter);
     for (const my_error &error : record.errors())
         message += QStringLiteral("\n   ") + error.shown_message();
     log(message, record);
     if (!m_settings.rejectsFile.isEmpty())
-        ImportFiles::append(m_settings.rejectsFile, ImportFiles::rejectedRecord(record, m_settings.separator));
+        ImportFiles::append(m_settings.rejectsFile, ImportFiles::rejectedRecord(record, m_settings.separator, source.extra));
 }
 
 bool ImportRun::connectionLost(int counter)
@@ -118,6 +158,25 @@ void ImportRun::runScript(const Act::Program &program, my_record &record, int co
     }
 }
 
+QString ImportRun::summary(const ImportCounts &c)
+{
+    QString text = QStringLiteral("Odczytano rekordów: %1, zapisano: %2, zastąpiono: %3, odrzucono: %4.")
+                       .arg(c.read)
+                       .arg(c.saved)
+                       .arg(c.replaced)
+                       .arg(c.rejected);
+    if (c.unchanged > 0)
+        text += QStringLiteral(" Bez zmian (duplikaty takie jak w katalogu): %1.").arg(c.unchanged);
+    if (c.incomplete > 0)
+        text += QStringLiteral(" Zapisano bez pól, których rekord nie może mieć (są w pliku odrzuconych): %1.").arg(c.incomplete);
+    if (c.skipped > 0)
+        text += QStringLiteral(" Pominięto na początku: %1.").arg(c.skipped);
+    if (c.fragments > 0 || c.bytesSkipped > 0)
+        text += QStringLiteral(" W uszkodzonym pliku pominięto fragmentów rekordów: %1, bajtów spoza rekordów: %2.").arg(c.fragments).arg(c.bytesSkipped);
+    text += QStringLiteral(" Następny import może pominąć %1 rekordów.").arg(c.resumeFrom);
+    return text;
+}
+
 ImportCounts ImportRun::run()
 {
     m_counts = {};
@@ -129,7 +188,7 @@ ImportCounts ImportRun::run()
     // Without a choice each record is read in the set its leader declares.
     std::unique_ptr<PieceDecoder> decoder;
     if (!m_settings.charset.isEmpty())
-        decoder = PieceDecoder::forImportChoice(m_settings.charset, [this](const QString &message) { m_host.showMessage(message); });
+        decoder = PieceDecoder::forImportChoice(m_settings.charset, [this](const QString &message) { m_host.readerMessage(message); });
     if (!decoder && !m_settings.charset.isEmpty()) {
         m_host.showMessage(QStringLiteral("Nieznane kodowanie znaków: ") + m_settings.charset);
         return m_counts;
@@ -141,17 +200,29 @@ ImportCounts ImportRun::run()
         options.occurrenceLimit = 206;
     bool skipping = false;
     int counter = 0;
-    ReaderMessages messages;
-    messages.error = [&](const QString &message) {
+    std::vector<MarcField> dropped;
+    // What the reading says goes to the log and to the watcher's list, each line naming its record.
+    const auto readerSays = [&](const QString &message) {
         const QString located = QStringLiteral("Rekord ") + QString::number(counter + 1) + QStringLiteral(": ") + message;
-        if (skipping)
+        if (skipping) {
             log(QStringLiteral("POMIJANIE: ") + located, my_record());
-        else
-            m_host.showMessage(located);
+            return;
+        }
+        m_host.readerMessage(located);
+        if (!m_settings.logFile.isEmpty())
+            ImportFiles::append(m_settings.logFile, ImportFiles::logEntry(QDateTime::currentDateTime(), located, my_record()));
     };
+    ReaderMessages messages;
+    messages.error = readerSays;
     messages.notice = [&](const QString &message) {
         log(QStringLiteral("Rekord ") + QString::number(counter + 1) + QStringLiteral(": ") + message, my_record());
     };
+    messages.dropped = [&](const MarcField &field) {
+        if (!skipping)
+            dropped.push_back(field);
+    };
+    // Each record whose bytes disagree with the set it is read in is named.
+    messages.charset = readerSays;
     QString error;
     std::unique_ptr<MarcReader> reader = MarcReader::open(m_settings.file, m_settings.layout, options, decoder.get(), messages, &error);
     if (!reader) {
@@ -168,13 +239,16 @@ ImportCounts ImportRun::run()
     m_host.progress(reader->percent(), counter);
 
     while (!m_abort) {
-        std::optional<my_record> source = reader->next();
-        if (!source)
+        dropped.clear();
+        std::optional<my_record> read = reader->next();
+        if (!read)
             break;
         ++counter;
         ++m_counts.read;
-        if (!source->is_empty()) {
-            const Outcome outcome = importRecord(*source, counter);
+        Source source{counter, reader->recordOffset(), reader->damage(), std::move(dropped)};
+        dropped = {};
+        if (!read->is_empty()) {
+            const Outcome outcome = importRecord(*read, source);
             if (m_counts.stopped)
                 break;
             if (outcome == Outcome::Stop) {
@@ -186,25 +260,20 @@ ImportCounts ImportRun::run()
         m_counts.resumeFrom = counter;
         m_host.progress(reader->percent(), counter);
     }
+    m_counts.fragments = reader->fragmentsSkipped();
+    m_counts.bytesSkipped = reader->bytesSkipped();
     if (m_abort) {
         m_counts.stopped = true;
         log(QStringLiteral("Przerwano import na rekordzie ") + QString::number(counter), my_record());
     }
-    if (!reader->charsetWarning().isEmpty())
-        log(reader->charsetWarning(), my_record());
-    log(QStringLiteral("Odczytano rekordów: %1, zapisano: %2, zastąpiono: %3, odrzucono: %4. Następny import może pominąć %5 rekordów.")
-            .arg(m_counts.read)
-            .arg(m_counts.saved)
-            .arg(m_counts.replaced)
-            .arg(m_counts.rejected)
-            .arg(m_counts.resumeFrom),
-        my_record());
+    log(summary(m_counts), my_record());
     m_host.progress(100, counter);
     return m_counts;
 }
 
-ImportRun::Outcome ImportRun::importRecord(my_record &source, int counter)
+ImportRun::Outcome ImportRun::importRecord(my_record &read, Source &source)
 {
+    const int counter = source.counter;
     TEdycja::Opened created = m_editing->newRecord(m_settings.kind);
     if (connectionLost(counter))
         return Outcome::Stop;
@@ -213,31 +282,66 @@ ImportRun::Outcome ImportRun::importRecord(my_record &source, int counter)
         return Outcome::Stop;
     }
     my_record &record = *created.record;
-    record.assign_values(source, QString());
+    record.assign_values(read, QString());
     if (m_conversion)
         runScript(*m_conversion, record, counter);
     if (record.is_empty())
         return Outcome::Rejected;
+    // Occurrences the record's format does not allow are not saved; the log and the rejects file
+    // keep them, with the fields the reading could not keep.
+    std::vector<MarcField> extra = Repeatability::takeExtraOccurrences(record);
+    for (const MarcField &field : extra)
+        log(QStringLiteral("Rekord %1: pole %2 nie może się powtarzać; kolejne wystąpienie nie zostanie zapisane: %3")
+                .arg(place(source), field.tag, ImportFiles::fieldLine(field, u'%')),
+            my_record());
+    for (const MarcField &field : source.extra)
+        log(QStringLiteral("Rekord %1: pole nie zostanie zapisane: %2").arg(place(source), ImportFiles::fieldLine(field, u'%')), my_record());
+    source.extra.insert(source.extra.end(), extra.begin(), extra.end());
+    // A record of which a damaged file kept only a part is not saved as if it were whole.
+    if (!source.damage.isEmpty())
+        record.add_error(QStringLiteral("Rekord uszkodzony w pliku: ") + source.damage, QStringLiteral("*"));
+
+    const int storedBefore = m_counts.saved + m_counts.replaced;
+    Outcome outcome = Outcome::Rejected;
     if (m_settings.showEachRecord) {
-        if (m_host.showRecord(record, u'#' + m_settings.kind + QString::number(counter)))
+        if (m_host.showRecord(record, u'#' + m_settings.kind + QString::number(counter))) {
             ++m_counts.saved;
-        return m_host.continueAfterShowing() ? Outcome::Saved : Outcome::Stop;
-    }
-    if (record.errors().empty()) {
-        const TEdycja::Saved saved = m_editing->save(m_settings.kind, record);
-        if (connectionLost(counter))
-            return Outcome::Stop;
-        if (saved.ok) {
-            ++m_counts.saved;
-            m_counts.lastSaved = saved.number;
-            return Outcome::Saved;
+            log(QStringLiteral("Zapisano rekord %1 w oknie edycji").arg(place(source)), record);
         }
+        outcome = m_host.continueAfterShowing() ? Outcome::Saved : Outcome::Stop;
+    } else {
+        outcome = Outcome::Rejected;
+        bool handled = false;
+        if (record.errors().empty()) {
+            const TEdycja::Saved saved = m_editing->save(m_settings.kind, record);
+            if (connectionLost(counter))
+                return Outcome::Stop;
+            if (saved.ok) {
+                ++m_counts.saved;
+                m_counts.lastSaved = saved.number;
+                log(QStringLiteral("Zapisano rekord %1 jako %2").arg(place(source), saved.number.trimmed()), my_record());
+                outcome = Outcome::Saved;
+                handled = true;
+            }
+        }
+        if (!handled)
+            outcome = handleRejection(record, source);
     }
-    return handleRejection(record, counter);
+    // A record saved without some of its fields goes whole to the rejected-records file too; a
+    // rejected one is there already.
+    if (outcome != Outcome::Rejected && !source.extra.empty()) {
+        if (m_counts.saved + m_counts.replaced > storedBefore)
+            ++m_counts.incomplete;
+        if (!m_settings.rejectsFile.isEmpty())
+            ImportFiles::append(m_settings.rejectsFile, ImportFiles::rejectedRecord(record, m_settings.separator, source.extra));
+    }
+    return outcome;
 }
 
-ImportRun::Outcome ImportRun::handleRejection(my_record &record, int counter)
+ImportRun::Outcome ImportRun::handleRejection(my_record &record, Source &source)
 {
+    const int counter = source.counter;
+    bool controlNumberChanged = false;
     for (int attempt = 0; attempt < kMostAttempts && !record.errors().empty(); ++attempt) {
         const QStringList numbers = duplicateNumbers(record);
         const bool duplicate = numbers.size() == 1;
@@ -263,7 +367,7 @@ ImportRun::Outcome ImportRun::handleRejection(my_record &record, int counter)
                 m_settings.errorAction = ImportSettings::SkipError;
             [[fallthrough]];
         case RejectionChoice::Skip:
-            skipRecord(record, counter);
+            skipRecord(record, source);
             return Outcome::Rejected;
         case RejectionChoice::Stop:
             log(QStringLiteral("Przerwano import na rekordzie ") + QString::number(counter), record);
@@ -271,40 +375,48 @@ ImportRun::Outcome ImportRun::handleRejection(my_record &record, int counter)
         case RejectionChoice::Show:
             if (m_host.showRecord(record, u'#' + m_settings.kind + QString::number(counter))) {
                 ++m_counts.saved;
+                log(QStringLiteral("Zapisano rekord %1 w oknie edycji").arg(place(source)), record);
                 return Outcome::Saved;
             }
-            skipRecord(record, counter);
+            skipRecord(record, source);
             return Outcome::Rejected;
         case RejectionChoice::AlwaysReplace:
             m_settings.duplicateAction = ImportSettings::Replace;
             [[fallthrough]];
         case RejectionChoice::Replace:
-            replaceExisting(record, numbers.value(0), false);
+            replaceExisting(record, numbers.value(0), false, source);
             break;
         case RejectionChoice::AlwaysAddHoldings:
             m_settings.duplicateAction = ImportSettings::AddHoldings;
             [[fallthrough]];
         case RejectionChoice::AddHoldings:
-            replaceExisting(record, numbers.value(0), true);
+            replaceExisting(record, numbers.value(0), true, source);
             break;
         case RejectionChoice::AlwaysChangeControlNumber:
             m_settings.duplicateAction = ImportSettings::ChangeControlNumber;
             [[fallthrough]];
         case RejectionChoice::ChangeControlNumber:
-            changeControlNumber(record);
+            if (controlNumberChanged) {
+                // A new control number did not help: the record is a duplicate by another field,
+                // which asking again would not change.
+                skipRecord(record, source);
+                return Outcome::Rejected;
+            }
+            changeControlNumber(record, source);
+            controlNumberChanged = true;
             break;
         }
         if (connectionLost(counter))
             return Outcome::Stop;
     }
     if (!record.errors().empty()) {
-        skipRecord(record, counter);
+        skipRecord(record, source);
         return Outcome::Rejected;
     }
     return Outcome::Saved;
 }
 
-void ImportRun::replaceExisting(my_record &record, const QString &number, bool onlyHoldings)
+void ImportRun::replaceExisting(my_record &record, const QString &number, bool onlyHoldings, const Source &source)
 {
     if (!number.startsWith(m_settings.kind.left(1))) {
         record.clear_errors();
@@ -320,11 +432,12 @@ void ImportRun::replaceExisting(my_record &record, const QString &number, bool o
         return;
     }
     my_record &existing = *opened.record;
-    Holdings::merge_holdings(existing, record, onlyHoldings ? Holdings::Mode::Add : Holdings::Mode::Replace);
-    if (!onlyHoldings)
-        existing.assign_values(record, QStringLiteral("949Z*"));
+    if (onlyHoldings)
+        Holdings::merge_holdings(existing, record, Holdings::Mode::Add);
+    else
+        RecordReplacement::replace(existing, record);
     if (m_replacement)
-        runScript(*m_replacement, existing, m_counts.read);
+        runScript(*m_replacement, existing, source.counter);
     if (!existing.errors().empty()) {
         m_editing->releaseRecord(number);
         copyErrors(existing, record);
@@ -333,7 +446,11 @@ void ImportRun::replaceExisting(my_record &record, const QString &number, bool o
     if (!existing.is_modified()) {
         m_editing->releaseRecord(number);
         record.clear_errors();
-        ++m_counts.replaced;
+        ++m_counts.unchanged;
+        log(QStringLiteral("Rekord %1 jest duplikatem rekordu %2, który %3; rekordu nie zmieniono")
+                .arg(place(source), number,
+                     onlyHoldings ? QStringLiteral("ma już wszystkie jego pola 949") : QStringLiteral("jest taki sam")),
+            existing);
         return;
     }
     const TEdycja::Saved saved = m_editing->save(number, existing);
@@ -342,26 +459,37 @@ void ImportRun::replaceExisting(my_record &record, const QString &number, bool o
         copyErrors(existing, record);
         return;
     }
+    // Saved, the record is let go: kept locked, nobody else could edit it until this session ends.
+    m_editing->releaseRecord(number);
     record.clear_errors();
     ++m_counts.replaced;
     m_counts.lastSaved = number;
-    log(onlyHoldings ? QStringLiteral("Dodano pola 949 do rekordu ") + number : QStringLiteral("Zastąpiono istniejący rekord ") + number, existing);
+    log((onlyHoldings ? QStringLiteral("Dodano pola 949 do rekordu ") : QStringLiteral("Zastąpiono istniejący rekord ")) + number
+            + QStringLiteral(" rekordem ") + place(source),
+        existing);
 }
 
-void ImportRun::changeControlNumber(my_record &record)
+void ImportRun::changeControlNumber(my_record &record, const Source &source)
 {
     record.clear_errors();
-    const QString controlNumber = record.get_value(QStringLiteral("001Z.1.1.1.1"));
-    record.set_value(QStringLiteral("001Z.1.1.1.1"), kNewRecordMark);
+    const QString controlNumber = record.get_value(kControlNumber);
+    record.set_value(kControlNumber, kNewRecordMark);
     if (!record.is_modified())
         return;
     const TEdycja::Saved saved = m_editing->save(m_settings.kind, record);
     if (!saved.ok) {
-        // Refused all the same (by another of its numbers): it is kept as it came.
-        record.set_value(QStringLiteral("001Z.1.1.1.1"), controlNumber);
+        // Refused all the same (by another of its numbers): it is kept as it came, and the log
+        // says which field still makes it a duplicate.
+        record.set_value(kControlNumber, controlNumber);
+        const QStringList still = duplicateFields(record);
+        if (!duplicateNumbers(record).isEmpty())
+            log(QStringLiteral("Rekord %1: zmiana pola 001 nie pomogła, rekord jest nadal duplikatem rekordu %2 (pole %3)")
+                    .arg(place(source), duplicateNumbers(record).join(QStringLiteral(", ")),
+                         still.isEmpty() ? QStringLiteral("?") : still.join(QStringLiteral(", "))),
+                record);
         return;
     }
     ++m_counts.saved;
     m_counts.lastSaved = saved.number;
-    log(QStringLiteral("Zmieniono pole 001"), record);
+    log(QStringLiteral("Zmieniono pole 001") + QStringLiteral(": zapisano rekord %1 jako %2").arg(place(source), saved.number.trimmed()), record);
 }

@@ -63,8 +63,12 @@ public:
     virtual bool showRecord(my_record &record, const QString &name) = 0;
     // "Czy kontynuować import?" after a record was shown.
     virtual bool continueAfterShowing() = 0;
-    // A message the user must see (compile errors, the readers' errors, log entries without a log).
+    // A message the user must see (compile errors, log entries without a log).
     virtual void showMessage(const QString &message) = 0;
+    // What the reading of the file says about one record (a damaged leader, a field dropped, a
+    // character set it disagrees with): many may come, and none needs an answer, so a window
+    // lists them rather than stopping the run for each.
+    virtual void readerMessage(const QString &message) { showMessage(message); }
     // After each record: how far the file is read, and the records read.
     virtual void progress(int percent, int records) = 0;
 };
@@ -74,8 +78,12 @@ struct ImportCounts {
     int read = 0;     // records read after the skipped ones
     int saved = 0;    // new records (a changed control number included)
     int replaced = 0; // existing records replaced or given holdings
+    int unchanged = 0; // duplicates whose existing record already was what the import would make it
     int skipped = 0;  // passed over at the start
     int rejected = 0; // not imported
+    int incomplete = 0; // saved without fields the record could not keep (in the rejects file whole)
+    int fragments = 0;  // pieces of damaged files that held no record
+    qsizetype bytesSkipped = 0; // bytes of damaged files that belonged to no record
     int resumeFrom = 0; // the skip number for the next run
     bool stopped = false; // by the user, a rejection answer or a broken connection
     QString lastSaved;
@@ -97,16 +105,28 @@ public:
     // "Przerwij": the run ends after the record under way.
     void requestAbort() { m_abort = true; }
 
+    // The texts the log and the window give a run's end.
+    static QString summary(const ImportCounts &counts);
+
 private:
     enum class Outcome { Saved, Rejected, Stop };
-    Outcome importRecord(my_record &imported, int counter);
-    Outcome handleRejection(my_record &record, int counter);
-    void replaceExisting(my_record &record, const QString &number, bool onlyHoldings);
-    void changeControlNumber(my_record &record);
+    // What is known of the record under way besides its variables.
+    struct Source {
+        int counter = 0;
+        qsizetype offset = -1;         // where it begins in the file
+        QString damage;                // why it is not whole
+        std::vector<MarcField> extra;  // fields it could not keep
+    };
+    Outcome importRecord(my_record &imported, Source &source);
+    Outcome handleRejection(my_record &record, Source &source);
+    void replaceExisting(my_record &record, const QString &number, bool onlyHoldings, const Source &source);
+    void changeControlNumber(my_record &record, const Source &source);
     void runScript(const Act::Program &program, my_record &record, int counter);
-    void skipRecord(const my_record &record, int counter);
+    void skipRecord(const my_record &record, const Source &source);
     void log(const QString &message, const my_record &record);
     bool connectionLost(int counter);
+    // "#5" and, where records have a place in bytes, "(od bajtu 3387)".
+    static QString place(const Source &source);
 
     TVeskClient &m_client;
     ActCatalogue *m_actCatalogue;
@@ -121,3 +141,6 @@ private:
 
 // The numbers after ESC "D" in a record's errors: the records the server takes it to duplicate.
 QStringList duplicateNumbers(const my_record &record);
+// The tags of the fields the server found the duplicate by ("001", "020"), from the errors'
+// field specifications.
+QStringList duplicateFields(const my_record &record);

@@ -404,6 +404,11 @@ bool TOknoZ3950::takeRecord(std::optional<int> position)
     }
     if (!m_services.openRecord)
         return false;
+    switch (checkDuplicates(record, bytes)) {
+    case Taking::Go: break;
+    case Taking::Done: return true;
+    case Taking::Stop: return false;
+    }
     const QString kind = record_kind_of(record);
     const QString name = u'#' + kind + QStringLiteral("Z3950-") + QString::number(*position);
     if (!m_services.openRecord(record, name))
@@ -434,6 +439,11 @@ bool TOknoZ3950::convertRecord(std::optional<int> position)
     my_record record = parse_iso2709_string(*converted, *m_source.converterFor(*converted), m_services.catalogueHasFormat, readerMessages);
     if (!messages.isEmpty())
         Messages::showWarning(messages.join(u'\n'));
+    switch (checkDuplicates(record, bytes)) {
+    case Taking::Go: break;
+    case Taking::Done: return true;
+    case Taking::Stop: return false;
+    }
     // Converted and saved at once; a record the server refuses is shown in the edit window with
     // its errors, where it is saved once mended.
     const QString name = u'#' + record_kind_of(record) + QStringLiteral("Z3950K-") + QString::number(*position);
@@ -445,6 +455,67 @@ bool TOknoZ3950::convertRecord(std::optional<int> position)
         return false;
     recordSaved(name, *number);
     return true;
+}
+
+TOknoZ3950::Taking TOknoZ3950::checkDuplicates(my_record &record, const QByteArray &bytes)
+{
+    if (!m_services.catalogue)
+        return Taking::Go;
+    std::vector<FoundDuplicate> found;
+    QString error;
+    LongOperation::instance().runAndWait(QStringLiteral("Sprawdzanie, czy rekord jest już w katalogu"), false, [&] {
+        DuplicateFinder finder(*m_services.catalogue);
+        found = finder.find(record);
+        error = finder.error();
+    });
+    if (found.empty()) {
+        if (!error.isEmpty())
+            Messages::showWarning(QStringLiteral("Nie udało się sprawdzić, czy rekord jest już w katalogu:\n") + error);
+        return Taking::Go;
+    }
+    DuplicateAnswer answer;
+    if (duplicateDialog) {
+        answer = duplicateDialog(record, found);
+    } else {
+        DuplicateDialog dialog(record, found, this);
+        dialog.exec();
+        answer = dialog.answer();
+    }
+    if (answer.duplicate < 0 || answer.duplicate >= int(found.size()))
+        answer.duplicate = 0;
+    const QString number = found[std::size_t(answer.duplicate)].number;
+    switch (answer.action) {
+    case DuplicateAction::Show:
+        return Taking::Go;
+    case DuplicateAction::AddAsNew:
+        // Under a control number of its own, which the catalogue gives.
+        record.set_value(QStringLiteral("001Z.1.1.1.1"), QStringLiteral("* nowy rekord *"));
+        return Taking::Go;
+    case DuplicateAction::Skip:
+        return Taking::Stop;
+    case DuplicateAction::Replace:
+    case DuplicateAction::AddHoldings:
+        break;
+    }
+    const bool onlyHoldings = answer.action == DuplicateAction::AddHoldings;
+    CatalogueLookup::Stored stored;
+    LongOperation::instance().runAndWait(QStringLiteral("Zapisywanie rekordu ") + number, false,
+                                         [&] { stored = m_services.catalogue->replace(number, record, onlyHoldings); });
+    if (!stored.ok) {
+        showFailure(QStringLiteral("Nie zapisano rekordu ") + number + (stored.message.isEmpty() ? QString() : QStringLiteral(":\n") + stored.message));
+        return Taking::Stop;
+    }
+    m_takenOver.insert(bytes, QStringLiteral("VESK #") + number);
+    if (stored.unchanged) {
+        Messages::showInformation(QStringLiteral("Rekord %1 już jest taki, jakim zrobiłoby go „%2”; nie zmieniono go.")
+                                      .arg(number, DuplicateDialog::actionCaption(answer.action)));
+        return Taking::Done;
+    }
+    if (m_services.recordReplaced)
+        m_services.recordReplaced(number);
+    Messages::showInformation(onlyHoldings ? QStringLiteral("Dodano pola 949 do rekordu ") + number
+                                           : QStringLiteral("Zastąpiono rekord ") + number + QStringLiteral(" pobranym rekordem"));
+    return Taking::Done;
 }
 
 bool TOknoZ3950::takenOverBefore(const QByteArray &record) const

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "import/duplicates/CatalogueLookup.h"
 #include "import/z3950/Z3950Client.h"
+#include "import/z3950gui/DuplicateDialog.h"
 #include "import/z3950view/Z3950ResultSource.h"
 
 #include <QHash>
@@ -61,6 +63,11 @@ public:
         // Saves the record as a new record of its kind: its number, or none when the server
         // refused it (the caller has then shown it, with the server's errors, in the edit window).
         std::function<std::optional<QString>(my_record &record, const QString &importName)> saveRecord;
+        // The catalogue the records are taken into, asked whether a record is there already
+        // before "Pobierz" and "Konwertuj" take it; none: no check.
+        std::shared_ptr<CatalogueLookup> catalogue;
+        // Told when a record of the catalogue was replaced or given holdings from here.
+        std::function<void(const QString &number)> recordReplaced;
     };
 
     explicit TOknoZ3950(QWidget *parent = nullptr);
@@ -109,6 +116,8 @@ public:
     // Replaces the question dialog (tests answer it themselves): given the initial values, gives
     // the values of "Wykonaj", or empty for a cancel.
     std::function<QString(const QString &initialValues)> queryDialog;
+    // Replaces the dialog "Rekord jest już w katalogu" (tests answer it themselves).
+    std::function<DuplicateAnswer(const my_record &incoming, const std::vector<FoundDuplicate> &found)> duplicateDialog;
     // Told when the window closes, with the settings to keep.
     std::function<void(const Z3950WindowSettings &)> onClosed;
 
@@ -119,6 +128,15 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // What the duplicate check leaves to do with an incoming record.
+    enum class Taking {
+        Go,   // take it as without the check (nothing found, "Pokaż", "Dodaj jako nowy")
+        Done, // the existing record was replaced or given holdings
+        Stop, // "Pomiń", or replacing failed
+    };
+    // Looks the record up in the catalogue and, when it is there, asks what to do and does a
+    // replace itself; `bytes` is the record as received, remembered as taken over.
+    Taking checkDuplicates(my_record &record, const QByteArray &bytes);
     bool runJob(const QString &caption, const std::function<bool()> &work, const QString &failurePrefix = {});
     // Says so and gives true when the record was taken over before.
     bool takenOverBefore(const QByteArray &record) const;

@@ -543,7 +543,7 @@ bool TOknoEdycji::closeActive()
     if (!sheet)
         return true;
     sheet->storePending();
-    if (sheet->record().is_modified()) {
+    if (sheet->record().is_modified() && !sheet->isUntouchedImport()) {
         const int answer = Messages::warningQuestion(EditRules::closeQuestion(sheet->caption()), kCancelButton);
         if (answer == Messages::kYes)
             return save(sheet, false);
@@ -573,7 +573,7 @@ bool TOknoEdycji::closeAll()
         edit_sheet *first = sheet(0);
         m_tabs->setCurrentIndex(0);
         first->storePending();
-        if (!first->record().is_modified()) {
+        if (!first->record().is_modified() || first->isUntouchedImport()) {
             releaseAndClose(first);
             continue;
         }

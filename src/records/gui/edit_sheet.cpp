@@ -153,8 +153,15 @@ void edit_sheet::rebuild()
     m_area->setFixedWidth(m_page->width() + m_area->verticalScrollBar()->sizeHint().width() + 2 * m_area->frameWidth());
     if (!focused.isEmpty())
         m_root->setCaret(focused, 0);
-    if (first)
+    if (first) {
         m_history.reset(m_record); // what the programs did while the form was built is the start
+        m_shown = EditHistory::valuesOf(m_record);
+    }
+}
+
+bool edit_sheet::isUntouchedImport() const
+{
+    return !m_importName.isEmpty() && (!m_shown || *m_shown == EditHistory::valuesOf(m_record));
 }
 
 void edit_sheet::focusFirst()

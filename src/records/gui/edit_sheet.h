@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPlainTextEdit;
 class QScrollArea;
@@ -62,6 +63,9 @@ public:
     void focusFirst();
     // Stores the focused editor's pending input as if it were left.
     void storePending();
+    // A record brought by an import that the cataloguer has not changed since it was shown:
+    // closing it loses nothing, so nothing needs asking.
+    bool isUntouchedImport() const;
 
     // An editing event raised by the window (the function keys, a save heard of elsewhere).
     void tcp_action(EditorHost::Event event, const QString &text);
@@ -96,6 +100,9 @@ private:
     FormProgramsHost &m_host;
     std::unique_ptr<my_editor> m_root;
     EditHistory m_history;
+    // The values when the form was first built (what an import brought, with what the form
+    // programs made of it).
+    std::optional<EditHistory::Values> m_shown;
     QScrollArea *m_area;
     QWidget *m_page = nullptr;
     QPlainTextEdit *m_errors;

@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolBar>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -646,6 +647,16 @@ TEST_F(MainWindow, ACriterionTakesItsHeadingFromTheAuthorityFile)
 // cataloguer saves it there and closes its tab, and the import goes on.
 TEST_F(MainWindow, ImportsAFileShowingEachRecord)
 {
+    // Where each file's import may go on is kept in the user's settings: this test's own, so that
+    // a run before this one does not make the import skip the file's record.
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")).toUtf8());
+    const auto restore = qScopeGuard([&configHome] {
+        if (configHome.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", configHome);
+    });
     TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
     QAction *marcFile = nullptr;
@@ -667,7 +678,11 @@ TEST_F(MainWindow, ImportsAFileShowingEachRecord)
     TOknoEdycji *edit = window.editWindow();
     QTRY_COMPARE_WITH_TIMEOUT(edit->tabCount(), 1, 20000);
     EXPECT_EQ(edit->sheet(0)->importName(), QStringLiteral("#U1"));
-    EXPECT_FALSE(window.menuBar()->isEnabled()); // the import has the connection
+    // The import waits while its record is shown: the windows, the edit window's tool bar
+    // included, are the cataloguer's meanwhile.
+    EXPECT_TRUE(window.menuBar()->isEnabled());
+    for (QToolBar *bar : edit->findChildren<QToolBar *>())
+        EXPECT_TRUE(bar->isEnabled());
     EXPECT_TRUE(edit->saveActive(true)) << messages.texts().join(u'\n').toStdString();
     edit->closeActive();
     QTRY_VERIFY_WITH_TIMEOUT(!import->isImporting(), 20000);

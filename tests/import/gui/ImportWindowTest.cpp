@@ -16,6 +16,8 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -43,6 +45,7 @@ protected:
         services.formularze = catalogue.client()->serverParameter(QStringLiteral("formularze"));
         services.chooseFile = [this](const QString &, const QString &, bool, const QString &) { return chosen; };
         services.importing = [this](bool running) { importing << running; };
+        services.resumePointsFile = folder.filePath(QStringLiteral("wznowienia.ini"));
         window.setServices(services);
     }
 
@@ -103,6 +106,76 @@ TEST_F(ImportWindow, ImportsAFileAndResumesAfterIt)
     importAndWait();
     EXPECT_EQ(window.lastCounts().read, 0);
     EXPECT_EQ(window.lastCounts().skipped, 19);
+}
+
+TEST_F(ImportWindow, EachFileResumesFromItsOwnPointAndTheRunSaysWhatCameOfIt)
+{
+    // A file with junk before its first record: the reading says so in the window's list, and the
+    // run ends with its summary and where its log is.
+    QFile whole(kData + QStringLiteral("marccol1.u8.marc"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QString first = folder.filePath(QStringLiteral("pierwszy.mrc"));
+    {
+        QFile out(first);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("XYZ" + whole.readAll());
+    }
+    chosen = first;
+    button(QStringLiteral("Przeglądaj"))->click();
+    ImportOptions options = window.options();
+    options.charset = ImportOptions::kFromLeader;
+    window.setOptions(options);
+    importAndWait();
+    ASSERT_EQ(window.lastCounts().saved, 19);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
+    QTRY_COMPARE_WITH_TIMEOUT(window.messageList()->count(), 1, 5000);
+    EXPECT_EQ(window.messageList()->item(0)->text(), QStringLiteral("Rekord 1: Pominięto 3 bajtów nienależących do żadnego rekordu (od bajtu 0)"));
+    EXPECT_TRUE(window.summaryLabel()->text().startsWith(QStringLiteral("Odczytano rekordów: 19, zapisano: 19, zastąpiono: 0, odrzucono: 0.")))
+        << window.summaryLabel()->text().toStdString();
+    EXPECT_TRUE(window.summaryLabel()->text().contains(QStringLiteral("Dziennik importu: ") + folder.filePath(QStringLiteral("pierwszy.log"))));
+
+    // Another file starts from its beginning, and the first one from where it ended.
+    const QString second = folder.filePath(QStringLiteral("drugi.mrc"));
+    QFile::copy(kData + QStringLiteral("utf8.marc"), second);
+    chosen = second;
+    button(QStringLiteral("Przeglądaj"))->click();
+    EXPECT_EQ(window.skipBox()->value(), 0);
+    chosen = first;
+    button(QStringLiteral("Przeglądaj"))->click();
+    EXPECT_EQ(window.skipBox()->value(), 19);
+    // So does a window opened afresh (after the program has crashed, say).
+    TOknoImportu another;
+    TOknoImportu::Services services;
+    services.resumePointsFile = folder.filePath(QStringLiteral("wznowienia.ini"));
+    another.setServices(services);
+    another.setOptions(window.options());
+    EXPECT_EQ(another.skipBox()->value(), 19);
+    // A file changed since starts afresh.
+    {
+        QFile out(first);
+        ASSERT_TRUE(out.open(QIODevice::Append));
+        out.write("\n");
+    }
+    chosen = second;
+    button(QStringLiteral("Przeglądaj"))->click();
+    chosen = first;
+    button(QStringLiteral("Przeglądaj"))->click();
+    EXPECT_EQ(window.skipBox()->value(), 0);
+}
+
+TEST_F(ImportWindow, OffersTheLeadersCharacterSetFirstAndTellsAlaFromMarc8)
+{
+    EXPECT_EQ(window.charsetBox()->itemText(0), QStringLiteral("z etykiety rekordu"));
+    EXPECT_EQ(ImportOptions().charset, ImportOptions::kFromLeader);
+    EXPECT_EQ(window.options().charset, ImportOptions::kFromLeader);
+    const int ala = window.charsetBox()->findData(int(ImportOptions::charsetChoices().indexOf(QStringLiteral("ALA"))));
+    const int marc8 = window.charsetBox()->findData(int(ImportOptions::charsetChoices().indexOf(QStringLiteral("MARC-8"))));
+    ASSERT_GE(ala, 0);
+    EXPECT_EQ(ala, marc8 + 1);
+    EXPECT_TRUE(window.charsetBox()->itemText(ala).contains(QStringLiteral("Ø, Þ, Æ, Œ, ±, £")));
+    EXPECT_FALSE(window.charsetBox()->itemData(ala, Qt::ToolTipRole).toString().isEmpty());
+    // The leader's set reads nothing through one converter.
+    EXPECT_TRUE(ImportOptions().settings(0).charset.isEmpty());
 }
 
 TEST_F(ImportWindow, AskedAboutADuplicateInItsGrid)

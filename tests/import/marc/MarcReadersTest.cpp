@@ -6,6 +6,8 @@
 
 #include "support/QtPrinters.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,7 +78,7 @@ TEST(Iso2709Reader, SkipsWhatLiesBetweenRecords)
     } cases[] = {
         {"filler between and after", kOutOfOrder + QByteArray("\0\n\r \x1a\x1d", 6) + kOutOfOrder + "\n\x1a", 2, {}},
         {"a doubled record terminator", kOutOfOrder + "\x1d" + kOutOfOrder, 2, {}},
-        {"junk", QByteArray("XYZ") + kOutOfOrder, 1, {QStringLiteral("Pominięto 3 bajtów nienależących do żadnego rekordu")}},
+        {"junk", QByteArray("XYZ") + kOutOfOrder, 1, {QStringLiteral("Pominięto 3 bajtów nienależących do żadnego rekordu (od bajtu 0)")}},
         {"a record cut short at the end", kOutOfOrder + "00071nam", 1,
          {QStringLiteral("Pominięto niepełny rekord na końcu pliku (8 bajtów)")}},
     };
@@ -89,15 +91,83 @@ TEST(Iso2709Reader, SkipsWhatLiesBetweenRecords)
     }
 }
 
-TEST(Iso2709Reader, ABrokenLeaderGivesTheLeaderAloneAndReadingGoesOnAfterTheRecord)
+// A second record like the first, its own control number.
+QByteArray second()
 {
-    QByteArray broken = kOutOfOrder;
-    broken.replace(12, 5, "0004x"); // the base address
-    const Reading reading = read(MarcReader::Layout::Iso2709, broken + kOutOfOrder);
-    ASSERT_EQ(reading.records.size(), 2u);
-    EXPECT_EQ(reading.records[0], (Variables{{QStringLiteral("L.1"), QStringLiteral("?????nam  22?????   4500")}}));
-    EXPECT_EQ(reading.records[1], kOutOfOrderVariables);
-    EXPECT_EQ(reading.messages, QStringList{QStringLiteral("Błędny adres danych w etykiecie rekordu. Odczytano tylko etykietę rekordu")});
+    QByteArray record = kOutOfOrder;
+    record.replace(64, 5, "67890");
+    return record;
+}
+
+TEST(Iso2709Reader, ResynchronisesAfterDamageAndKeepsEveryWholeRecord)
+{
+    const QByteArray two = second();
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QStringList controlNumbers; // of the records read, in order
+        QStringList damaged;        // the damage() of each, empty for a whole one
+        QStringList messages;
+        int fragments = 0;
+        qsizetype junk = 0;
+    } cases[] = {
+        {"a length too long", QByteArray(kOutOfOrder).replace(0, 5, "00099") + two, {"12345", "67890"}, {"", ""},
+         {QStringLiteral("Błędna długość rekordu w etykiecie (00099); rekord kończy się po 71 bajtach")}},
+        {"a length too short", QByteArray(kOutOfOrder).replace(0, 5, "00060") + two, {"12345", "67890"}, {"", ""},
+         {QStringLiteral("Błędna długość rekordu w etykiecie (00060); rekord kończy się po 71 bajtach")}},
+        {"a length that is no number", QByteArray(kOutOfOrder).replace(0, 5, "abcde") + two, {"12345", "67890"}, {"", ""},
+         {QStringLiteral("Błędna długość rekordu w etykiecie (abcde); rekord kończy się po 71 bajtach")}},
+        {"a base address that is no number", QByteArray(kOutOfOrder).replace(12, 5, "0004x") + two, {"12345", "67890"}, {"", ""},
+         {QStringLiteral("Błędny adres danych w etykiecie rekordu; przyjęto 49, jak wynika z katalogu rekordu")}},
+        // The data of the first record is cut off after its first field: the second record begins
+        // where the rest should be.
+        {"a record cut short by the next", kOutOfOrder.left(64) + two, {"", "67890"},
+         {QStringLiteral("rekord jest niepełny, brak jego końca w pliku"), ""},
+         {QStringLiteral("Rekord jest niepełny: brak jego końca w pliku (od bajtu 0)"),
+          QStringLiteral("Pole 001 wykracza poza rekord. Pominięto je")}},
+        {"a record cut short by the file's end", two + kOutOfOrder.left(64), {"67890", ""},
+         {"", QStringLiteral("rekord jest niepełny, brak jego końca w pliku")},
+         {QStringLiteral("Rekord jest niepełny: brak jego końca w pliku (od bajtu 71)"),
+          QStringLiteral("Pole 001 wykracza poza rekord. Pominięto je")}},
+        {"a leader alone", QByteArray("00026nam  2200025   4500\x1e\x1d") + two, {"67890"}, {""},
+         {QStringLiteral("Pominięto 1 fragment rekordu bez pól (od bajtu 0)")}, 1},
+        {"bytes before the leader, digits among them", QByteArray("00071") + kOutOfOrder + "junk 12345678 junk" + two, {"12345", "67890"}, {"", ""},
+         {QStringLiteral("Pominięto 5 bajtów nienależących do żadnego rekordu (od bajtu 0)"),
+          QStringLiteral("Pominięto 16 bajtów nienależących do żadnego rekordu (od bajtu 76)")},
+         0, 21},
+    };
+    for (const Case &c : cases) {
+        QStringList messages;
+        const auto report = [&messages](const QString &message) { messages << message; };
+        const std::unique_ptr<PieceDecoder> decoder = PieceDecoder::forCharsetName(QStringLiteral("utf8"));
+        QString error;
+        std::unique_ptr<MarcReader> reader = MarcReader::create(MarcReader::Layout::Iso2709, c.bytes, {}, decoder.get(), {report, report}, &error);
+        QStringList controlNumbers, damaged;
+        while (std::optional<my_record> record = reader->next()) {
+            controlNumbers << record->get_value(QStringLiteral("001Z.1.1.1.1"));
+            damaged << reader->damage();
+            // What was read of a whole record is the whole record.
+            if (reader->damage().isEmpty()) {
+                EXPECT_EQ(record->get_value(QStringLiteral("245Z.1.1.1.1")), QStringLiteral("^aTitle ^bSub")) << c.name;
+            }
+        }
+        EXPECT_EQ(controlNumbers, c.controlNumbers) << c.name;
+        EXPECT_EQ(damaged, c.damaged) << c.name;
+        EXPECT_EQ(messages, c.messages) << c.name;
+        EXPECT_EQ(reader->fragmentsSkipped(), c.fragments) << c.name;
+        EXPECT_EQ(reader->bytesSkipped(), c.junk) << c.name;
+    }
+}
+
+TEST(Iso2709Reader, SaysWhereEachRecordBegins)
+{
+    const QByteArray bytes = kOutOfOrder + "\n" + second();
+    const std::unique_ptr<PieceDecoder> decoder = PieceDecoder::forCharsetName(QStringLiteral("utf8"));
+    std::unique_ptr<MarcReader> reader = MarcReader::create(MarcReader::Layout::Iso2709, bytes, {}, decoder.get(), {}, nullptr);
+    QList<qsizetype> offsets;
+    while (reader->next())
+        offsets << reader->recordOffset();
+    EXPECT_EQ(offsets, (QList<qsizetype>{0, 72}));
 }
 
 TEST(Iso2709Reader, ADirectoryOfMoreThan2000EntriesIsReported)
@@ -217,6 +287,77 @@ TEST(MarcXmlReader, ReadsWhatRealFilesHold)
     ASSERT_EQ(two.records.size(), 1u);
     EXPECT_EQ(two.records[0].back(), std::make_pair(QStringLiteral("650Z.1.1.2.1"), QStringLiteral("^aB")));
     EXPECT_EQ(two.messages, QStringList{QStringLiteral("Element \"datafield\" poza rekordem został pominięty")});
+}
+
+TEST(MarcReaders, WriteTheMarkerCharacterOfTheDataTwice)
+{
+    // "^" in the data is not a subfield: the record holds it doubled, as the marker editor reads it.
+    const QString expected = QStringLiteral("^aRabat 50% dla ^^ członków ^b^^");
+    const QByteArray iso = QByteArray("00072nam a2200037   4500"
+                                      "500003400000"
+                                      "\x1e"
+                                      "  \x1f" "aRabat 50% dla ^ cz\xc5\x82onk\xc3\xb3w\x1f" "b^\x1e"
+                                      "\x1d");
+    const QByteArray text = "LDR  %a?????nam a22?????   4500\n"
+                            "500  %aRabat 50%% dla ^ cz\xc5\x82onk\xc3\xb3w %b^\n";
+    const QByteArray xml = "<record><leader>00000nam a2200000   4500</leader>"
+                           "<datafield tag=\"500\" ind1=\" \" ind2=\" \"><subfield code=\"a\">Rabat 50% dla ^ cz\xc5\x82onk\xc3\xb3w</subfield>"
+                           "<subfield code=\"b\">^</subfield></datafield></record>";
+    for (const auto &[layout, bytes] : {std::pair{MarcReader::Layout::Iso2709, iso}, std::pair{MarcReader::Layout::Text, text},
+                                        std::pair{MarcReader::Layout::MarcXml, xml}}) {
+        const Reading reading = read(layout, bytes);
+        ASSERT_EQ(reading.records.size(), 1u) << int(layout);
+        EXPECT_EQ(reading.records[0].back(), std::make_pair(QStringLiteral("500Z.1.1.1.1"), expected)) << int(layout);
+        EXPECT_TRUE(reading.messages.isEmpty()) << reading.messages.join(u'\n').toStdString();
+    }
+}
+
+TEST(Iso2709Reader, LinesWrittenFromTheBytesAreTheLinesOfTheVariables)
+{
+    // Every ISO 2709 file of the tests, in the set its leaders declare and in UTF-8, MARC-8 and
+    // Windows-1250: nextLines gives what next() and an encoder of the variables give, whether it
+    // writes a record from its bytes or not.
+    const QString folder = QStringLiteral(KATALOG_SOURCE_DIR "/tests/data/marc/");
+    const QStringList files{QStringLiteral("camel.usmarc"),    QStringLiteral("cameleof.usmarc"),   QStringLiteral("filler.usmarc"),
+                            QStringLiteral("baddir.usmarc"),   QStringLiteral("marc4.marc"),        QStringLiteral("makrbrkr.mrc"),
+                            QStringLiteral("marc7.marc"),      QStringLiteral("cyrillic.marc"),     QStringLiteral("utf8.marc"),
+                            QStringLiteral("marc0.marc"),      QStringLiteral("marccol1.u8.marc"),  QStringLiteral("damaged-lengths.mrc"),
+                            QStringLiteral("damaged-junk.mrc"), QStringLiteral("damaged-cut.mrc"), QStringLiteral("damaged-base.mrc")};
+    const auto encode = [](const VariableList &variables, QByteArray &out) {
+        for (const VariableList::Variable &variable : variables.variables())
+            out += (variable.name + u'=' + variable.value + u'\n').toUtf8();
+        out += '\n';
+    };
+    // A "^" of the data and a control field whose codes stay, beside the files' own records.
+    const QByteArray extra = QByteArray("00072nam a2200037   4500"
+                                        "500003400000"
+                                        "\x1e"
+                                        "  \x1f" "aRabat 50% dla ^ cz\xc5\x82onk\xc3\xb3w\x1f" "b^\x1e"
+                                        "\x1d");
+    for (const QString &charset : {QString(), QStringLiteral("utf8"), QStringLiteral("marc8"), QStringLiteral("cp1250")}) {
+        for (const bool keepCodes : {false, true}) {
+            for (const QString &name : files) {
+                QFile file(folder + name);
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+                const QByteArray bytes = file.readAll() + extra;
+                std::unique_ptr<PieceDecoder> decoder = charset.isEmpty() ? nullptr : PieceDecoder::forCharsetName(charset);
+                ReaderOptions options;
+                options.removeControlSubfields = !keepCodes;
+                QStringList viaVariables, viaLines;
+                const auto keep = [](QStringList &into) { return [&into](const QString &message) { into << message; }; };
+                auto slow = MarcReader::create(MarcReader::Layout::Iso2709, bytes, options, decoder.get(), {keep(viaVariables), keep(viaVariables)}, nullptr);
+                auto fast = MarcReader::create(MarcReader::Layout::Iso2709, bytes, options, decoder.get(), {keep(viaLines), keep(viaLines)}, nullptr);
+                QByteArray expected, lines;
+                VariableList variables;
+                while (slow->next(variables))
+                    encode(variables, expected);
+                while (fast->nextLines(lines, encode)) {
+                }
+                EXPECT_EQ(lines, expected) << name.toStdString() << " " << charset.toStdString() << " " << keepCodes;
+                EXPECT_EQ(viaLines, viaVariables) << name.toStdString();
+            }
+        }
+    }
 }
 
 TEST(MarcXmlReader, AFileThatIsNotWellFormedIsRefusedWhole)

@@ -4,8 +4,8 @@ record becomes: the same records, tags, indicators and subfield data, nothing in
 lost. yaz's reading is turned into the variables an import builds by the import's own rules:
 the leader with its length and base address as question marks; a control field's data under
 "Z"; a data field's indicators under "A" and "B" when not blank and its subfields under "Z",
-each "^" and its code, every subfield after the first preceded by one blank; the tags held
-once (001, 245, 1XX, ...) keeping their last occurrence.
+each "^" and its code, every subfield after the first preceded by one blank, a "^" of the data
+written twice; every occurrence of a tag numbered in turn.
 
 Usage: compare_with_yaz.py KATALOG_TOOL FILE LAYOUT CHARSET [FILE LAYOUT CHARSET ...]
 LAYOUT is iso or xml; CHARSET is utf8 or marc8 (how both read it), or "-" for the leader's;
@@ -17,18 +17,15 @@ import sys
 import unicodedata
 import xml.etree.ElementTree as ET
 
-SINGLE = {1, 2, 5, 8, 10, 40, 47, 240, 243, 245, 250, 254, 256, 257, 260, 263, 306, 310, 357, 507}
 NS = "{http://www.loc.gov/MARC21/slim}"
-
-
-def single(tag):
-    return tag in SINGLE or 100 <= tag <= 199
 
 
 def markers(text, delimiter="\x1f"):
     out = []
     for i, c in enumerate(text):
-        if c != delimiter:
+        if c == "^":
+            out.append("^^")
+        elif c != delimiter:
             out.append(c)
         elif i == 0 or text[i - 1] == " ":
             out.append("^")
@@ -95,7 +92,7 @@ def yaz_records(path, layout, charset):
                 data = nfc(element.text or "")
                 if len(data) + 1 <= 2:
                     continue
-                n = 1 if single(tag) else counts.get(tag_text, 0) + 1
+                n = counts.get(tag_text, 0) + 1
                 counts[tag_text] = n
                 if data:
                     put(f"{tag_text}Z.1.1.{n}.1", data)
@@ -106,7 +103,7 @@ def yaz_records(path, layout, charset):
                                for sf in element.findall(NS + "subfield"))
                 if len(body) + 3 <= 2:
                     continue
-                n = 1 if single(tag) else counts.get(tag_text, 0) + 1
+                n = counts.get(tag_text, 0) + 1
                 counts[tag_text] = n
                 if ind1 != " ":
                     put(f"{tag_text}A.1.1.{n}.1", ind1)

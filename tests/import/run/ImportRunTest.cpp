@@ -7,6 +7,7 @@
 #include "import/marc/ImportFiles.h"
 #include "import/marc/PieceDecoder.h"
 #include "net/TVeskClient.h"
+#include "records/editing/TEdycja.h"
 #include "session/catalogue/vesk_files.h"
 
 #include "support/DevServerCatalogue.h"
@@ -43,6 +44,7 @@ public:
     }
     bool continueAfterShowing() override { return true; }
     void showMessage(const QString &message) override { messages << message; }
+    void readerMessage(const QString &message) override { readerMessages << message; }
     void progress(int, int records) override
     {
         if (abortAfter > 0 && records >= abortAfter && run)
@@ -51,7 +53,7 @@ public:
 
     RejectionChoice duplicateAnswer = RejectionChoice::Skip;
     RejectionChoice errorAnswer = RejectionChoice::Skip;
-    QStringList asked, shown, messages;
+    QStringList asked, shown, messages, readerMessages;
     int abortAfter = 0;
     ImportRun *run = nullptr;
 };
@@ -69,6 +71,22 @@ std::vector<std::pair<QString, QString>> variablesOf(const my_record &record)
         out.emplace_back(field->name(), field->value());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// The first record of the rejected-records file, read in the set its leader declares, holds every
+// variable of the first record of the source file.
+void expectRejectedHoldTheFile(const QString &source, MarcReader::Layout layout, const QString &rejects)
+{
+    QString error;
+    auto original = MarcReader::open(source, layout, {}, nullptr, {}, &error);
+    auto rejected = MarcReader::open(rejects, MarcReader::Layout::Text, {}, nullptr, {}, &error);
+    ASSERT_TRUE(original && rejected) << error.toStdString();
+    const std::optional<my_record> before = original->next();
+    const std::optional<my_record> after = rejected->next();
+    ASSERT_TRUE(before && after);
+    const auto kept = variablesOf(*after);
+    for (const auto &variable : variablesOf(*before))
+        EXPECT_NE(std::find(kept.begin(), kept.end(), variable), kept.end()) << variable.first.toStdString();
 }
 
 class ImportRunTest : public testing::Test
@@ -118,6 +136,26 @@ protected:
         return path;
     }
 
+    // A file in the text layout (UTF-8), written as given.
+    QString textFile(const QString &name, const QByteArray &text)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    }
+
+    // The record as the server has it now (opened and released).
+    my_record stored(const QString &number)
+    {
+        TEdycja editing(*catalogue.client(), folder.path());
+        TEdycja::Opened opened = editing.openRecord(number);
+        EXPECT_TRUE(opened.record) << opened.message.toStdString();
+        editing.releaseRecord(number);
+        return opened.record ? std::move(*opened.record) : my_record();
+    }
+
     QTemporaryDir folder;
     DevServerProcess server{QStringLiteral(KATALOG_SOURCE_DIR)};
     vesk_files catalogue;
@@ -150,17 +188,7 @@ TEST_F(ImportRunTest, SavesFreshRecordsAndMeetsThemAgainAsDuplicates)
 
     // The rejected record reads back through the text layout as it was to be saved: what the
     // file gave, and what the server's new record brought.
-    QString error;
-    auto original = MarcReader::open(again.file, MarcReader::Layout::Iso2709, {}, nullptr, {}, &error);
-    const std::unique_ptr<PieceDecoder> utf8 = PieceDecoder::forCharsetName(QStringLiteral("utf8"));
-    auto rejected = MarcReader::open(again.rejectsFile, MarcReader::Layout::Text, {}, utf8.get(), {}, &error);
-    ASSERT_TRUE(original && rejected);
-    const std::optional<my_record> before = original->next();
-    const std::optional<my_record> after = rejected->next();
-    ASSERT_TRUE(before && after);
-    const auto kept = variablesOf(*after);
-    for (const auto &variable : variablesOf(*before))
-        EXPECT_NE(std::find(kept.begin(), kept.end(), variable), kept.end()) << variable.first.toStdString();
+    expectRejectedHoldTheFile(again.file, MarcReader::Layout::Iso2709, again.rejectsFile);
 }
 
 TEST_F(ImportRunTest, EachDuplicateAction)
@@ -174,17 +202,19 @@ TEST_F(ImportRunTest, EachDuplicateAction)
         const char *name;
         int action;
         RejectionChoice answer;
-        int saved, replaced, rejected;
+        int saved, replaced, unchanged, rejected;
         bool stopped;
         const char *logged;
     } cases[] = {
-        {"skip", ImportSettings::SkipDuplicate, {}, 0, 0, 1, false, "Pominięto rekord #1"},
-        {"replace", ImportSettings::Replace, {}, 0, 1, 0, false, "Zastąpiono istniejący rekord "},
-        {"add holdings", ImportSettings::AddHoldings, {}, 0, 1, 0, false, "zastąpiono: 1"},
-        {"change 001", ImportSettings::ChangeControlNumber, {}, 1, 0, 0, false, "Zmieniono pole 001"},
-        {"asked: stop", ImportSettings::AskDuplicate, RejectionChoice::Stop, 0, 0, 0, true, "Przerwano import na rekordzie 1"},
-        // the record is as the last run left it: nothing to save, nothing logged but the count
-        {"asked: always replace", ImportSettings::AskDuplicate, RejectionChoice::AlwaysReplace, 0, 1, 0, false, "zastąpiono: 1"},
+        {"skip", ImportSettings::SkipDuplicate, {}, 0, 0, 0, 1, false, "Pominięto rekord #1"},
+        {"replace", ImportSettings::Replace, {}, 0, 1, 0, 0, false, "Zastąpiono istniejący rekord "},
+        // the imported record brings no holdings: the existing one is left as it was, and says so
+        {"add holdings", ImportSettings::AddHoldings, {}, 0, 0, 1, 0, false, "który ma już wszystkie jego pola 949; rekordu nie zmieniono"},
+        {"change 001", ImportSettings::ChangeControlNumber, {}, 1, 0, 0, 0, false, "Zmieniono pole 001"},
+        {"asked: stop", ImportSettings::AskDuplicate, RejectionChoice::Stop, 0, 0, 0, 0, true, "Przerwano import na rekordzie 1"},
+        // the record is as the last replace left it: nothing to save
+        {"asked: always replace", ImportSettings::AskDuplicate, RejectionChoice::AlwaysReplace, 0, 0, 1, 0, false,
+         "który jest taki sam; rekordu nie zmieniono"},
     };
     // The replacement script marks what it touched, so that a replaced record differs.
     const QString script = folder.filePath(QStringLiteral("zastap.apr"));
@@ -203,6 +233,7 @@ TEST_F(ImportRunTest, EachDuplicateAction)
         ++run;
         EXPECT_EQ(counts.saved, c.saved) << c.name;
         EXPECT_EQ(counts.replaced, c.replaced) << c.name;
+        EXPECT_EQ(counts.unchanged, c.unchanged) << c.name;
         EXPECT_EQ(counts.rejected, c.rejected) << c.name;
         EXPECT_EQ(counts.stopped, c.stopped) << c.name;
         EXPECT_EQ(counts.resumeFrom, c.stopped ? 0 : 1) << c.name;
@@ -267,6 +298,164 @@ TEST_F(ImportRunTest, ResumesAfterTheSkippedRecordsAndStopsWhenAsked)
     EXPECT_EQ(none.skipped, 19);
     EXPECT_EQ(none.read, 0);
     EXPECT_EQ(none.resumeFrom, 19);
+}
+
+TEST_F(ImportRunTest, RepeatedFieldsAreKeptAndWhatCannotRepeatGoesToTheLogAndTheRejects)
+{
+    ImportSettings s = settings(QString());
+    s.layout = MarcReader::Layout::Text;
+    s.file = textFile(QStringLiteral("powtorzone.txt"), "LDR  %a?????nam a22?????   4500\n"
+                                                       "001  %akat-rep-1\n"
+                                                       "1002 %aNowak-Kowalski, Jan\n"
+                                                       "24510%aPierwszy tytu\xc5\x82\n"
+                                                       "24500%aDrugi tytu\xc5\x82\n"
+                                                       "250  %aWyd. 2.\n"
+                                                       "250  %aWyd. 3.\n"
+                                                       "260  %aWarszawa\n"
+                                                       "260  %aKrak\xc3\xb3w\n"
+                                                       "500  %aRabat 50%% dla ^ cz\xc5\x82onk\xc3\xb3w\n");
+    ScriptedHost host;
+    const ImportCounts counts = import(s, host);
+    ASSERT_EQ(counts.saved, 1) << host.messages.join(u'\n').toStdString();
+    EXPECT_EQ(counts.incomplete, 1);
+    const my_record record = stored(counts.lastSaved);
+    struct Expected {
+        const char *name, *value;
+    } expected[] = {{"100A.1.1.1.1", "2"},
+                    {"245Z.1.1.1.1", "^aPierwszy tytuł"},
+                    {"245Z.1.1.2.1", ""},
+                    {"250Z.1.1.1.1", "^aWyd. 2."},
+                    {"250Z.1.1.2.1", "^aWyd. 3."},
+                    {"260Z.1.1.1.1", "^aWarszawa"},
+                    {"260Z.1.1.2.1", "^aKraków"},
+                    // the "^" of the data is one character of the text, not a subfield
+                    {"500Z.1.1.1.1", "^aRabat 50% dla ^^ członków"}};
+    for (const Expected &e : expected)
+        EXPECT_EQ(record.get_value(QString::fromUtf8(e.name)), QString::fromUtf8(e.value)) << e.name;
+    // The second title, which a record cannot have, is in the log with its text, and the record
+    // whole in the rejected-records file, which reads back as the file had it.
+    EXPECT_TRUE(readAll(s.logFile).contains(QStringLiteral("Rekord #1 (od bajtu 0): pole 245 nie może się powtarzać; kolejne wystąpienie "
+                                                           "nie zostanie zapisane: 24500%aDrugi tytuł")))
+        << readAll(s.logFile).toStdString();
+    EXPECT_TRUE(readAll(s.logFile).contains(QStringLiteral("Zapisano rekord #1 (od bajtu 0) jako ") + counts.lastSaved.trimmed()));
+    // All the file had, with what the server's new record brought (008, 040).
+    expectRejectedHoldTheFile(s.file, MarcReader::Layout::Text, s.rejectsFile);
+}
+
+TEST_F(ImportRunTest, ReplaceLeavesNoFieldOfTheOldRecordButItsHoldings)
+{
+    ImportSettings s = settings(QString());
+    s.layout = MarcReader::Layout::Text;
+    s.file = textFile(QStringLiteral("zastap.txt"), "LDR  %a?????nam a22?????   4500\n"
+                                                   "001  %akat-zast-1\n"
+                                                   "1002 %aNowak-Kowalski, Jan\n"
+                                                   "245 0%aTytu\xc5\x82 z pliku\n");
+    ScriptedHost first;
+    const ImportCounts saved = import(s, first);
+    ASSERT_EQ(saved.saved, 1);
+    const QString number = saved.lastSaved.trimmed();
+    {
+        // The cataloguer adds a local note, an indicator and a copy.
+        TEdycja editing(*catalogue.client(), folder.path());
+        TEdycja::Opened opened = editing.openRecord(number);
+        ASSERT_TRUE(opened.record);
+        opened.record->set_value(QStringLiteral("599Z.1.1.1.1"), QStringLiteral("^aUwaga lokalna"));
+        opened.record->set_value(QStringLiteral("245A.1.1.1.1"), QStringLiteral("1"));
+        opened.record->set_value(QStringLiteral("949Z.1.1.1.1"), QStringLiteral("^pX-1 ^hA 12"));
+        ASSERT_TRUE(editing.save(number, *opened.record).ok);
+    }
+    s.duplicateAction = ImportSettings::Replace;
+    ScriptedHost second;
+    const ImportCounts replaced = import(s, second);
+    EXPECT_EQ(replaced.replaced, 1);
+    const my_record record = stored(number);
+    EXPECT_EQ(record.get_value(QStringLiteral("599Z.1.1.1.1")), QString());
+    EXPECT_EQ(record.get_value(QStringLiteral("245A.1.1.1.1")), QString());
+    EXPECT_EQ(record.get_value(QStringLiteral("245B.1.1.1.1")), QStringLiteral("0"));
+    EXPECT_EQ(record.get_value(QStringLiteral("100A.1.1.1.1")), QStringLiteral("2"));
+    EXPECT_EQ(record.get_value(QStringLiteral("949Z.1.1.1.1")), QStringLiteral("^pX-1 ^hA 12"));
+    EXPECT_TRUE(readAll(s.logFile).contains(QStringLiteral("Zastąpiono istniejący rekord ") + number + QStringLiteral(" rekordem #1 (od bajtu 0)")));
+    {
+        // Replaced, the record is not kept locked: another cataloguer opens it.
+        vesk_files other;
+        ASSERT_NO_FATAL_FAILURE(openLoggedIn(other, server.port()));
+        TEdycja editing(*other.client(), folder.path());
+        const TEdycja::Opened opened = editing.openRecord(number);
+        EXPECT_TRUE(opened.record) << opened.message.toStdString();
+        editing.releaseRecord(number);
+    }
+
+    // Once more: nothing left to change, which the log and the counts say.
+    ScriptedHost third;
+    const ImportCounts again = import(s, third);
+    EXPECT_EQ(again.replaced, 0);
+    EXPECT_EQ(again.unchanged, 1);
+}
+
+TEST_F(ImportRunTest, ADamagedRecordIsNotSavedAsIfItWereWholeAndNothingElseIsLost)
+{
+    // marccol1.u8.marc with its third record cut off in the middle: the fourth follows at once.
+    QFile whole(kData + QStringLiteral("marccol1.u8.marc"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QByteArray bytes = whole.readAll();
+    qsizetype third = 0;
+    for (int i = 0; i < 2; ++i)
+        third += bytes.mid(third, 5).toInt();
+    const qsizetype length = bytes.mid(third, 5).toInt();
+    bytes.remove(third + length / 2, length - length / 2);
+    ImportSettings s = settings(QString());
+    s.file = textFile(QStringLiteral("uszkodzony.mrc"), bytes);
+    s.errorAction = ImportSettings::SkipError;
+    ScriptedHost host;
+    const ImportCounts counts = import(s, host);
+    EXPECT_EQ(counts.read, 19);
+    EXPECT_EQ(counts.saved, 18);
+    EXPECT_EQ(counts.rejected, 1);
+    // The reading's messages come as a list, each naming its record, none as a box to answer.
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(u'\n').toStdString();
+    ASSERT_FALSE(host.readerMessages.isEmpty());
+    EXPECT_TRUE(host.readerMessages[0].startsWith(QStringLiteral("Rekord 3: Rekord jest niepełny"))) << host.readerMessages[0].toStdString();
+    const QString log = readAll(s.logFile);
+    EXPECT_TRUE(log.contains(QStringLiteral("Pominięto rekord #3\n   Rekord uszkodzony w pliku: rekord jest niepełny"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Rekord 3: Rekord jest niepełny")));
+    EXPECT_TRUE(readAll(s.rejectsFile).startsWith(QStringLiteral("\nLDR  %a")));
+}
+
+TEST_F(ImportRunTest, ANewControlNumberThatDoesNotHelpNamesTheFieldThatMakesTheDuplicate)
+{
+    // The first record of camel.usmarc is in the demo catalogue, by its control number and its ISBN.
+    QFile camel(kData + QStringLiteral("camel.usmarc"));
+    ASSERT_TRUE(camel.open(QIODevice::ReadOnly));
+    const QByteArray bytes = camel.readAll();
+    ImportSettings s = settings(QString());
+    s.file = textFile(QStringLiteral("jeden.mrc"), bytes.left(bytes.left(5).toInt()));
+    ScriptedHost host;
+    host.duplicateAnswer = RejectionChoice::AlwaysChangeControlNumber;
+    const ImportCounts counts = import(s, host);
+    EXPECT_EQ(counts.saved, 0);
+    EXPECT_EQ(counts.rejected, 1);
+    ASSERT_EQ(host.asked.size(), 1);
+    EXPECT_TRUE(host.asked[0].endsWith(QStringLiteral("(pole 001)"))) << host.asked[0].toStdString();
+    EXPECT_TRUE(readAll(s.logFile).contains(QStringLiteral("zmiana pola 001 nie pomogła, rekord jest nadal duplikatem rekordu ")))
+        << readAll(s.logFile).toStdString();
+    EXPECT_TRUE(readAll(s.logFile).contains(QStringLiteral("(pole 020)")));
+}
+
+TEST_F(ImportRunTest, EachRecordThatContradictsItsCharacterSetIsNamed)
+{
+    // Two records in UTF-8 whose leaders declare MARC-8, read as the leaders say.
+    ImportSettings s = settings(QString());
+    s.layout = MarcReader::Layout::Text;
+    s.file = textFile(QStringLiteral("kodowanie.txt"), "LDR  %a?????nam  22?????   4500\n"
+                                                      "245  %a\xc5\x81\xc3\xb3" "d\xc5\xba\n"
+                                                      "\n"
+                                                      "LDR  %a?????nam  22?????   4500\n"
+                                                      "245  %aKrak\xc3\xb3w\n");
+    ScriptedHost host;
+    import(s, host);
+    EXPECT_EQ(host.readerMessages, (QStringList{QStringLiteral("Rekord 1: znaki są zapisane w UTF-8, a czytane jako MARC-8"),
+                                                QStringLiteral("Rekord 2: znaki są zapisane w UTF-8, a czytane jako MARC-8")}));
+    EXPECT_TRUE(readAll(s.logFile).contains(QStringLiteral("Rekord 2: znaki są zapisane w UTF-8")));
 }
 
 TEST(ImportRunCut, ABrokenConnectionEndsTheRunWithItsResumeNumber)

@@ -4,6 +4,8 @@
 #include "import/z3950gui/TOknoZ3950.h"
 
 #include "browse/gui/LMBrowser.h"
+#include "import/charset/SharedConverters.h"
+#include "import/marc/Iso2709Record.h"
 #include "import/z3950list/ConverterPlugins.h"
 #include "records/model/my_record.h"
 #include "session/gui/ProgressWindow.h"
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -138,6 +141,118 @@ TEST_F(Z3950Window, PobierzOpensTheRecordUnderTheCursorAsANewRecordFromImport)
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Rekord został przeniesiony wcześniej")});
     // One never saved may be taken again.
     EXPECT_TRUE(window.takeRecord(3));
+}
+
+// A catalogue that holds the record the test gives it under U7, whatever it is asked.
+class CatalogueWithTheRecord : public CatalogueLookup
+{
+public:
+    QStringList criteria() override { return {QStringLiteral("Numer")}; }
+    std::optional<QStringList> find(const QString &query, int, QString *) override
+    {
+        asked << query;
+        return QStringList{QStringLiteral("U7")};
+    }
+    std::optional<my_record> read(const QString &, QString *) override
+    {
+        my_record copy;
+        for (const auto &field : held.fields())
+            copy.set_value(field->name(), field->value());
+        return copy;
+    }
+    Stored replace(const QString &number, const my_record &incoming, bool onlyHoldings) override
+    {
+        replaced << number + (onlyHoldings ? QStringLiteral(" 949") : QString());
+        replacedTitle = incoming.get_value(QStringLiteral("245Z.1.1.1.1"));
+        return {true, false, QString()};
+    }
+
+    my_record held;
+    QStringList asked, replaced;
+    QString replacedTitle;
+};
+
+TEST_F(Z3950Window, ARecordAlreadyInTheCatalogueIsOfferedWhatTheFileImportOffers)
+{
+    auto catalogue = std::make_shared<CatalogueWithTheRecord>();
+    QStringList told;
+    TOknoZ3950::Services services;
+    services.sources = [this] { return sources; };
+    services.openRecord = [this](my_record &record, const QString &name) {
+        opened.push_back({name, record.get_value(QStringLiteral("245Z.1.1.1.1")), record.get_value(QStringLiteral("001Z.1.1.1.1"))});
+        return true;
+    };
+    services.catalogue = catalogue;
+    services.recordReplaced = [&told](const QString &number) { told << number; };
+    window.setServices(services);
+    answerQueryWith(QStringLiteral("Q.1|!|T.1|3|"));
+    window.askQuery();
+    ASSERT_TRUE(window.client().hasRecord(1));
+    catalogue->held = parse_iso2709_string(window.client().record(1), *SharedConverters::record_source(), false, {});
+    ASSERT_FALSE(catalogue->held.get_value(QStringLiteral("001Z.1.1.1.1")).isEmpty());
+
+    std::vector<DuplicateAnswer> answers;
+    std::vector<QString> dialogs;
+    window.duplicateDialog = [&](const my_record &incoming, const std::vector<FoundDuplicate> &found) {
+        dialogs.push_back(found.at(0).number + u' ' + found.at(0).matchedBy.join(u',') + u' ' + incoming.get_value(QStringLiteral("245Z.1.1.1.1")));
+        DuplicateAnswer answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    };
+    // "Pomiń": nothing is taken.
+    answers = {{DuplicateAction::Skip, 0}};
+    EXPECT_FALSE(window.takeRecord(1));
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_TRUE(dialogs[0].startsWith(QStringLiteral("U7 001"))) << dialogs[0].toStdString();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(catalogue->asked.front(), QStringLiteral("\"Numer\" POCZĄTEK \"") + catalogue->held.get_value(QStringLiteral("001Z.1.1.1.1")).trimmed() + u'"');
+    // "Dodaj jako nowy": into the edit window under a control number the catalogue gives.
+    answers = {{DuplicateAction::AddAsNew, 0}};
+    EXPECT_TRUE(window.takeRecord(1));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].note, QStringLiteral("* nowy rekord *"));
+    // "Pokaż": as without the check.
+    answers = {{DuplicateAction::Show, 0}};
+    EXPECT_TRUE(window.takeRecord(1));
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1].note, catalogue->held.get_value(QStringLiteral("001Z.1.1.1.1")));
+    // "Zastąp": the catalogue's record replaced here, nothing opened; then the record is one taken over.
+    answers = {{DuplicateAction::Replace, 0}};
+    EXPECT_TRUE(window.takeRecord(1));
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(catalogue->replaced, QStringList{QStringLiteral("U7")});
+    EXPECT_EQ(catalogue->replacedTitle, catalogue->held.get_value(QStringLiteral("245Z.1.1.1.1")));
+    EXPECT_EQ(told, QStringList{QStringLiteral("U7")});
+    EXPECT_EQ(window.takenOverAs(window.client().record(1)), QStringLiteral("VESK #U7"));
+    EXPECT_FALSE(window.takeRecord(1));
+    EXPECT_EQ(dialogs.size(), 4u);
+}
+
+TEST(DuplicateDialogWindow, ShowsBothRecordsAndMarksWhatDiffers)
+{
+    my_record incoming;
+    incoming.set_value(QStringLiteral("001Z.1.1.1.1"), QStringLiteral("ocm1"));
+    incoming.set_value(QStringLiteral("245Z.1.1.1.1"), QStringLiteral("^aNowy"));
+    std::vector<FoundDuplicate> found(1);
+    found[0].number = QStringLiteral("U7");
+    found[0].matchedBy = QStringList{QStringLiteral("001")};
+    found[0].record.set_value(QStringLiteral("001Z.1.1.1.1"), QStringLiteral("ocm1"));
+    found[0].record.set_value(QStringLiteral("245Z.1.1.1.1"), QStringLiteral("^aStary"));
+    DuplicateDialog dialog(incoming, found);
+    EXPECT_TRUE(dialog.heading()->text().contains(QStringLiteral("U7 (zgodne pola: 001)")));
+    ASSERT_EQ(dialog.table()->rowCount(), 2);
+    EXPECT_EQ(dialog.table()->item(0, 0)->text(), QStringLiteral("001"));
+    EXPECT_EQ(dialog.table()->item(1, 0)->text(), QStringLiteral("≠ 245"));
+    EXPECT_EQ(dialog.table()->item(1, 1)->text(), QStringLiteral("__ ^aNowy"));
+    EXPECT_EQ(dialog.table()->item(1, 2)->text(), QStringLiteral("__ ^aStary"));
+    QStringList captions;
+    for (QPushButton *button : dialog.findChildren<QPushButton *>())
+        captions << button->text();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Pokaż"), QStringLiteral("Zastąp"), QStringLiteral("Dodaj 949"),
+                                     QStringLiteral("Dodaj jako nowy"), QStringLiteral("Pomiń")}));
+    dialog.choose(DuplicateAction::AddHoldings);
+    EXPECT_EQ(dialog.answer().action, DuplicateAction::AddHoldings);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 TEST_F(Z3950Window, PresentationZoomAndTheListUpdate)

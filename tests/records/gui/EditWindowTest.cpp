@@ -201,7 +201,19 @@ TEST_F(EditWindow, NewRecordsFromATemplateAndFromAnImport)
     // An import of a kind without a form makes no tab.
     window.newRecordFromImport(QStringLiteral("#K1"), QStringLiteral("K#1"), templateRecord);
     EXPECT_EQ(window.tabCount(), 2);
+    // Closed as it came, the imported record asks nothing: nothing of the cataloguer's is lost.
+    messages.clear();
+    EXPECT_TRUE(window.activeSheet()->isUntouchedImport());
+    EXPECT_TRUE(window.closeActive());
+    EXPECT_EQ(window.tabCount(), 1);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
+    // Changed, it asks as any record does.
+    window.newRecordFromImport(QStringLiteral("#U2"), QStringLiteral("U#2"), templateRecord);
+    window.activeSheet()->setVariable(kTitle, QStringLiteral("^aPoprawiony"));
+    EXPECT_FALSE(window.activeSheet()->isUntouchedImport());
     messages.answerWith(Messages::kNo);
+    EXPECT_TRUE(window.closeActive());
+    EXPECT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(window.closeAll());
 }
 
