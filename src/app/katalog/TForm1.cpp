@@ -7,6 +7,7 @@
 #include "browse/collections/coll_serwer.h"
 
 #include "browse/IndexSource.h"
+#include "session/catalogue/DescriptionLoader.h"
 #include "import/palette/TOknoDiakrytyczne.h"
 #include "browse/gui/EntryActions.h"
 #include "browse/gui/LMBrowser.h"

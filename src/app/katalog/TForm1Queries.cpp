@@ -4,6 +4,7 @@
 
 #include "app/katalog/SheetPage.h"
 #include "browse/IndexSource.h"
+#include "session/catalogue/DescriptionLoader.h"
 #include "browse/collections/CollectionFiles.h"
 #include "browse/collections/LMcollection.h"
 #include "browse/collections/coll_serwer.h"

@@ -3,6 +3,7 @@
 #include "net/Answers.h"
 #include "net/THTTPSVeskClient.h"
 #include "net/TStandardVeskClient.h"
+#include "session/catalogue/DescriptionLoader.h"
 
 #include <QFileInfo>
 

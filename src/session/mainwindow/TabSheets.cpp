@@ -1,6 +1,6 @@
 #include "session/mainwindow/TabSheets.h"
 
-#include "session/catalogue/CatalogueDescription.h"
+#include "session/catalogue/DescriptionLoader.h"
 #include "session/mainwindow/MainWindowTexts.h"
 
 TabSheets TabSheets::build(const QList<vesk_order> &cursors, const std::optional<QString> &rememberedCaption)

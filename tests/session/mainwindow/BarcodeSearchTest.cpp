@@ -1,4 +1,4 @@
-#include "session/catalogue/CatalogueDescription.h"
+#include "session/catalogue/DescriptionLoader.h"
 #include "session/mainwindow/BarcodeSearch.h"
 
 #include "MainWindowTestSupport.h"

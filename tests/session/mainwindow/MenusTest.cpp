@@ -1,4 +1,4 @@
-#include "session/catalogue/CatalogueDescription.h"
+#include "session/catalogue/DescriptionLoader.h"
 #include "session/mainwindow/BrowserPopup.h"
 #include "session/mainwindow/CriteriaMenu.h"
 #include "session/mainwindow/MainWindowState.h"

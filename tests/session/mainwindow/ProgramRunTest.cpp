@@ -1,4 +1,4 @@
-#include "session/catalogue/CatalogueDescription.h"
+#include "session/catalogue/DescriptionLoader.h"
 #include "session/mainwindow/NamedRuns.h"
 #include "session/mainwindow/ProgramRun.h"
 
