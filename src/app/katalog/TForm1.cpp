@@ -46,6 +46,7 @@
 #include "net/ConnectionLog.h"
 #include "net/LMSocket.h"
 #include "net/TVeskClient.h"
+#include "session/catalogue/ServerIndexes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -957,7 +958,7 @@ bool TForm1::barcodeEntered(const QString &barcode, int entry)
     // The copy's record: the first entry of the copy index at the id as the catalogue writes it.
     const QString id = BarcodeSearch::copyIdToLookUp(copyId, client->serverParameter(QStringLiteral("CFG_EGZ_ID")),
                                                      catalogue->databaseType());
-    const std::unique_ptr<TVeskRecord> found = client->GetFirstEntry(6, catalogue->selector(), 3, id);
+    const std::unique_ptr<TVeskRecord> found = client->GetFirstEntry(ServerIndex::kCopies, catalogue->selector(), ServerIndex::kCopyById, id);
     const QString key = found ? catalogue->keyFieldOfEntry(*found) : QString();
     if (key.isEmpty()) {
         Messages::showError(QStringLiteral("Nie znaleziono rekordu egzemplarza ") + copyId);

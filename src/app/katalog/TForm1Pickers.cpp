@@ -14,6 +14,7 @@
 #include "session/jobs/LongOperation.h"
 #include "session/messages/Messages.h"
 #include "net/TVeskClient.h"
+#include "session/catalogue/ServerIndexes.h"
 
 TSmallBrowser &TForm1::recordPicker()
 {
@@ -106,7 +107,8 @@ std::optional<QString> TForm1::recordFromOtherCatalogue(const QString &address, 
         record = QString(); // nothing chosen: an empty reply, not a failure
     } else if (const qint16 exportFormat = other.formatIdByType(QStringLiteral("export"))) {
         const bool firstGeneration = other.databaseType() == DatabaseType::Vesk1;
-        const auto entry = other.client()->GetFirstEntry(firstGeneration ? 1 : 21, exportFormat, 1, other.numbers().indexForm(chosen));
+        const auto entry = other.client()->GetFirstEntry(ServerIndex::recordsIndex(firstGeneration), exportFormat, ServerIndex::kOwnEntry,
+                                                          other.numbers().indexForm(chosen));
         if (entry && entry->count > 0 && !other.client()->IsBroken())
             record = entry->line(7);
     }
