@@ -22,12 +22,12 @@
 #include "session/mainwindow/CriteriaMenu.h"
 #include "session/mainwindow/MainWindowTexts.h"
 #include "session/messages/Messages.h"
+#include "session/widgets/BusyCursor.h"
 #include "net/TVeskClient.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QApplication>
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
@@ -76,10 +76,11 @@ std::optional<QueryTexts::QueryAnswer> TForm1::sendQueryTo(vesk_files &catalogue
     if (!client)
         return std::nullopt;
     QueryTexts::QueryAnswer answer;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ran = LongOperation::instance().runAndWait(QStringLiteral("Trwa wyszukiwanie"), false,
-                                                          [&] { answer = QueryRun::send(*client, queryText); });
-    QApplication::restoreOverrideCursor();
+    const bool ran = [&] {
+        BusyCursor busy;
+        return LongOperation::instance().runAndWait(QStringLiteral("Trwa wyszukiwanie"), false,
+                                                    [&] { answer = QueryRun::send(*client, queryText); });
+    }();
     if (!ran)
         return std::nullopt;
     switch (answer.kind) {

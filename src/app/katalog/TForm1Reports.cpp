@@ -11,9 +11,9 @@
 #include "session/jobs/LongOperation.h"
 #include "session/mainwindow/NamedRuns.h"
 #include "session/messages/Messages.h"
+#include "session/widgets/BusyCursor.h"
 
 #include <QComboBox>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontDialog>
@@ -124,10 +124,11 @@ void TForm1::produceAndShowReport(const vesk_report &entry, ReportKinds::Kind ki
         return;
     }
     bool written = false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ran = LongOperation::instance().runAndWait(QStringLiteral("Tworzenie zestawienia"), false,
-                                                          [&] { written = produce(*reporter, working.path); });
-    QApplication::restoreOverrideCursor();
+    const bool ran = [&] {
+        BusyCursor busy;
+        return LongOperation::instance().runAndWait(QStringLiteral("Tworzenie zestawienia"), false,
+                                                    [&] { written = produce(*reporter, working.path); });
+    }();
     catalogue->releaseReportClient(reporter);
     if (!ran || !written)
         return;
