@@ -12,12 +12,12 @@
 #include "session/CatalogueSession.h"
 #include "session/CommandLine.h"
 #include "session/ProgramSettings.h"
-#include "session/mainwindow/GoToHistory.h"
-#include "session/mainwindow/InterfaceMode.h"
-#include "session/mainwindow/MainWindowState.h"
-#include "session/mainwindow/ReportMenu.h"
-#include "session/mainwindow/TabSheets.h"
-#include "session/mainwindow/ViewMenu.h"
+#include "app/katalog/rules/GoToHistory.h"
+#include "app/katalog/rules/InterfaceMode.h"
+#include "app/katalog/rules/MainWindowState.h"
+#include "app/katalog/rules/ReportMenu.h"
+#include "app/katalog/rules/TabSheets.h"
+#include "app/katalog/rules/ViewMenu.h"
 
 #include <QHash>
 #include <QPointer>
@@ -67,7 +67,7 @@ class vesk_serwer;
 // per index of the catalogue (each a browser over the catalogue's index source) and the local
 // collection's tab, the search bar, the tool bar, the reports panel, and menus rebuilt from the
 // catalogue's description whenever the catalogue or the login changes. What is shown in which
-// mode, and what the menus hold, the main window's rules (session/mainwindow) decide; this window
+// mode, and what the menus hold, the main window's rules (app/katalog/rules) decide; this window
 // shows it and starts the operations.
 class TForm1 : public QMainWindow
 {

@@ -9,7 +9,7 @@
 #include "session/catalogue/RecordNumbers.h"
 #include "session/catalogue/vesk_files.h"
 #include "session/jobs/LongOperation.h"
-#include "session/mainwindow/NamedRuns.h"
+#include "app/katalog/rules/NamedRuns.h"
 #include "session/messages/Messages.h"
 #include "session/widgets/BusyCursor.h"
 

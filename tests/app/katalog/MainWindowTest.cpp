@@ -13,7 +13,7 @@
 #include "browse/gui/LMBrowser.h"
 #include "browse/gui/LMklatka.h"
 #include "session/gui/LoginWindow.h"
-#include "session/mainwindow/MainWindowTexts.h"
+#include "app/katalog/rules/MainWindowTexts.h"
 
 #include "net/Answers.h"
 #include "net/TVeskClient.h"

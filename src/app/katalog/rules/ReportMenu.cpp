@@ -1,6 +1,6 @@
-#include "session/mainwindow/ReportMenu.h"
+#include "app/katalog/rules/ReportMenu.h"
 
-#include "session/mainwindow/MainWindowTexts.h"
+#include "app/katalog/rules/MainWindowTexts.h"
 
 #include <QFileInfo>
 

@@ -1,5 +1,5 @@
 #include "session/catalogue/DescriptionLoader.h"
-#include "session/mainwindow/TabSheets.h"
+#include "app/katalog/rules/TabSheets.h"
 
 #include "MainWindowTestSupport.h"
 

@@ -1,8 +1,8 @@
-#include "session/mainwindow/FilesPopup.h"
+#include "app/katalog/rules/FilesPopup.h"
 
 #include "session/catalogue/StructureText.h"
-#include "session/mainwindow/MainWindowTexts.h"
-#include "session/mainwindow/ServerVersion.h"
+#include "app/katalog/rules/MainWindowTexts.h"
+#include "app/katalog/rules/ServerVersion.h"
 
 namespace {
 const QLatin1String kStructureMarker("&struktura=");

@@ -1,7 +1,7 @@
-#include "session/mainwindow/ProgramRun.h"
+#include "app/katalog/rules/ProgramRun.h"
 
-#include "session/mainwindow/MainWindowTexts.h"
-#include "session/mainwindow/ServerVersion.h"
+#include "app/katalog/rules/MainWindowTexts.h"
+#include "app/katalog/rules/ServerVersion.h"
 
 namespace ProgramRun {
 

@@ -1,4 +1,4 @@
-#include "session/mainwindow/RecordKinds.h"
+#include "app/katalog/rules/RecordKinds.h"
 
 QList<RecordKind> RecordKindsOf(const QString &forms, const QString &recordFiles)
 {

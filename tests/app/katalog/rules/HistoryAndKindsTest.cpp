@@ -1,6 +1,6 @@
 #include "session/LoginCaption.h"
-#include "session/mainwindow/GoToHistory.h"
-#include "session/mainwindow/MainWindowTexts.h"
+#include "app/katalog/rules/GoToHistory.h"
+#include "app/katalog/rules/MainWindowTexts.h"
 
 #include "MainWindowTestSupport.h"
 

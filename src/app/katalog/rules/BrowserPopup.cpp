@@ -1,6 +1,6 @@
-#include "session/mainwindow/BrowserPopup.h"
+#include "app/katalog/rules/BrowserPopup.h"
 
-#include "session/mainwindow/MainWindowTexts.h"
+#include "app/katalog/rules/MainWindowTexts.h"
 
 QString BrowserCommandCaption(BrowserCommand command)
 {

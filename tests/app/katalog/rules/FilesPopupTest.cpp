@@ -1,4 +1,4 @@
-#include "session/mainwindow/FilesPopup.h"
+#include "app/katalog/rules/FilesPopup.h"
 
 #include "MainWindowTestSupport.h"
 

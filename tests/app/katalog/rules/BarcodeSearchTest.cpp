@@ -1,5 +1,5 @@
 #include "session/catalogue/DescriptionLoader.h"
-#include "session/mainwindow/BarcodeSearch.h"
+#include "app/katalog/rules/BarcodeSearch.h"
 
 #include "MainWindowTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "session/catalogue/DescriptionLoader.h"
-#include "session/mainwindow/NamedRuns.h"
-#include "session/mainwindow/ProgramRun.h"
+#include "app/katalog/rules/NamedRuns.h"
+#include "app/katalog/rules/ProgramRun.h"
 
 #include "MainWindowTestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "session/mainwindow/ServerVersion.h"
+#include "app/katalog/rules/ServerVersion.h"
 
-#include "session/mainwindow/MainWindowTexts.h"
+#include "app/katalog/rules/MainWindowTexts.h"
 
 namespace ServerVersion {
 

@@ -1,4 +1,4 @@
-#include "session/mainwindow/InterfaceMode.h"
+#include "app/katalog/rules/InterfaceMode.h"
 
 bool EditingEnabled(bool catalogueReady, std::optional<int> edition, bool userTextAllowsEditing)
 {

@@ -1,4 +1,4 @@
-#include "session/mainwindow/ProgramMenu.h"
+#include "app/katalog/rules/ProgramMenu.h"
 
 ProgramScope ProgramScopeOfOption(QChar option)
 {

@@ -1,7 +1,7 @@
-#include "session/mainwindow/InterfaceMode.h"
-#include "session/mainwindow/MainWindowState.h"
-#include "session/mainwindow/MainWindowTexts.h"
-#include "session/mainwindow/ServerVersion.h"
+#include "app/katalog/rules/InterfaceMode.h"
+#include "app/katalog/rules/MainWindowState.h"
+#include "app/katalog/rules/MainWindowTexts.h"
+#include "app/katalog/rules/ServerVersion.h"
 
 #include "net/VeskClientHarness.h"
 

@@ -1,11 +1,11 @@
 #include "session/catalogue/DescriptionLoader.h"
-#include "session/mainwindow/BrowserPopup.h"
-#include "session/mainwindow/CriteriaMenu.h"
-#include "session/mainwindow/MainWindowState.h"
-#include "session/mainwindow/ProgramMenu.h"
-#include "session/mainwindow/RecordKinds.h"
-#include "session/mainwindow/ReportMenu.h"
-#include "session/mainwindow/ViewMenu.h"
+#include "app/katalog/rules/BrowserPopup.h"
+#include "app/katalog/rules/CriteriaMenu.h"
+#include "app/katalog/rules/MainWindowState.h"
+#include "app/katalog/rules/ProgramMenu.h"
+#include "app/katalog/rules/RecordKinds.h"
+#include "app/katalog/rules/ReportMenu.h"
+#include "app/katalog/rules/ViewMenu.h"
 
 #include "MainWindowTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "session/mainwindow/NamedRuns.h"
+#include "app/katalog/rules/NamedRuns.h"
 
 #include <algorithm>
 #include <utility>

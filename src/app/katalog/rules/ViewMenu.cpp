@@ -1,4 +1,4 @@
-#include "session/mainwindow/ViewMenu.h"
+#include "app/katalog/rules/ViewMenu.h"
 
 namespace {
 const QLatin1String kPresentation("prezentacja");

@@ -1,6 +1,6 @@
-#include "session/mainwindow/MainWindowState.h"
+#include "app/katalog/rules/MainWindowState.h"
 
-#include "session/mainwindow/ServerVersion.h"
+#include "app/katalog/rules/ServerVersion.h"
 
 #include "net/TVeskClient.h"
 

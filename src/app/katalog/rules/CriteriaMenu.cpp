@@ -1,4 +1,4 @@
-#include "session/mainwindow/CriteriaMenu.h"
+#include "app/katalog/rules/CriteriaMenu.h"
 
 QList<CriterionItem> ElementaryQueryItems(const QList<vesk_criterium> &criteria)
 {

@@ -1,4 +1,4 @@
-#include "session/mainwindow/GoToHistory.h"
+#include "app/katalog/rules/GoToHistory.h"
 
 void GoToHistory::visit(const QString &key)
 {

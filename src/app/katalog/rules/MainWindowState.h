@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/mainwindow/InterfaceMode.h"
+#include "app/katalog/rules/InterfaceMode.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "session/mainwindow/BarcodeSearch.h"
+#include "app/katalog/rules/BarcodeSearch.h"
 
 namespace {
 const QLatin1String kBarcodeProgram("BAR|");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/mainwindow/ProgramMenu.h"
+#include "app/katalog/rules/ProgramMenu.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "session/mainwindow/TabSheets.h"
+#include "app/katalog/rules/TabSheets.h"
 
 #include "session/catalogue/DescriptionLoader.h"
-#include "session/mainwindow/MainWindowTexts.h"
+#include "app/katalog/rules/MainWindowTexts.h"
 
 TabSheets TabSheets::build(const QList<vesk_order> &cursors, const std::optional<QString> &rememberedCaption)
 {
