@@ -3,7 +3,6 @@
 // program run from the window, and global deletion of the local collection with one record held
 // by another client.
 #include "act/globalgui/TOknoGlobalne.h"
-#include "app/katalog/TForm1.h"
 
 #include "browse/gui/LMBrowser.h"
 #include "browse/gui/LMklatka.h"
@@ -12,9 +11,7 @@
 #include "session/catalogue/vesk_files.h"
 #include "session/messages/Messages.h"
 
-#include "app/katalog/MainWindowSupport.h"
-#include "support/DevServerProcess.h"
-#include "support/MessageCapture.h"
+#include "app/katalog/MainWindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,32 +29,10 @@
 
 namespace {
 
-class GlobalMainWindow : public testing::Test
+class GlobalMainWindow : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(server.start()) << server.log().toStdString();
-        ASSERT_TRUE(folder.isValid());
-        QDir(folder.path()).mkpath(QStringLiteral("obrazy"));
-        const QDir bundled(QStringLiteral(KATALOG_SOURCE_DIR "/data/pictures"));
-        for (const QString &name : bundled.entryList({QStringLiteral("*.bmp")}))
-            QFile::copy(bundled.filePath(name), folder.filePath(QStringLiteral("obrazy/") + name));
-        QFile file(folder.filePath(QStringLiteral("katalog.ini")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("[OKNO]\nwysokosc=600\nszerokosc=900\n\n"
-                                  "[ŚCIEŻKI]\nbmp=%INI%obrazy\n\n"
-                                  "[KOLEKCJA]\nścieżka=%INI%praca\n\n"
-                                  "[HISTORIA]\nid=KATALOG1\n\n"
-                                  "[KATALOG1]\nnazwa=&Demo\nip=127.0.0.1\nport=%1\n\n")
-                       .arg(server.port())
-                       .toUtf8());
-    }
-
-    void start(TForm1 &window, const QString &user)
-    {
-        window.startUp({folder.filePath(QStringLiteral("katalog.ini")), QStringLiteral("-login=") + user + u'/' + user});
-    }
+    void start(TForm1 &window, const QString &user) { window.startUp(arguments(user)); }
 
     QAction *operation(TForm1 &window, const QString &submenu, const QString &item)
     {
@@ -92,10 +67,6 @@ protected:
         client.LeaveRecord(key, left);
         return answer.line(2);
     }
-
-    DevServerProcess server{QStringLiteral(KATALOG_SOURCE_DIR)};
-    QTemporaryDir folder;
-    MessageCapture messages;
 };
 
 void whenShown(const std::function<void(TOknoGlobalne &)> &work)
@@ -133,7 +104,7 @@ int recordsShown(const TForm1 &window)
 TEST_F(GlobalMainWindow, OnlyAdministratorsAndOnlyARecordKeyOfTheCatalogue)
 {
     {
-        TForm1 window(folder.filePath(QStringLiteral("katalog")));
+        TForm1 window(program());
         start(window, QStringLiteral("katalog"));
         for (const char *item : {"Modyfikuj rekordy kolekcji lokalnej", "Modyfikuj wskazany rekord"}) {
             messages.clear();
@@ -148,7 +119,7 @@ TEST_F(GlobalMainWindow, OnlyAdministratorsAndOnlyARecordKeyOfTheCatalogue)
         EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Operacja dostępna jedynie dla administratora")});
         window.close();
     }
-    TForm1 window(folder.filePath(QStringLiteral("katalog")));
+    TForm1 window(program());
     start(window, QStringLiteral("admin"));
     const struct {
         QString item;
@@ -175,7 +146,7 @@ TEST_F(GlobalMainWindow, OnlyAdministratorsAndOnlyARecordKeyOfTheCatalogue)
 
 TEST_F(GlobalMainWindow, AProgramForTheRecordOfGoToChangesThatRecord)
 {
-    TForm1 window(folder.filePath(QStringLiteral("katalog")));
+    TForm1 window(program());
     start(window, QStringLiteral("admin"));
     window.resize(900, 600);
     window.goToField()->setEditText(QStringLiteral("U1"));
@@ -200,7 +171,7 @@ TEST_F(GlobalMainWindow, AProgramForTheRecordOfGoToChangesThatRecord)
 
 TEST_F(GlobalMainWindow, GlobalDeletionLeavesTheRecordAnotherClientHolds)
 {
-    TForm1 window(folder.filePath(QStringLiteral("katalog")));
+    TForm1 window(program());
     start(window, QStringLiteral("admin"));
     window.resize(900, 600);
     QMenu *popup = nullptr;

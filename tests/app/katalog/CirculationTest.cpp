@@ -3,8 +3,7 @@
 // the actions of an index entry, the reader's account with its actions (deleting a reservation,
 // prolonging a loan), an account program with parameters, the password change, the closed orders
 // of the form programs, and a reservation slip printed to a PDF file and read back.
-#include "app/katalog/TForm1.h"
-#include "MainWindowSupport.h"
+#include "app/katalog/MainWindowFixture.h"
 
 #include "browse/DisplayMarkup.h"
 #include "browse/gui/LMBrowser.h"
@@ -23,8 +22,6 @@
 #include "net/ConnectionLog.h"
 #include "session/catalogue/vesk_files.h"
 
-#include "support/DevServerProcess.h"
-#include "support/MessageCapture.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -103,18 +100,15 @@ QString entryWithAction(LMserwer &source, const QString &action)
     return {};
 }
 
-class Circulation : public testing::Test
+// The demo catalogue with its reservation slip, logged in as the demo cataloguer.
+class Circulation : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.start()) << server.log().toStdString();
-        ASSERT_TRUE(folder.isValid());
-        QDir(folder.path()).mkpath(QStringLiteral("praca"));
-        QDir(folder.path()).mkpath(QStringLiteral("obrazy"));
-        const QDir bundled(QStringLiteral(KATALOG_SOURCE_DIR "/data/pictures"));
-        for (const QString &name : bundled.entryList({QStringLiteral("*.bmp")}))
-            QFile::copy(bundled.filePath(name), folder.filePath(QStringLiteral("obrazy/") + name));
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         // The slip's description as the demo installation has it.
         QProcess python;
         python.setWorkingDirectory(QStringLiteral(KATALOG_SOURCE_DIR "/devserver"));
@@ -124,21 +118,10 @@ protected:
                       slipDescription()});
         ASSERT_TRUE(python.waitForFinished(20000));
         ASSERT_TRUE(QFile::exists(slipDescription())) << python.readAllStandardError().toStdString();
-        QFile file(folder.filePath(QStringLiteral("katalog.ini")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QStringLiteral("[OKNO]\nwysokosc=600\nszerokosc=900\n\n"
-                                  "[ŚCIEŻKI]\nbmp=%INI%obrazy\n\n"
-                                  "[KOLEKCJA]\nścieżka=%INI%praca\n\n"
-                                  "[HISTORIA]\nid=KATALOG1\n\n"
-                                  "[REZERWACJA]\nkwit=%INI%praca/REWERS.TXT\ndrukarka=Rewersy\n"
-                                  "nalepka1=Biblioteka & Czytelnia\nnalepka2=ul. Długa 1\n\n"
-                                  "[KATALOG1]\nnazwa=&Demo\nip=127.0.0.1\nport=%1\nuser=katalog\n\n")
-                       .arg(server.port())
-                       .toUtf8());
-        file.close();
+        writeConfiguration(QStringLiteral("[REZERWACJA]\nkwit=%INI%praca/REWERS.TXT\ndrukarka=Rewersy\n"
+                                          "nalepka1=Biblioteka & Czytelnia\nnalepka2=ul. Długa 1\n\n"));
         savedRoute = SlipPrinter::route();
-        window = std::make_unique<TForm1>(folder.filePath(QStringLiteral("katalog")));
-        window->startUp({file.fileName(), QStringLiteral("-login=katalog/katalog")});
+        window = startWindow(QStringLiteral("katalog"));
         ASSERT_TRUE(window->session().isLoggedIn());
     }
     void TearDown() override
@@ -175,9 +158,6 @@ protected:
         browser->source().action(*key, action);
     }
 
-    DevServerProcess server{QStringLiteral(KATALOG_SOURCE_DIR)};
-    QTemporaryDir folder;
-    MessageCapture messages;
     std::unique_ptr<TForm1> window;
     SlipPrinter::Route savedRoute;
 };

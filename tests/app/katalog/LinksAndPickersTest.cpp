@@ -2,8 +2,7 @@
 // the offscreen platform: a volume's structure shown and changed, the picker where the edit window
 // and the form programs ask for a record (in this catalogue and in another one), and a heading
 // chosen in the authority file landing in the form field that asked for it.
-#include "app/katalog/TForm1.h"
-#include "MainWindowSupport.h"
+#include "app/katalog/MainWindowFixture.h"
 
 #include "browse/authoritygui/AuthorityWindows.h"
 #include "browse/gui/LMBrowser.h"
@@ -16,7 +15,6 @@
 #include "session/catalogue/vesk_files.h"
 
 #include "support/DevServerProcess.h"
-#include "support/MessageCapture.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -34,29 +32,16 @@ namespace {
 
 const QString kReply = QStringLiteral("599Z.1.1.1.1");
 
-class LinksAndPickers : public testing::Test
+class LinksAndPickers : public MainWindowFixture
 {
 protected:
+    LinksAndPickers() : MainWindowFixture({QStringLiteral("--services")}) {}
     void SetUp() override
     {
-        ASSERT_TRUE(server.start()) << server.log().toStdString();
-        ASSERT_TRUE(folder.isValid());
-        QDir(folder.path()).mkpath(QStringLiteral("obrazy"));
-        const QDir bundled(QStringLiteral(KATALOG_SOURCE_DIR "/data/pictures"));
-        for (const QString &name : bundled.entryList({QStringLiteral("*.bmp")}))
-            QFile::copy(bundled.filePath(name), folder.filePath(QStringLiteral("obrazy/") + name));
-        QFile file(folder.filePath(QStringLiteral("katalog.ini")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QStringLiteral("[OKNO]\nwysokosc=600\nszerokosc=900\n\n"
-                                  "[ŚCIEŻKI]\nbmp=%INI%obrazy\n\n"
-                                  "[KOLEKCJA]\nścieżka=%INI%praca\n\n"
-                                  "[HISTORIA]\nid=KATALOG1\n\n"
-                                  "[KATALOG1]\nnazwa=&Demo\nip=127.0.0.1\nport=%1\nuser=katalog\n\n")
-                       .arg(server.port())
-                       .toUtf8());
-        file.close();
-        window = std::make_unique<TForm1>(folder.filePath(QStringLiteral("katalog")));
-        window->startUp({file.fileName(), QStringLiteral("-login=katalog/katalog")});
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        window = startWindow(QStringLiteral("katalog"));
         ASSERT_TRUE(window->session().isLoggedIn());
     }
     void TearDown() override
@@ -134,9 +119,6 @@ protected:
         return count;
     }
 
-    DevServerProcess server{QStringLiteral(KATALOG_SOURCE_DIR), {QStringLiteral("--services")}};
-    QTemporaryDir folder;
-    MessageCapture messages;
     std::unique_ptr<TForm1> window;
 };
 

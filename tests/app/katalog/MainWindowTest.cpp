@@ -1,8 +1,7 @@
 // The program's main window against a development server of its own, on the offscreen platform:
 // start-up from a configuration file, the login, the tabs, browsing, logging out.
 #include "app/katalog/BarcodeWindow.h"
-#include "app/katalog/TForm1.h"
-#include "MainWindowSupport.h"
+#include "app/katalog/MainWindowFixture.h"
 #include "browse/authoritygui/AuthorityWindows.h"
 #include "import/gui/TOknoImportu.h"
 #include "records/gui/edit_sheet.h"
@@ -18,9 +17,6 @@
 #include "net/Answers.h"
 #include "net/TVeskClient.h"
 #include "session/catalogue/vesk_files.h"
-
-#include "support/DevServerProcess.h"
-#include "support/MessageCapture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,47 +42,32 @@
 
 namespace {
 
-class MainWindow : public testing::Test
+// The demo catalogue, and in the group "Inne" the legacy catalogue and the demo one over HTTPS.
+class MainWindow : public MainWindowFixture
 {
 protected:
+    MainWindow()
+        : MainWindowFixture({QStringLiteral("--legacy-port"), QStringLiteral("0"), QStringLiteral("--https-port"), QStringLiteral("0")})
+    {
+    }
     void SetUp() override
     {
-        ASSERT_TRUE(server.start()) << server.log().toStdString();
-        ASSERT_TRUE(folder.isValid());
-        QDir(folder.path()).mkpath(QStringLiteral("obrazy"));
-        const QDir bundled(QStringLiteral(KATALOG_SOURCE_DIR "/data/pictures"));
-        for (const QString &name : bundled.entryList({QStringLiteral("*.bmp")}))
-            QFile::copy(bundled.filePath(name), folder.filePath(QStringLiteral("obrazy/") + name));
-        writeConfiguration({});
+        MainWindowFixture::SetUp();
+        if (!HasFatalFailure())
+            writeCatalogues();
     }
-
-    void writeConfiguration(const QString &extra)
+    // The configuration with the group's catalogues, then `extra`.
+    void writeCatalogues(const QString &extra = {})
     {
-        QFile file(configuration());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QStringLiteral("[OKNO]\nwysokosc=600\nszerokosc=900\n\n"
-                                  "[ŚCIEŻKI]\nbmp=%INI%obrazy\n\n"
-                                  "[KOLEKCJA]\nścieżka=%INI%praca\n\n"
-                                  "[HISTORIA]\nid=KATALOG1\n\n"
-                                  "[KATALOG1]\nnazwa=&Demo\nip=127.0.0.1\nport=%1\nuser=katalog\n\n"
-                                  "[GRUPA2]\nnazwa=Inne\n\n"
-                                  "[KATALOG2A]\nnazwa=Stary katalog\nip=127.0.0.1\nport=%2\n\n"
-                                  "[KATALOG2B]\nnazwa=Przez HTTPS\nip=%3\nport=%4\ncertyfikat=%5\n\n")
-                       .arg(server.port())
-                       .arg(server.legacyPort())
-                       .arg(server.httpsUrl())
-                       .arg(server.httpsPort())
-                       .arg(server.certificate())
-                       .toUtf8() +
-                   extra.toUtf8());
+        writeConfiguration(QStringLiteral("[GRUPA2]\nnazwa=Inne\n\n"
+                                          "[KATALOG2A]\nnazwa=Stary katalog\nip=127.0.0.1\nport=%1\n\n"
+                                          "[KATALOG2B]\nnazwa=Przez HTTPS\nip=%2\nport=%3\ncertyfikat=%4\n\n")
+                               .arg(server.legacyPort())
+                               .arg(server.httpsUrl())
+                               .arg(server.httpsPort())
+                               .arg(server.certificate())
+                           + extra);
     }
-    QString configuration() const { return folder.filePath(QStringLiteral("katalog.ini")); }
-    QString program() const { return folder.filePath(QStringLiteral("katalog")); }
-
-    DevServerProcess server{QStringLiteral(KATALOG_SOURCE_DIR),
-                            {QStringLiteral("--legacy-port"), QStringLiteral("0"), QStringLiteral("--https-port"), QStringLiteral("0")}};
-    QTemporaryDir folder;
-    MessageCapture messages;
 };
 
 QStringList tabCaptions(const TForm1 &window)
@@ -218,7 +199,7 @@ TEST_F(MainWindow, AWrongPasswordKeepsTheLoginWindowOpen)
 
 TEST_F(MainWindow, SwitchesCataloguesFormatsAndRemembersTheWindow)
 {
-    writeConfiguration(QStringLiteral("[MOJE]\n# uwaga dla administratora\nklucz=wartość\n"));
+    writeCatalogues(QStringLiteral("[MOJE]\n# uwaga dla administratora\nklucz=wartość\n"));
     {
         TForm1 window(program());
         window.startUp({configuration()});

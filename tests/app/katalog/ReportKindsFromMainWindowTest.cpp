@@ -1,8 +1,7 @@
 // Every kind of report from the main window's "Zestawienie" menu against a development server of
 // its own, over each scope: the text and formatted windows, the card, labels handed to a stand-in
 // label program, a file opened by its type and a table report in its preview.
-#include "app/katalog/TForm1.h"
-#include "MainWindowSupport.h"
+#include "app/katalog/MainWindowFixture.h"
 #include "browse/gui/LMBrowser.h"
 #include "records/files/FileTypes.h"
 #include "records/gui/TOknoParametrow.h"
@@ -11,8 +10,6 @@
 #include "reports/kindsgui/TKartaKatalogowa.h"
 #include "reports/kindsgui/TOknoZestawienia.h"
 
-#include "support/DevServerProcess.h"
-#include "support/MessageCapture.h"
 #include "support/UnrtfText.h"
 
 #include <QComboBox>
@@ -32,37 +29,28 @@
 
 namespace {
 
-class ReportsFromMainWindow : public testing::Test
+// The demo catalogue with a stand-in label program.
+class ReportsFromMainWindow : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.start()) << server.log().toStdString();
-        ASSERT_TRUE(folder.isValid());
-        QDir(folder.path()).mkpath(QStringLiteral("praca"));
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         // The stand-in label program: writes its arguments and the labels it got next to itself.
-        const QString program = folder.filePath(QStringLiteral("druk-naklejek"));
-        QFile script(program);
+        const QString labelProgram = folder.filePath(QStringLiteral("druk-naklejek"));
+        QFile script(labelProgram);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         script.write("#!/bin/sh\nd=\"$(dirname \"$0\")\"\nprintf '%s\\n' \"$@\" > \"$d/argumenty.tmp\"\n"
                      "cat \"$2\" > \"$d/naklejki.tmp\"\nmv \"$d/argumenty.tmp\" \"$d/argumenty.txt\"\n");
         script.close();
-        QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(labelProgram, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QFile layout(folder.filePath(QStringLiteral("praca/NAKLEJKI1.DAT")));
         ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
         layout.write("uklad 1\r\n");
         layout.close();
-
-        QFile file(configuration());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QStringLiteral("[OKNO]\nwysokosc=600\nszerokosc=900\n\n"
-                                  "[KOLEKCJA]\nścieżka=%INI%praca\n\n"
-                                  "[HISTORIA]\nid=KATALOG1\n\n"
-                                  "[NAKLEJKI]\nprogram=%INI%druk-naklejek\n\n"
-                                  "[KATALOG1]\nnazwa=&Demo\nip=127.0.0.1\nport=%1\nuser=katalog\n\n")
-                       .arg(server.port())
-                       .toUtf8());
-        file.close();
+        writeConfiguration(QStringLiteral("[NAKLEJKI]\nprogram=%INI%druk-naklejek\n\n"));
         // Kept by the test, not by the main window that goes first.
         ReportKindWindows::setPresenter([this](QDialog *d) {
             d->setParent(nullptr, d->windowFlags());
@@ -78,8 +66,6 @@ protected:
         ReportKindWindows::setPresenter([](QDialog *d) { delete d; });
         ReportKindWindows::setFileOpener([](const QString &file) { return FileTypes::open(file); });
     }
-
-    QString configuration() const { return folder.filePath(QStringLiteral("katalog.ini")); }
 
     // A report from "Zestawienie" (inside the group's submenu when given) over a scope (none: a
     // report with a window of its own), its parameters confirmed as the window opens them.
@@ -112,9 +98,6 @@ protected:
         return shown.empty() ? nullptr : qobject_cast<W *>(shown.back().get());
     }
 
-    DevServerProcess server{QStringLiteral(KATALOG_SOURCE_DIR)};
-    QTemporaryDir folder;
-    MessageCapture messages;
     std::vector<std::unique_ptr<QDialog>> shown;
     QStringList opened;
 };
@@ -132,7 +115,7 @@ void shoot(QWidget *w, const char *name)
 
 TEST_F(ReportsFromMainWindow, TheScopesOfATextReport)
 {
-    TForm1 window(folder.filePath(QStringLiteral("katalog")));
+    TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
     const QString list = QStringLiteral("Lista tytułów");
 
@@ -209,7 +192,7 @@ TEST_F(ReportsFromMainWindow, TheScopesOfATextReport)
 
 TEST_F(ReportsFromMainWindow, CardFormattedTextLabelsAndFiles)
 {
-    TForm1 window(folder.filePath(QStringLiteral("katalog")));
+    TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
     window.goToField()->setEditText(QStringLiteral("U8"));
 
@@ -242,11 +225,11 @@ TEST_F(ReportsFromMainWindow, CardFormattedTextLabelsAndFiles)
     messages.clear();
     run(window, QStringLiteral("Wydruki"), QStringLiteral("Naklejki na grzbiet"), QStringLiteral("Wyróżniony rekord"));
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
-    const QString arguments = folder.filePath(QStringLiteral("argumenty.txt"));
+    const QString argumentsFile = folder.filePath(QStringLiteral("argumenty.txt"));
     QDeadlineTimer deadline(10000);
-    while (!QFile::exists(arguments) && !deadline.hasExpired())
+    while (!QFile::exists(argumentsFile) && !deadline.hasExpired())
         QThread::msleep(20);
-    QFile got(arguments);
+    QFile got(argumentsFile);
     ASSERT_TRUE(got.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(got.readAll()), folder.filePath(QStringLiteral("praca/NAKLEJKI1.DAT")) + QLatin1Char('\n')
                                                     + folder.filePath(QStringLiteral("praca/etykiety.tmp")) + QLatin1Char('\n'));
@@ -267,7 +250,7 @@ TEST_F(ReportsFromMainWindow, CardFormattedTextLabelsAndFiles)
 // remembered ones, run as a procedure and shown by its kind.
 TEST_F(ReportsFromMainWindow, AnEntrysReportLinkRunsTheReportByName)
 {
-    TForm1 window(folder.filePath(QStringLiteral("katalog")));
+    TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
     window.goToField()->setEditText(QStringLiteral("U8"));
     window.goToRecord();
