@@ -1,6 +1,7 @@
 #include "app/katalog/TForm1.h"
 
 #include "app/katalog/BarcodeWindow.h"
+#include "app/katalog/MainWindowActions.h"
 #include "app/katalog/SheetPage.h"
 #include "browse/linksgui/LinksWindows.h"
 #include "browse/collections/LMcollection.h"
@@ -81,20 +82,6 @@ QString text(QStringView view)
 const QString kUnavailable = QStringLiteral("Ta funkcja nie jest dostępna w tej wersji programu: ");
 const QString kLocalCollectionCaption = QStringLiteral("Kolekcja lokalna");
 
-void apply(QAction *action, const ControlState &state)
-{
-    if (!action)
-        return;
-    action->setVisible(state.visible);
-    action->setEnabled(state.enabled);
-}
-
-void apply(QMenu *menu, const ControlState &state)
-{
-    if (menu)
-        apply(menu->menuAction(), state);
-}
-
 } // namespace
 
 TForm1::TForm1(QString programPath, QWidget *parent)
@@ -107,9 +94,11 @@ TForm1::TForm1(QString programPath, QWidget *parent)
     m_baseCaption = windowTitle();
     setWindowIcon(QIcon(QStringLiteral(":/katalog/katalog.svg")));
 
-    buildSearchBar();
-    buildToolBar();
-    buildStaticMenus();
+    m_toolBar = addToolBar(QStringLiteral("Rekordy"));
+    m_toolBar->setObjectName(QStringLiteral("toolBar"));
+    m_toolBar->setMovable(false);
+    m_actions = std::make_unique<MainWindowActions>(*menuBar(), *m_toolBar, *this);
+    connectControls();
 
     auto *centre = new QWidget(this);
     auto *row = new QHBoxLayout(centre);
@@ -121,26 +110,19 @@ TForm1::TForm1(QString programPath, QWidget *parent)
     m_reportsLayout->addStretch();
     m_reportsPanel->hide();
     row->addWidget(m_reportsPanel);
-    m_tabs = new QTabWidget(centre);
-    m_tabs->setTabPosition(QTabWidget::South);
-    m_tabs->setDocumentMode(true);
-    m_tabs->tabBar()->setExpanding(false);
-    // Qt's tab bar has one row: tabs that do not fit scroll, so the window may still be narrow.
-    m_tabs->setUsesScrollButtons(true);
-    row->addWidget(m_tabs, 1);
+    m_centre = row; // the desk of the open catalogue goes beside the reports panel
     setCentralWidget(centre);
-    connect(m_tabs, &QTabWidget::currentChanged, this, &TForm1::tabShown);
 
     // The entry actions this program carries out so far; the rest tell the user plainly.
     m_router.plug(IndexAction::Kind::Select, [this](const IndexAction &, const EntryRecord &record) {
-        recordSelected(record);
+        if (m_desk)
+            m_desk->visit(record);
     });
-    m_router.plug(IndexAction::Kind::RecordInIndex, [this](const IndexAction &action, const EntryRecord &) {
-        showRecordInIndex(action.indexName, action.recordNumber);
-    });
-    m_router.plug(IndexAction::Kind::IndexAndRecord, [this](const IndexAction &action, const EntryRecord &) {
-        showRecordInIndex(action.indexName, action.recordNumber);
-    });
+    for (const IndexAction::Kind kind : {IndexAction::Kind::RecordInIndex, IndexAction::Kind::IndexAndRecord})
+        m_router.plug(kind, [this](const IndexAction &action, const EntryRecord &) {
+            if (m_desk)
+                m_desk->showRecordInIndex(action.indexName, action.recordNumber);
+        });
     m_router.plug(IndexAction::Kind::ToggleInCollection, [this](const IndexAction &, const EntryRecord &record) {
         toggleInLocalCollection(record);
     });
@@ -148,7 +130,8 @@ TForm1::TForm1(QString programPath, QWidget *parent)
         std::optional<QString> at;
         if (m_collectionSource)
             at = m_collectionSource->searchRecord(action.recordNumber);
-        showLocalCollection(at);
+        if (m_desk)
+            m_desk->showLocalCollection(at);
     });
     m_router.plug(IndexAction::Kind::Query, [this](const IndexAction &action, const EntryRecord &) {
         runQuery(action.text, u'"' + action.text + u'"', true);
@@ -168,150 +151,56 @@ TForm1::TForm1(QString programPath, QWidget *parent)
     m_editWindow->onDiacritics = [this] { TOknoDiakrytyczne::toggleOrStartKeyboard(m_palette, m_paletteSettings, m_editWindow); };
     m_session.setOpenRecordCount([this] { return m_editWindow->tabCount(); });
 
-    qApp->installEventFilter(this);
     applyState();
 }
 
 TForm1::~TForm1()
 {
-    qApp->removeEventFilter(this);
-    removeTabs();
+    closeDesk(); // the browsers go before the catalogue they show
 }
 
 // --- building -------------------------------------------------------------------------------------
-
-void TForm1::buildSearchBar()
-{
-    m_searchBar = addToolBar(QStringLiteral("Wyszukiwanie"));
-    m_searchBar->setObjectName(QStringLiteral("searchBar"));
-    m_searchBar->setMovable(false);
-    auto *goToButton = new QPushButton(text(MainWindowText::goToButton));
-    m_searchBar->addWidget(goToButton);
-    m_goTo = new QComboBox;
-    m_goTo->setEditable(true);
-    m_goTo->setInsertPolicy(QComboBox::NoInsert);
-    m_goTo->setMinimumWidth(110);
-    m_searchBar->addWidget(m_goTo);
-    m_searchBar->addSeparator();
-    auto *searchButton = new QPushButton(text(MainWindowText::searchButton));
-    m_searchBar->addWidget(searchButton);
-    m_searchText = new QLineEdit;
-    m_searchText->setMinimumWidth(190);
-    m_searchBar->addWidget(m_searchText);
-    QAction *authority = m_searchBar->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                                text(MainWindowText::authoritySearchButton));
-    connect(authority, &QAction::triggered, this, &TForm1::searchInAuthorityFile);
-    m_searchBar->addSeparator();
-    QAction *enlarge = m_searchBar->addAction(QStringLiteral("+"), this, [this] { zoomCells(1.25); });
-    enlarge->setToolTip(text(MainWindowText::enlargeCellsButton));
-    QAction *shrink = m_searchBar->addAction(QStringLiteral("−"), this, [this] { zoomCells(0.8); });
-    shrink->setToolTip(text(MainWindowText::shrinkCellsButton));
-
-    connect(goToButton, &QPushButton::clicked, this, &TForm1::goToRecord);
-    connect(m_goTo->lineEdit(), &QLineEdit::returnPressed, this, &TForm1::goToRecord);
-    connect(m_goTo, &QComboBox::activated, this, [this] { goToRecord(); });
-    connect(searchButton, &QPushButton::clicked, this, &TForm1::search);
-    connect(m_searchText, &QLineEdit::returnPressed, this, &TForm1::search);
-    addToolBarBreak();
-}
-
-void TForm1::buildToolBar()
-{
-    m_toolBar = addToolBar(QStringLiteral("Rekordy"));
-    m_toolBar->setObjectName(QStringLiteral("toolBar"));
-    m_toolBar->setMovable(false);
-    struct Button {
-        QStringView hint;
-        QStyle::StandardPixmap icon;
-    };
-    const Button buttons[] = {
-        {MainWindowText::loginButton, QStyle::SP_DialogYesButton},
-        {MainWindowText::logoutButton, QStyle::SP_DialogNoButton},
-        {MainWindowText::openRecordButton, QStyle::SP_DialogOpenButton},
-        {MainWindowText::deleteRecordButton, QStyle::SP_TrashIcon},
-        {MainWindowText::showOpenRecordsButton, QStyle::SP_FileDialogDetailedView},
-        {MainWindowText::addRecordButton, QStyle::SP_FileIcon},
-        {MainWindowText::modifyLinksButton, QStyle::SP_DirLinkIcon},
-        {MainWindowText::multimediaFilesButton, QStyle::SP_DriveCDIcon},
-        {MainWindowText::fetchRecordsButton, QStyle::SP_ArrowDown},
-        {MainWindowText::barcodeSearchButton, QStyle::SP_FileDialogInfoView},
-    };
-    m_addRecordPopup = new QMenu(this);
-    m_fetchPopup = new QMenu(this);
-    m_filesPopup = new QMenu(this);
-    connect(m_filesPopup, &QMenu::aboutToShow, this, [this] { fillFilesPopup(m_filesPopup); });
-    m_browserPopup = new QMenu(this);
-    for (const Button &b : buttons) {
-        QAction *action = m_toolBar->addAction(style()->standardIcon(b.icon), b.hint.toString());
-        action->setToolTip(b.hint.toString());
-        m_toolButtons[b.hint.toString()] = action;
-        const QString hint = b.hint.toString();
-        // Three buttons open a popup of choices rather than acting themselves.
-        QMenu *popup = hint == MainWindowText::addRecordButton       ? m_addRecordPopup
-                       : hint == MainWindowText::fetchRecordsButton  ? m_fetchPopup
-                       : hint == MainWindowText::multimediaFilesButton ? m_filesPopup
-                                                                     : nullptr;
-        if (popup) {
-            action->setMenu(popup);
-            if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(action)))
-                button->setPopupMode(QToolButton::InstantPopup);
-            continue;
-        }
-        connect(action, &QAction::triggered, this, [this, hint] {
-            if (hint == MainWindowText::loginButton)
-                showLogin();
-            else if (hint == MainWindowText::logoutButton)
-                logout();
-            else if (hint == MainWindowText::barcodeSearchButton)
-                showBarcodeWindow();
-            else if (hint == MainWindowText::openRecordButton)
-                openRecordOfGoTo();
-            else if (hint == MainWindowText::deleteRecordButton)
-                deleteRecordOfGoTo();
-            else if (hint == MainWindowText::showOpenRecordsButton)
-                m_editWindow->showWindow();
-            else if (hint == MainWindowText::modifyLinksButton)
-                modifyLinks();
-            else
-                showUnavailable(hint);
-        });
-    }
-}
-
-QAction *TForm1::unavailable(QMenu *menu, const QString &caption)
-{
-    QAction *action = menu->addAction(caption);
-    connect(action, &QAction::triggered, this, [this, caption] { showUnavailable(caption); });
-    return action;
-}
 
 void TForm1::showUnavailable(const QString &what)
 {
     Messages::showInformation(kUnavailable + QString(what).remove(u'&'));
 }
 
-void TForm1::buildStaticMenus()
+void TForm1::connectControls()
 {
-    auto add = [this](QStringView caption) {
-        QMenu *menu = menuBar()->addMenu(caption.toString());
-        m_menus[caption.toString()] = menu;
-        return menu;
-    };
-    add(MainWindowText::catalogueMenu);
-    add(MainWindowText::indexMenu);
-    add(MainWindowText::viewMenu);
-    add(MainWindowText::recordMenu);
-    add(MainWindowText::queryMenu);
-    add(MainWindowText::reportMenu);
-    // "Kon&to" is an item of the menu bar itself: it opens the account window.
-    QAction *account = menuBar()->addAction(text(MainWindowText::accountMenu));
-    connect(account, &QAction::triggered, this, [this] { handleOrderAction(QStringLiteral("&op=A")); });
-    m_items[text(MainWindowText::accountMenu)] = account;
+    using A = MainWindowAction;
+    const MainWindowActions &controls = *m_actions;
+    controls.onTriggered(A::LoginButton, this, [this] { showLogin(); });
+    controls.onTriggered(A::LogoutButton, this, [this] { logout(); });
+    controls.onTriggered(A::OpenRecordButton, this, [this] { openRecordOfGoTo(); });
+    controls.onTriggered(A::DeleteRecordButton, this, [this] { deleteRecordOfGoTo(); });
+    controls.onTriggered(A::ShowOpenRecordsButton, this, [this] { m_editWindow->showWindow(); });
+    controls.onTriggered(A::ModifyLinksButton, this, [this] { modifyLinks(); });
+    controls.onTriggered(A::BarcodeSearchButton, this, [this] { showBarcodeWindow(); });
+    connect(controls.menu(A::FilesPopup), &QMenu::aboutToShow, this, [this] { fillFilesPopup(m_actions->menu(A::FilesPopup)); });
 
-    QMenu *login = add(MainWindowText::loginMenu);
-    m_items[text(MainWindowText::logIn)] = login->addAction(text(MainWindowText::logIn), this, [this] { showLogin(); });
-    m_items[text(MainWindowText::logOut)] = login->addAction(text(MainWindowText::logOut), this, &TForm1::logout);
-    m_items[text(MainWindowText::changePassword)] = login->addAction(text(MainWindowText::changePassword), this, [this] {
+    controls.onTriggered(A::RecordOpen, this, [this] { askAndOpenRecord(); });
+    controls.onTriggered(A::RecordDelete, this, [this] { deleteRecordOfGoTo(); });
+    controls.onTriggered(A::FetchZ3950, this, [this] { showZ3950Window(); });
+    controls.onTriggered(A::FetchOtherCatalogues, this, [this] { showUnavailable(text(MainWindowText::fetchOtherCatalogues)); });
+    controls.onTriggered(A::FetchMarcFile, this, [this] { showImportWindow(); });
+
+    controls.onTriggered(A::QueryBasic, this, [this] { showCriteria(); });
+    controls.onTriggered(A::QuerySetFilter, this, [this] { setFilters(); });
+    controls.onTriggered(A::QueryComplex, this, [this] { showComplexQuery(); });
+    controls.onTriggered(A::QueryFromFile, this, [this] { runQueryFile(); });
+    controls.onTriggered(A::SaveLocalCollection, this, [this] { saveLocalCollection(); });
+    controls.onTriggered(A::SaveRemoteCollection, this, [this] { saveRemoteCollection(); });
+    controls.onTriggered(A::RestoreLocalCollection, this, [this] { restoreLocalCollection(); });
+    controls.onTriggered(A::RestoreRemoteCollection, this, [this] { restoreRemoteCollection(); });
+    controls.onTriggered(A::CopyRemoteToLocal, this, [this] { copyRemoteToLocal(); });
+    controls.onTriggered(A::CopyLocalToRemote, this, [this] { copyLocalToRemote(); });
+    controls.onTriggered(A::ClearLocalCollection, this, [this] { clearLocalCollection(); });
+
+    controls.onTriggered(A::Account, this, [this] { handleOrderAction(QStringLiteral("&op=A")); });
+    controls.onTriggered(A::LogIn, this, [this] { showLogin(); });
+    controls.onTriggered(A::LogOut, this, [this] { logout(); });
+    controls.onTriggered(A::ChangePassword, this, [this] {
         vesk_files *catalogue = m_session.catalogue();
         if (!catalogue || !catalogue->client())
             return;
@@ -319,65 +208,48 @@ void TForm1::buildStaticMenus()
         PasswordChange(*catalogue->client(), window).fromMenu();
     });
 
-    add(MainWindowText::operationMenu);
+    // Global operations (TForm1Global.cpp), the scopes in GlobalScope's order.
+    controls.onTriggered(A::ModifyRemoteCollection, this, [this] { modifyGlobally(0); });
+    controls.onTriggered(A::ModifyLocalCollection, this, [this] { modifyGlobally(1); });
+    controls.onTriggered(A::ModifyRecord, this, [this] { modifyGlobally(2); });
+    controls.onTriggered(A::DeleteLocalCollectionGlobally, this, [this] { deleteLocalCollectionGlobally(); });
 
-    QMenu *settings = add(MainWindowText::settingsMenu);
-    settings->addAction(text(MainWindowText::diacritics), this, [this] {
-        TOknoDiakrytyczne::toggleOrStartKeyboard(m_palette, m_paletteSettings, this);
-    });
-    QMenu *font = settings->addMenu(text(MainWindowText::fontMenu));
-    font->addAction(text(MainWindowText::screenFont), this, &TForm1::chooseListFont);
-    font->addAction(text(MainWindowText::reportFont), this, &TForm1::chooseReportFont);
-    settings->addAction(text(MainWindowText::fileAssociations), this, &TForm1::editFileTypes);
-    QMenu *slips = settings->addMenu(text(MainWindowText::reservationSlips));
-    m_menus[text(MainWindowText::reservationSlips)] = slips;
-    QAction *printSlips = slips->addAction(text(MainWindowText::printSlips));
-    printSlips->setCheckable(true);
-    connect(printSlips, &QAction::toggled, this, [this](bool on) {
+    controls.onTriggered(A::Diacritics, this, [this] { TOknoDiakrytyczne::toggleOrStartKeyboard(m_palette, m_paletteSettings, this); });
+    controls.onTriggered(A::ScreenFont, this, [this] { chooseListFont(); });
+    controls.onTriggered(A::ReportFont, this, [this] { chooseReportFont(); });
+    controls.onTriggered(A::FileAssociations, this, [this] { editFileTypes(); });
+    connect(controls.action(A::PrintSlips), &QAction::toggled, this, [this](bool on) {
         m_settings.printReservationSlips = on;
         applyState(); // "Drukarka rewersów" is offered only while slips are printed
     });
-    m_items[text(MainWindowText::printSlips)] = printSlips;
-    m_items[text(MainWindowText::slipPrinter)] =
-        slips->addAction(text(MainWindowText::slipPrinter), this, &TForm1::chooseSlipPrinter);
-    QMenu *options = settings->addMenu(text(MainWindowText::otherOptions));
-    QAction *ask = options->addAction(QStringLiteral("Pytaj przy starcie o poprzedni katalog"));
-    ask->setCheckable(true);
-    connect(ask, &QAction::toggled, this, [this](bool on) { m_settings.askForLastCatalogue = on; });
-    m_items[ask->text()] = ask;
-    QAction *fit = options->addAction(QStringLiteral("Dostosuj rozmiary obrazków do ekranu"));
-    fit->setCheckable(true);
-    connect(fit, &QAction::toggled, this, [this](bool on) { m_settings.fitPicturesToScreen = on; });
-    m_items[fit->text()] = fit;
+    controls.onTriggered(A::SlipPrinter, this, [this] { chooseSlipPrinter(); });
+    connect(controls.action(A::AskForLastCatalogue), &QAction::toggled, this, [this](bool on) { m_settings.askForLastCatalogue = on; });
+    connect(controls.action(A::FitPicturesToScreen), &QAction::toggled, this, [this](bool on) { m_settings.fitPicturesToScreen = on; });
 
-    QMenu *windows = add(MainWindowText::windowMenu);
-    windows->addAction(QStringLiteral("Okno edycji rekordów"), this, [this] {
+    controls.onTriggered(A::ShowEditWindow, this, [this] {
         if (m_editWindow->tabCount() > 0)
             m_editWindow->showWindow();
     });
-    windows->addAction(QStringLiteral("Okno pobierania poprzez protokół Z39.50"), this, &TForm1::showZ3950Window);
-    windows->addAction(QStringLiteral("Okno importu z pliku MARC21"), this, &TForm1::showImportWindow);
-
-    QMenu *help = add(MainWindowText::helpMenu);
-    help->addAction(text(MainWindowText::helpBasics), this, [this] {
+    controls.onTriggered(A::ShowZ3950Window, this, [this] { showZ3950Window(); });
+    controls.onTriggered(A::ShowImportWindow, this, [this] { showImportWindow(); });
+    controls.onTriggered(A::HelpBasics, this, [this] {
         if (!QFileInfo::exists(m_settings.helpFile) || !QDesktopServices::openUrl(QUrl::fromLocalFile(m_settings.helpFile)))
             Messages::showError(QStringLiteral("Brak pliku ") + m_settings.helpFile);
     });
-    help->addAction(text(MainWindowText::about), this, [] {
+    controls.onTriggered(A::About, this, [] {
         Messages::showInformation(QStringLiteral("katalog ") + QCoreApplication::applicationVersion() +
                                   QStringLiteral("\r\nKatalogowanie i wyszukiwanie"));
     });
 }
 
-QMenu *TForm1::menu(const QString &caption) const
+QMenu *TForm1::menu(MainWindowAction id) const
 {
-    const auto found = m_menus.find(caption);
-    return found == m_menus.end() ? nullptr : found->second;
+    return m_actions->menu(id);
 }
 
 void TForm1::buildCatalogueMenu()
 {
-    QMenu *top = menu(text(MainWindowText::catalogueMenu));
+    QMenu *top = menu(MainWindowAction::CatalogueMenu);
     top->clear();
     std::function<void(QMenu *, const std::vector<int> &)> fill = [&](QMenu *into, const std::vector<int> &entries) {
         for (const int index : entries) {
@@ -423,9 +295,9 @@ void TForm1::startUp(const QStringList &arguments)
     if (m_commandLine.fullscreen)
         setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint);
 
-    m_items[QStringLiteral("Pytaj przy starcie o poprzedni katalog")]->setChecked(m_settings.askForLastCatalogue);
-    m_items[QStringLiteral("Dostosuj rozmiary obrazków do ekranu")]->setChecked(m_settings.fitPicturesToScreen);
-    m_items[text(MainWindowText::printSlips)]->setChecked(m_settings.printReservationSlips);
+    m_actions->action(MainWindowAction::AskForLastCatalogue)->setChecked(m_settings.askForLastCatalogue);
+    m_actions->action(MainWindowAction::FitPicturesToScreen)->setChecked(m_settings.fitPicturesToScreen);
+    m_actions->action(MainWindowAction::PrintSlips)->setChecked(m_settings.printReservationSlips);
 
     if (!ProgramPaths::createFolder(m_settings.workingFolder))
         Messages::showError(kWorkingFolderError);
@@ -437,7 +309,6 @@ void TForm1::startUp(const QStringList &arguments)
         m_listFont.setFamily(m_settings.listFontName);
     if (m_settings.listFontSize > 0)
         m_listFont.setPointSize(m_settings.listFontSize);
-    m_cellHeight = m_settings.listRowHeight;
     buildCatalogueMenu();
 
     // Once a day, when an update service is configured: a newer version may be installed now.
@@ -509,8 +380,6 @@ void TForm1::openCatalogueItem(const KatalogItem &item)
     if (!closeOpenRecords() || !m_session.releaseLogin())
         return;
     m_settings.lastCatalogue = item.sectionName;
-    m_history.clear();
-    m_goTo->clear();
     closeCatalogue();
     openCatalogue(CatalogueSession::targetOf(item));
 }
@@ -518,7 +387,7 @@ void TForm1::openCatalogueItem(const KatalogItem &item)
 bool TForm1::openCatalogue(const CatalogueSession::Target &target)
 {
     // What showed another catalogue goes before that catalogue does.
-    if (m_session.catalogue() || !m_sources.empty())
+    if (m_session.catalogue() || m_desk)
         closeCatalogue();
     m_baseCaption = target.caption.isEmpty() ? text(MainWindowText::windowCaption) : target.caption;
     const bool opened = m_session.open(target);
@@ -528,8 +397,8 @@ bool TForm1::openCatalogue(const CatalogueSession::Target &target)
         EntryActions::plugPictures(m_router, *catalogue->client(), m_settings.workingFolder,
                                    [this] { return m_settings.fitPicturesToScreen; }, this);
         m_settings.raiseListRowHeight();
-        m_cellHeight = std::max(m_cellHeight, ProgramSettings::kMinimumListRowHeight);
         createLocalCollection();
+        openDesk(*catalogue);
     }
     rebuild(false);
     return opened;
@@ -547,8 +416,7 @@ void TForm1::closeCatalogue()
     PictureCache::instance().setFetcher({});
     releaseQueryHistory();
     m_filtersFirstRead.clear();
-    removeTabs();
-    m_sheets = {};
+    closeDesk();
     m_collectionSource.reset();
     m_localStore.reset(); // its file goes with it
     m_session.close();
@@ -557,13 +425,8 @@ void TForm1::closeCatalogue()
 
 void TForm1::rebuild(bool afterLoginChange)
 {
-    std::optional<QString> rememberedTab;
-    std::optional<QString> rememberedFormat;
-    if (afterLoginChange) {
-        rememberedTab = m_sheets.activeCaption();
-        rememberedFormat = m_viewMenu.currentCaption();
-    }
-    rebuildViewMenu(rememberedFormat);
+    if (m_desk)
+        m_desk->rebuildViewMenu(afterLoginChange);
     rebuildReportMenu();
     rebuildQueryMenu();
     rebuildOperationMenu();
@@ -572,47 +435,36 @@ void TForm1::rebuild(bool afterLoginChange)
     rebuildRecordMenu();
     rebuildBrowserPopup();
     rebuildPickerPopup();
-    rebuildTabs(rememberedTab);
+    if (m_desk)
+        m_desk->rebuildTabs(afterLoginChange);
     applyState();
     updateCaption();
 }
 
-void TForm1::rebuildViewMenu(const std::optional<QString> &rememberedFormat)
+void TForm1::openDesk(vesk_files &catalogue)
 {
-    QMenu *view = menu(text(MainWindowText::viewMenu));
-    view->clear();
-    vesk_files *catalogue = m_session.catalogue();
-    m_viewMenu = catalogue ? ViewMenu::build(catalogue->description().formats, rememberedFormat) : ViewMenu{};
-    for (int i = 0; i < m_viewMenu.items().size(); ++i) {
-        QAction *item = view->addAction(m_viewMenu.items()[i].caption, this, [this, i] { selectFormat(i); });
-        item->setCheckable(true);
-        item->setChecked(i == m_viewMenu.current());
-    }
-    if (catalogue && m_viewMenu.currentFormatId())
-        catalogue->setSelector(*m_viewMenu.currentFormatId());
+    m_desk = std::make_unique<CatalogueDesk>(CatalogueDesk::Setup{catalogue, m_router, *this, m_collectionSource.get(),
+                                                                  *menu(MainWindowAction::IndexMenu), *menu(MainWindowAction::ViewMenu),
+                                                                  m_settings.listRowHeight, m_listFont},
+                                             centralWidget());
+    m_centre->addWidget(m_desk.get(), 1);
+    // The search bar stands above the tool bar, on a line of its own.
+    insertToolBar(m_toolBar, m_desk->searchBar());
+    insertToolBarBreak(m_toolBar);
+    connect(m_desk.get(), &CatalogueDesk::cellHeightChanged, this, [this](int height) { m_settings.listRowHeight = height; });
 }
 
-void TForm1::selectFormat(int item)
+void TForm1::closeDesk()
 {
-    m_viewMenu.select(item);
-    const QList<QAction *> actions = menu(text(MainWindowText::viewMenu))->actions();
-    for (int i = 0; i < actions.size(); ++i)
-        actions[i]->setChecked(i == m_viewMenu.current());
-    vesk_files *catalogue = m_session.catalogue();
-    if (!catalogue || !m_viewMenu.currentFormatId())
+    if (!m_desk)
         return;
-    // Every index cursor gets the selector, the tabs' own cursors included; the browsers draw anew.
-    catalogue->setSelector(*m_viewMenu.currentFormatId());
-    for (auto &[tab, source] : m_sources)
-        source->cursor().selector = *m_viewMenu.currentFormatId();
-    for (int tab = 0; tab < m_tabs->count(); ++tab)
-        if (LMBrowser *browser = page(tab)->browser())
-            browser->redraw();
+    removeToolBarBreak(m_toolBar);
+    m_desk.reset();
 }
 
 void TForm1::rebuildReportMenu()
 {
-    QMenu *reports = menu(text(MainWindowText::reportMenu));
+    QMenu *reports = menu(MainWindowAction::ReportMenu);
     reports->clear();
     while (QLayoutItem *item = m_reportsLayout->takeAt(0)) {
         delete item->widget();
@@ -674,79 +526,64 @@ void TForm1::rebuildReportMenu()
 
 void TForm1::rebuildOperationMenu()
 {
-    QMenu *operation = menu(text(MainWindowText::operationMenu));
-    operation->clear();
-    QMenu *administrator = operation->addMenu(text(MainWindowText::administratorProgram));
-    // Global operations (TForm1Global.cpp); the scopes in GlobalScope's order.
-    const char *const scopes[] = {"Modyfikuj rekordy kolekcji zdalnej", "Modyfikuj rekordy kolekcji lokalnej", "Modyfikuj wskazany rekord"};
-    for (int scope = 0; scope < 3; ++scope)
-        administrator->addAction(QString::fromUtf8(scopes[scope]), this, [this, scope] { modifyGlobally(scope); });
-    QMenu *globalDelete = operation->addMenu(text(MainWindowText::globalDelete));
-    globalDelete->addAction(QStringLiteral("Rekordy kolekcji lokalnej"), this, &TForm1::deleteLocalCollectionGlobally);
+    // The global operations stay; the catalogue's programs follow them.
+    QMenu *operation = menu(MainWindowAction::OperationMenu);
+    for (QObject *made : std::exchange(m_programEntries, {}))
+        delete made;
     vesk_files *catalogue = m_session.catalogue();
     if (!catalogue)
         return;
     const ProgramMenu programs = ProgramMenu::build(catalogue->description().programs);
     for (const ProgramMenu::Entry &entry : programs.entries()) {
-        QMenu *into = entry.isSubmenu ? operation->addMenu(entry.caption) : operation;
+        QMenu *into = operation;
+        if (entry.isSubmenu) {
+            into = operation->addMenu(entry.caption);
+            m_programEntries << into;
+        }
         for (const ProgramMenu::Item &item : entry.items) {
             const int program = entry.program;
             const int scope = int(item.scope);
-            into->addAction(item.caption, this, [this, program, scope] { runProgram(program, scope); });
+            QAction *added = into->addAction(item.caption, this, [this, program, scope] { runProgram(program, scope); });
+            if (into == operation)
+                m_programEntries << added;
         }
     }
 }
 
 void TForm1::rebuildRecordMenu()
 {
-    QMenu *record = menu(text(MainWindowText::recordMenu));
-    record->clear();
-    QMenu *add = record->addMenu(text(MainWindowText::recordAdd));
-    m_menus[QStringLiteral("Rekord/Dodaj")] = add;
-    m_addRecordPopup->clear();
     // The kinds a form came for after the login; the edit window makes their new records.
+    QMenu *add = menu(MainWindowAction::RecordAddMenu);
+    add->clear();
     for (const EditKind &kind : m_editWindow->kinds()) {
         const QString code = kind.code;
         add->addAction(kind.caption, this, [this, code] { m_editWindow->newRecord(code); });
-        m_addRecordPopup->addAction(kind.caption, this, [this, code] { m_editWindow->newRecord(code); });
     }
-    m_items[QStringLiteral("Rekord/Otwórz")] = record->addAction(text(MainWindowText::recordOpen), this, &TForm1::askAndOpenRecord);
-    m_items[QStringLiteral("Rekord/Usuń")] = record->addAction(text(MainWindowText::recordDelete), this, [this] { deleteRecordOfGoTo(); });
-    QMenu *fetch = record->addMenu(text(MainWindowText::recordFetch));
-    m_menus[QStringLiteral("Rekord/Pobierz")] = fetch;
-    m_items[text(MainWindowText::fetchZ3950)] = fetch->addAction(text(MainWindowText::fetchZ3950), this, &TForm1::showZ3950Window);
-    m_items[text(MainWindowText::fetchOtherCatalogues)] = unavailable(fetch, text(MainWindowText::fetchOtherCatalogues));
-    m_items[text(MainWindowText::fetchMarcFile)] = fetch->addAction(text(MainWindowText::fetchMarcFile), this, &TForm1::showImportWindow);
-    m_fetchPopup->clear();
-    m_items[QStringLiteral("popup/") + text(MainWindowText::fetchZ3950)] =
-        m_fetchPopup->addAction(text(MainWindowText::fetchZ3950), this, &TForm1::showZ3950Window);
-    m_items[QStringLiteral("popup/") + text(MainWindowText::fetchOtherCatalogues)] =
-        unavailable(m_fetchPopup, text(MainWindowText::fetchOtherCatalogues));
-    m_items[QStringLiteral("popup/") + text(MainWindowText::fetchMarcFile)] =
-        m_fetchPopup->addAction(text(MainWindowText::fetchMarcFile), this, &TForm1::showImportWindow);
 }
 
 void TForm1::rebuildBrowserPopup()
 {
-    m_browserPopup->clear();
+    if (!m_desk)
+        return;
+    QMenu *popup = m_desk->browserPopup();
+    popup->clear();
     for (const BrowserCommand command : BrowserPopupCommands(m_session.isLoggedIn())) {
         if (command == BrowserCommand::OpenRecord)
-            m_browserPopup->addAction(BrowserCommandCaption(command), this, &TForm1::openRecordOfGoTo);
+            popup->addAction(BrowserCommandCaption(command), this, &TForm1::openRecordOfGoTo);
         else if (command == BrowserCommand::DeleteRecord)
-            m_browserPopup->addAction(BrowserCommandCaption(command), this, &TForm1::deleteRecordOfGoTo);
+            popup->addAction(BrowserCommandCaption(command), this, &TForm1::deleteRecordOfGoTo);
         else
-            m_browserPopup->addAction(BrowserCommandCaption(command), this,
-                                      [this, command] { goToRecordInLocalCollection(command == BrowserCommand::AddToLocalCollection); });
+            popup->addAction(BrowserCommandCaption(command), this,
+                             [this, command] { goToRecordInLocalCollection(command == BrowserCommand::AddToLocalCollection); });
     }
 }
-
 void TForm1::fillFilesPopup(QMenu *popup)
 {
     // Built when it opens: it depends on the record in "Idź do" and on what the server says of it.
     popup->clear();
     vesk_files *catalogue = m_session.catalogue();
     TVeskClient *client = catalogue ? catalogue->client() : nullptr;
-    const QString typed = m_goTo->currentText().trimmed();
+    const QString typed = currentRecord();
     if (!client || typed.isEmpty())
         return;
     const QString key = catalogue->numbers().indexForm(typed);
@@ -764,37 +601,6 @@ void TForm1::fillFilesPopup(QMenu *popup)
         fileItem(remove, name, FileCommand::Delete, key, name);
         fileItem(fetch, name, FileCommand::Show, key, name);
     }
-}
-
-void TForm1::rebuildTabs(const std::optional<QString> &rememberedTab)
-{
-    removeTabs();
-    m_tabs->blockSignals(true);
-    QMenu *indexMenu = menu(text(MainWindowText::indexMenu));
-    indexMenu->clear();
-    vesk_files *catalogue = m_session.catalogue();
-    m_sheets = catalogue ? TabSheets::build(catalogue->description().indexes, rememberedTab) : TabSheets{};
-    for (int tab = 0; tab < m_sheets.count(); ++tab) {
-        const my_sheet &sheet = m_sheets.sheet(tab);
-        auto *page = new SheetPage;
-        m_tabs->addTab(page, sheet.caption);
-        if (sheet.kind == my_sheet::Index) {
-            m_sources[tab] = std::make_unique<vesk_serwer>(*catalogue, catalogue->description().indexes[sheet.cursor], &m_router,
-                                                           m_collectionSource.get());
-            // The remote collections' tab shows the current one.
-            if (m_sources[tab]->cursor().indexCode == DescriptionLoader::kRemoteCollectionIndex)
-                m_sources[tab]->cursor().mode = catalogue->remoteCollectionMode();
-        }
-        else if (!m_collectionSource)
-            page->showText(QStringLiteral("Brak dostępu do folderu roboczego"));
-        QAction *item = indexMenu->addAction(sheet.caption, this, [this, tab] { m_tabs->setCurrentIndex(tab); });
-        item->setCheckable(true);
-    }
-    if (m_sheets.active() >= 0)
-        m_tabs->setCurrentIndex(m_sheets.active());
-    m_tabs->blockSignals(false);
-    if (m_sheets.active() >= 0)
-        tabShown(m_sheets.active());
 }
 
 // --- login ------------------------------------------------------------------------------------------
@@ -872,7 +678,7 @@ void TForm1::runProgram(int program, int scope)
         showUnavailable(chosen.name);
         return;
     }
-    const QString current = m_goTo->currentText().trimmed();
+    const QString current = currentRecord();
     const ProgramRun::RecordList list = ProgramRun::recordList(
         programScope, current.isEmpty() ? QString() : catalogue->numbers().indexForm(current), {},
         catalogue->remoteCollectionMode());
@@ -906,16 +712,9 @@ void TForm1::runProgram(int program, int scope)
 void TForm1::refreshTabs()
 {
     // The active tab reads its entries anew; the others make their browsers again when shown.
-    const TabSheets::Refresh refresh = m_sheets.refreshAfterChange();
-    for (const int tab : refresh.refreshed)
-        if (vesk_serwer *source = sourceOf(tab); source && page(tab)->browser()) {
-            source->cursor().dropCurrent();
-            page(tab)->browser()->redraw();
-        }
-    for (const int tab : refresh.dropped)
-        page(tab)->dropBrowser();
+    if (m_desk)
+        m_desk->refresh();
 }
-
 void TForm1::readSettingsAnew()
 {
     vesk_files *catalogue = m_session.catalogue();
@@ -972,7 +771,8 @@ bool TForm1::barcodeEntered(const QString &barcode, int entry)
     const BarcodeSearch::Operations operations = BarcodeSearch::Operations::build(catalogue->description().programs);
     const int program = operations.programOf(entry);
     if (program < 0) {
-        goToRecord();
+        if (m_desk)
+            m_desk->goToRecord();
         return true;
     }
     const vesk_programm chosen = catalogue->description().programs[program];
@@ -990,18 +790,6 @@ bool TForm1::barcodeEntered(const QString &barcode, int entry)
     if (chosen.after == QStringLiteral("U"))
         readSettingsAnew();
     return true;
-}
-
-void TForm1::removeTabs()
-{
-    // Quietly: a tab that becomes current while the others go must not make a browser.
-    const QSignalBlocker quiet(m_tabs);
-    while (m_tabs->count() > 0) {
-        QWidget *w = m_tabs->widget(0);
-        m_tabs->removeTab(0);
-        delete w; // browsers go before their sources, and both before the catalogue
-    }
-    m_sources.clear();
 }
 
 // --- state ------------------------------------------------------------------------------------------
@@ -1022,63 +810,21 @@ void TForm1::applyState()
         inputs.takeServer(*catalogue->client());
     inputs.accountAllowed = m_session.target().accountAllowed;
     inputs.z3950Configured = m_z3950Configured;
-    QMenu *operation = menu(text(MainWindowText::operationMenu));
+    QMenu *operation = menu(MainWindowAction::OperationMenu);
     inputs.operationItemCount = int(operation->actions().size());
     inputs.operationFirstItemVisible = !operation->actions().isEmpty() && operation->actions().front()->isVisible();
     inputs.hasFilters = m_session.catalogue() && !m_session.catalogue()->description().filters.isEmpty();
-    inputs.tabCount = m_sheets.count();
+    inputs.tabCount = m_desk ? m_desk->tabCount() : 0;
     inputs.openRecordCount = m_editWindow ? m_editWindow->tabCount() : 0;
     inputs.reservationSlipConfigured = m_settings.reservationSlipMenuVisible();
     inputs.configurationSavingOff = m_settings.savingSwitchedOff;
     inputs.printingSlips = m_settings.printReservationSlips;
     m_state = MainWindowState::decide(inputs);
 
-    const auto &t = m_state.toolBar;
-    m_toolBar->setVisible(t.visible);
-    apply(m_toolButtons[text(MainWindowText::loginButton)], t.login);
-    apply(m_toolButtons[text(MainWindowText::logoutButton)], t.logout);
-    apply(m_toolButtons[text(MainWindowText::openRecordButton)], t.openRecord);
-    apply(m_toolButtons[text(MainWindowText::deleteRecordButton)], t.deleteRecord);
-    apply(m_toolButtons[text(MainWindowText::showOpenRecordsButton)], t.showOpenRecords);
-    apply(m_toolButtons[text(MainWindowText::addRecordButton)], t.addRecord);
-    apply(m_toolButtons[text(MainWindowText::modifyLinksButton)], t.modifyLinks);
-    apply(m_toolButtons[text(MainWindowText::multimediaFilesButton)], t.multimediaFiles);
-    apply(m_toolButtons[text(MainWindowText::fetchRecordsButton)], t.fetchRecords);
-    apply(m_toolButtons[text(MainWindowText::barcodeSearchButton)], t.barcodeSearch);
-
-    const auto &m = m_state.menus;
-    apply(menu(text(MainWindowText::catalogueMenu)), m.catalogue);
-    apply(menu(text(MainWindowText::indexMenu)), m.index);
-    apply(menu(text(MainWindowText::viewMenu)), m.view);
-    apply(menu(text(MainWindowText::recordMenu)), m.record);
-    apply(menu(QStringLiteral("Rekord/Dodaj")), m.recordAdd);
-    apply(m_items[QStringLiteral("Rekord/Otwórz")], m.recordOpen);
-    apply(m_items[QStringLiteral("Rekord/Usuń")], m.recordDelete);
-    apply(menu(QStringLiteral("Rekord/Pobierz")), m.recordFetch);
-    apply(menu(text(MainWindowText::queryMenu)), m.query);
-    apply(m_items[text(MainWindowText::querySetFilter)], m.setFilter);
-    apply(menu(text(MainWindowText::reportMenu)), m.report);
-    apply(m_items[text(MainWindowText::accountMenu)], m.account);
-    apply(menu(text(MainWindowText::loginMenu)), m.login);
-    apply(m_items[text(MainWindowText::logIn)], m.logIn);
-    apply(m_items[text(MainWindowText::logOut)], m.logOut);
-    apply(m_items[text(MainWindowText::changePassword)], m.changePassword);
-    apply(menu(text(MainWindowText::operationMenu)), m.operation);
-    apply(menu(text(MainWindowText::settingsMenu)), m.settings);
-    apply(menu(text(MainWindowText::reservationSlips)), m.reservationSlips);
-    apply(m_items[text(MainWindowText::slipPrinter)], m.slipPrinter);
-    apply(menu(text(MainWindowText::helpMenu)), m.help);
-
+    m_toolBar->setVisible(m_state.toolBarVisible);
+    m_actions->apply(m_state);
     if (m_state.closeBarcodeWindow && m_barcodeWindow)
         m_barcodeWindow->close();
-
-    const auto &i = m_state.importSources;
-    apply(m_items[text(MainWindowText::fetchZ3950)], i.z3950);
-    apply(m_items[text(MainWindowText::fetchOtherCatalogues)], i.otherCatalogues);
-    apply(m_items[text(MainWindowText::fetchMarcFile)], i.marcFile);
-    apply(m_items[QStringLiteral("popup/") + text(MainWindowText::fetchZ3950)], i.z3950);
-    apply(m_items[QStringLiteral("popup/") + text(MainWindowText::fetchOtherCatalogues)], i.otherCatalogues);
-    apply(m_items[QStringLiteral("popup/") + text(MainWindowText::fetchMarcFile)], i.marcFile);
 }
 
 void TForm1::updateCaption()
@@ -1091,148 +837,23 @@ void TForm1::updateCaption()
 
 // --- tabs and browsing ------------------------------------------------------------------------------
 
-SheetPage *TForm1::page(int tab) const
+QString TForm1::currentRecord() const
 {
-    return qobject_cast<SheetPage *>(m_tabs->widget(tab));
+    return m_desk ? m_desk->currentRecord() : QString();
 }
 
-vesk_serwer *TForm1::sourceOf(int tab) const
+void TForm1::showRecord(const QString &record)
 {
-    const auto found = m_sources.find(tab);
-    return found == m_sources.end() ? nullptr : found->second.get();
+    if (!m_desk)
+        return;
+    m_desk->setCurrentRecord(record);
+    m_desk->goToRecord();
 }
-
-LMBrowser *TForm1::activeBrowser() const
-{
-    const int tab = m_tabs->currentIndex();
-    return tab < 0 ? nullptr : page(tab)->browser();
-}
-
-void TForm1::tabShown(int tab)
-{
-    if (tab < 0 || tab >= m_sheets.count())
-        return;
-    const QList<QAction *> items = menu(text(MainWindowText::indexMenu))->actions();
-    for (int i = 0; i < items.size(); ++i)
-        items[i]->setChecked(i == tab);
-    const TabSheets::Showing showing = m_sheets.show(tab, m_goTo->currentText().trimmed());
-    vesk_serwer *source = sourceOf(tab);
-    if (!source) {
-        // The local collection's tab.
-        if (!m_collectionSource)
-            return;
-        // At the record of "Idź do" when the collection holds it.
-        const std::optional<QString> at = m_collectionSource->searchRecord(m_goTo->currentText());
-        if (!page(tab)->browser())
-            page(tab)->createBrowser(*m_collectionSource, at, m_cellHeight, m_listFont)->setPopupMenu(m_browserPopup);
-        else if (at)
-            page(tab)->browser()->go_to(*at);
-        return;
-    }
-    if (!showing.createBrowser) {
-        goToRecord();
-        return;
-    }
-    std::optional<QString> start;
-    if (showing.start == TabSheets::Start::AtStartKey)
-        start = showing.key;
-    else if (showing.start == TabSheets::Start::AtRecord)
-        start = source->searchRecord(showing.key);
-    page(tab)->createBrowser(*source, start, m_cellHeight, m_listFont)->setPopupMenu(m_browserPopup);
-}
-
-void TForm1::goToRecord()
-{
-    const QString typed = m_goTo->currentText().trimmed();
-    const int tab = m_tabs->currentIndex();
-    vesk_serwer *source = sourceOf(tab);
-    LMBrowser *browser = activeBrowser();
-    if (typed.isEmpty() || !browser)
-        return;
-    if (!source) {
-        // The local collection: the record when the collection holds it.
-        if (const std::optional<QString> key = m_collectionSource ? m_collectionSource->searchRecord(typed) : std::nullopt) {
-            browser->go_to(*key);
-            browser->select_key(key);
-        }
-        return;
-    }
-    // The selected entry may already belong to the record.
-    if (browser->selectedKey()) {
-        const RecordNumbers &numbers = m_session.catalogue()->numbers();
-        const std::optional<EntryRecord> record = source->recordOf(*browser->selectedKey());
-        if (record && record->number > 0 && record->number == numbers.keyToNumber(numbers.indexForm(typed))) {
-            browser->select_key(browser->selectedKey());
-            return;
-        }
-    }
-    if (const std::optional<QString> key = source->searchRecord(typed)) {
-        browser->go_to(*key);
-        browser->select_key(key);
-    }
-}
-
-void TForm1::search()
-{
-    vesk_serwer *source = sourceOf(m_tabs->currentIndex());
-    LMBrowser *browser = activeBrowser();
-    if (!source || !browser)
-        return;
-    if (const std::optional<QString> key = source->searchText(m_searchText->text())) {
-        browser->go_to(*key);
-        browser->select_key(key);
-    }
-}
-
 void TForm1::recordSelected(const EntryRecord &record)
 {
-    if (record.displayNumber.isEmpty())
-        return;
-    m_history.visit(record.displayNumber);
-    m_goTo->blockSignals(true);
-    m_goTo->clear();
-    m_goTo->addItems(m_history.keys());
-    m_goTo->setCurrentIndex(0);
-    m_goTo->blockSignals(false);
+    if (m_desk)
+        m_desk->visit(record);
 }
-
-void TForm1::showRecordInIndex(const QString &indexName, const QString &recordNumber)
-{
-    vesk_files *catalogue = m_session.catalogue();
-    if (!catalogue)
-        return;
-    // With numbering that tells records apart by restriction, the index whose restriction is the
-    // name (the last such); else, and always in numbering mode 0, the tab of that caption.
-    int wanted = -1;
-    const QString name = indexName.trimmed();
-    if (catalogue->databaseType() != DatabaseType::Vesk1)
-        for (int tab = 0; tab < m_sheets.count(); ++tab)
-            if (m_sheets.sheet(tab).kind == my_sheet::Index
-                && catalogue->description().indexes[m_sheets.sheet(tab).cursor].restriction == name)
-                wanted = tab;
-    if (wanted < 0)
-        for (int tab = 0; tab < m_sheets.count(); ++tab)
-            if (m_sheets.sheet(tab).caption.compare(name, Qt::CaseInsensitive) == 0)
-                wanted = tab;
-    if (wanted < 0)
-        return;
-    m_goTo->setEditText(recordNumber.trimmed());
-    if (m_tabs->currentIndex() == wanted)
-        goToRecord();
-    else
-        m_tabs->setCurrentIndex(wanted);
-}
-
-void TForm1::zoomCells(double factor)
-{
-    const int height = int(std::lround(m_cellHeight * factor));
-    LMBrowser *browser = activeBrowser();
-    if (!browser || !browser->set_cell_height(height))
-        return;
-    m_cellHeight = height;
-    m_settings.listRowHeight = height;
-}
-
 void TForm1::chooseListFont()
 {
     bool chosen = false;
@@ -1246,36 +867,9 @@ void TForm1::setListFont(const QFont &font)
     m_listFont = font;
     m_settings.listFontName = font.family();
     m_settings.listFontSize = font.pointSize();
-    for (int tab = 0; tab < m_tabs->count(); ++tab)
-        if (LMBrowser *browser = page(tab)->browser())
-            browser->setFont(font);
+    if (m_desk)
+        m_desk->setListFont(font);
 }
-
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
-{
-    // Page Up, Page Down, Up and Down anywhere in the window move the active tab's browser, and so
-    // does the wheel; an open list (the "Idź do" history) keeps its own keys.
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::Wheel)
-        return false;
-    auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || widget->window() != this || QApplication::activePopupWidget() || QApplication::activeModalWidget())
-        return false;
-    LMBrowser *browser = activeBrowser();
-    if (!browser || browser->isAncestorOf(widget) || widget == browser)
-        return false; // the browser handles its own
-    if (event->type() == QEvent::Wheel) {
-        browser->wheelBy(static_cast<QWheelEvent *>(event)->angleDelta().y());
-        return true;
-    }
-    switch (static_cast<QKeyEvent *>(event)->key()) {
-    case Qt::Key_PageUp: browser->page_up(); return true;
-    case Qt::Key_PageDown: browser->page_down(); return true;
-    case Qt::Key_Up: browser->line_up(); return true;
-    case Qt::Key_Down: browser->line_down(); return true;
-    default: return false;
-    }
-}
-
 // --- exit -------------------------------------------------------------------------------------------
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -1423,7 +1017,7 @@ void TForm1::prepareEditWindow()
 
 void TForm1::openRecordOfGoTo()
 {
-    const QString typed = m_goTo->currentText().trimmed();
+    const QString typed = currentRecord();
     if (typed.isEmpty()) {
         Messages::showError(QStringLiteral("Brak wyróżnionego rekordu"));
         return;
@@ -1434,20 +1028,21 @@ void TForm1::openRecordOfGoTo()
 void TForm1::askAndOpenRecord()
 {
     // The number of "Idź do", or one asked for when the field is empty.
-    if (m_goTo->currentText().trimmed().isEmpty()) {
+    if (currentRecord().isEmpty()) {
         bool given = false;
         const QString number = QInputDialog::getText(this, text(MainWindowText::recordOpen), QStringLiteral("Numer rekordu:"),
                                                      QLineEdit::Normal, QString(), &given);
         if (!given || number.trimmed().isEmpty())
             return;
-        m_goTo->setEditText(number.trimmed());
+        if (m_desk)
+            m_desk->setCurrentRecord(number.trimmed());
     }
     openRecordOfGoTo();
 }
 
 void TForm1::deleteRecordOfGoTo()
 {
-    const QString typed = m_goTo->currentText().trimmed();
+    const QString typed = currentRecord();
     if (typed.isEmpty()) {
         Messages::showError(QStringLiteral("Brak wyróżnionego rekordu"));
         return;
@@ -1467,9 +1062,8 @@ void TForm1::recordChanged(const QString &oldName, const QString &newNumber)
         return;
     vesk_files *catalogue = m_session.catalogue();
     const QString shown = catalogue ? catalogue->numbers().displayForm(newNumber) : newNumber;
-    m_goTo->setEditText(shown.trimmed().isEmpty() ? newNumber.trimmed() : shown.trimmed());
-    goToRecord();
-    refreshLinks(m_goTo->currentText());
+    showRecord(shown.trimmed().isEmpty() ? newNumber.trimmed() : shown.trimmed());
+    refreshLinks(currentRecord());
 }
 
 bool TForm1::closeOpenRecords()

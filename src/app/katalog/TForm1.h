@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/katalog/CatalogueDesk.h"
 #include "browse/IndexActionRouter.h"
 #include "browse/authority/AuthorityLookup.h"
 #include "browse/pickergui/TSmallBrowser.h"
@@ -12,12 +13,9 @@
 #include "session/CatalogueSession.h"
 #include "session/CommandLine.h"
 #include "session/ProgramSettings.h"
-#include "app/katalog/rules/GoToHistory.h"
 #include "app/katalog/rules/InterfaceMode.h"
 #include "app/katalog/rules/MainWindowState.h"
 #include "app/katalog/rules/ReportMenu.h"
-#include "app/katalog/rules/TabSheets.h"
-#include "app/katalog/rules/ViewMenu.h"
 
 #include <QHash>
 #include <QPointer>
@@ -29,6 +27,8 @@
 #include <optional>
 
 class BarcodeWindow;
+class QHBoxLayout;
+class MainWindowActions;
 class LMBrowser;
 class QAction;
 class QComboBox;
@@ -69,7 +69,7 @@ class vesk_serwer;
 // catalogue's description whenever the catalogue or the login changes. What is shown in which
 // mode, and what the menus hold, the main window's rules (app/katalog/rules) decide; this window
 // shows it and starts the operations.
-class TForm1 : public QMainWindow
+class TForm1 : public QMainWindow, private HeadingLookUp
 {
     Q_OBJECT
 public:
@@ -86,14 +86,6 @@ public:
     bool showLogin();
     // "Wylogowanie" and "Wyloguj".
     void logout();
-    // "Idź do": the record typed (or chosen) in the field, on the active tab.
-    void goToRecord();
-    // "Szukaj": the first entry of the active index at or after the text.
-    void search();
-    // "Wyszukaj w kartotece wzorcowej": a heading for the search text from the authority file of
-    // the active index (or the heading list of its authority letter); a heading chosen replaces
-    // the text and "Szukaj" runs.
-    void searchInAuthorityFile();
     // A heading from an authority file of the catalogue (by id or name) or, when it defines no
     // such file, from the heading list of that authority letter; none when nothing was chosen.
     std::optional<QString> lookUpHeading(const QString &authorityFile, const QString &text, HeadingResult mode);
@@ -131,13 +123,12 @@ public:
     CatalogueSession &session() { return m_session; }
     InterfaceMode mode() const;
     const MainWindowState &state() const { return m_state; }
-    QTabWidget *tabs() const { return m_tabs; }
-    QComboBox *goToField() const { return m_goTo; }
-    QLineEdit *searchField() const { return m_searchText; }
-    LMBrowser *activeBrowser() const;
+    // The desk of the open catalogue; none while no catalogue is open.
+    CatalogueDesk *desk() const { return m_desk.get(); }
     const ProgramSettings &settings() const { return m_settings; }
     QString configurationFile() const { return m_configurationFile; }
-    QMenu *menu(const QString &caption) const;
+    QMenu *menu(MainWindowAction id) const;
+    MainWindowActions &windowActions() { return *m_actions; }
     // The updater was started at start-up: the program ends without opening anything.
     bool endsNow() const { return m_endNow; }
     // Where the login window offers its user name and gets its credentials from.
@@ -145,15 +136,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // --- building the window ---------------------------------------------------------------------
-    void buildSearchBar();
-    void buildToolBar();
-    void buildStaticMenus();
+    void connectControls();
     void buildCatalogueMenu();
-    QAction *unavailable(QMenu *menu, const QString &caption);
     void showUnavailable(const QString &what);
     // The authority windows over a catalogue (the current one when none is given).
     std::optional<QString> showSimpleSearch(const QString &letter, const QString &text, vesk_files *catalogue = nullptr);
@@ -164,7 +151,7 @@ private:
                                              vesk_files *catalogue = nullptr);
     // "Wyszukaj w kartotece wzorcowej" for an index: its authority file, else the simple search
     // with its authority letter; none when there is neither or the window was cancelled.
-    std::optional<QString> headingForCursor(vesk_files &catalogue, const vesk_order &cursor, const QString &text);
+    std::optional<QString> headingForCursor(vesk_files &catalogue, const vesk_order &cursor, const QString &text) override;
 
     // Its users of the record picker.
     void setUpPicker(TSmallBrowser &picker);
@@ -189,13 +176,15 @@ private:
     void closeCatalogue();
     // After opening a catalogue, after a login and after a logout.
     void rebuild(bool afterLoginChange);
-    void rebuildViewMenu(const std::optional<QString> &rememberedFormat);
+    void openDesk(vesk_files &catalogue);
+    void closeDesk();
+    // The record of "Idź do" (empty without a catalogue); put into it and shown on the active tab.
+    QString currentRecord() const;
+    void showRecord(const QString &record);
     void rebuildReportMenu();
     void rebuildQueryMenu();
     void rebuildOperationMenu();
     void rebuildRecordMenu();
-    void rebuildTabs(const std::optional<QString> &rememberedTab);
-    void removeTabs();
     void refreshTabs();
     void rebuildBrowserPopup();
     void fillFilesPopup(QMenu *popup);
@@ -235,7 +224,6 @@ private:
     std::optional<QueryTexts::QueryAnswer> sendQueryTo(vesk_files &catalogue, const QString &queryText, bool quiet);
     // The same, then the history gets it and the remote collection is shown.
     std::optional<int> runQuery(const QString &queryText, const QString &description, bool quiet = false);
-    int remoteCollectionTab() const;
     void showRemoteCollection(int number);
     void releaseQueryHistory();
     // --- reports (TForm1Reports.cpp) ----------------------------------------------------------------
@@ -272,7 +260,6 @@ private:
     void runQueryFile();
     void setFilters();
     void createLocalCollection();
-    int localCollectionTab() const;
     LMBrowser *localCollectionBrowser() const;
     void refreshChecks();
     void showLocalCollection(const std::optional<QString> &at);
@@ -307,13 +294,7 @@ private:
     QString kindOfNumber(const QString &number) const;
 
     // --- tabs and browsing ---------------------------------------------------------------------
-    void tabShown(int tab);
-    SheetPage *page(int tab) const;
-    vesk_serwer *sourceOf(int tab) const;
-    void zoomCells(double factor);
-    void selectFormat(int item);
     void recordSelected(const EntryRecord &record);
-    void showRecordInIndex(const QString &indexName, const QString &recordNumber);
     void chooseListFont();
 public:
     // The list font of every tab ("Ustawienia" → "Czcionka" → "Ekran").
@@ -342,22 +323,14 @@ private:
     bool m_endNow = false;
 
     IndexActionRouter m_router;
-    GoToHistory m_history;
-    TabSheets m_sheets;
-    ViewMenu m_viewMenu;
     MainWindowState m_state;
-    std::map<int, std::unique_ptr<vesk_serwer>> m_sources; // per index tab
-    int m_cellHeight = 65;
     QFont m_listFont;
 
     // Widgets (owned by the window).
-    QComboBox *m_goTo = nullptr;
-    QLineEdit *m_searchText = nullptr;
-    QToolBar *m_searchBar = nullptr;
     QToolBar *m_toolBar = nullptr;
     QWidget *m_reportsPanel = nullptr;
     QVBoxLayout *m_reportsLayout = nullptr;
-    QTabWidget *m_tabs = nullptr;
+    QHBoxLayout *m_centre = nullptr;
     BarcodeWindow *m_barcodeWindow = nullptr;
     TOknoEdycji *m_editWindow = nullptr;
     TSmallBrowser *m_picker = nullptr;
@@ -398,15 +371,12 @@ private:
     std::optional<PendingImport> m_pendingImport;
     // What the form programs of the edit window ask of the catalogue.
     std::unique_ptr<ClientActCatalogue> m_actCatalogue;
-    QMenu *m_browserPopup = nullptr;
     TOknoDiakrytyczne *m_palette = nullptr;
     DiacriticsPalette::Settings m_paletteSettings;
-    QMenu *m_addRecordPopup = nullptr;
-    QMenu *m_fetchPopup = nullptr;
-    QMenu *m_filesPopup = nullptr;
-    std::map<QString, QAction *> m_toolButtons;
-    std::map<QString, QMenu *> m_menus;
-    std::map<QString, QAction *> m_items;
+    std::unique_ptr<MainWindowActions> m_actions;
+    std::unique_ptr<CatalogueDesk> m_desk;
+    // What the catalogue's programs added to "Operacja".
+    QList<QObject *> m_programEntries;
 
     // --- form program services (TForm1Services.cpp) ------------------------------------------------
 public:

@@ -16,19 +16,6 @@
 #include <QLineEdit>
 #include <QTabWidget>
 
-void TForm1::searchInAuthorityFile()
-{
-    vesk_serwer *source = sourceOf(m_tabs->currentIndex());
-    vesk_files *catalogue = m_session.catalogue();
-    if (!source || !catalogue || !catalogue->client())
-        return;
-    const std::optional<QString> heading = headingForCursor(*catalogue, source->cursor(), m_searchText->text());
-    if (!heading)
-        return;
-    m_searchText->setText(*heading);
-    search();
-}
-
 std::optional<QString> TForm1::headingForCursor(vesk_files &catalogue, const vesk_order &cursor, const QString &text)
 {
     if (cursor.indexCode == 99) // a remote collection has no headings of its own

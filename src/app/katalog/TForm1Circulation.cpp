@@ -100,10 +100,8 @@ void TForm1::plugOrderActions()
             return;
         // What the operation changed shows in the tabs, at the entry's record.
         refreshTabs();
-        if (!record.displayNumber.trimmed().isEmpty()) {
-            m_goTo->setEditText(record.displayNumber.trimmed());
-            goToRecord();
-        }
+        if (!record.displayNumber.trimmed().isEmpty())
+            showRecord(record.displayNumber.trimmed());
     });
 }
 

@@ -14,7 +14,6 @@
 #include "session/jobs/LongOperation.h"
 #include "session/messages/Messages.h"
 
-#include <QComboBox>
 
 TVeskClient *TForm1::administratorsClient()
 {
@@ -36,7 +35,7 @@ void TForm1::modifyGlobally(int scopeValue)
     vesk_files *catalogue = m_session.catalogue();
     if (!catalogue || !catalogue->client() || !m_editWindow || !m_editWindow->isInitialized())
         return;
-    const QString typed = m_goTo->currentText().trimmed();
+    const QString typed = currentRecord();
     if (scope == GlobalScope::RemoteCollection && catalogue->remoteCollectionMode() <= 0)
         return;
     if (scope == GlobalScope::OneRecord && typed.isEmpty())
@@ -77,10 +76,12 @@ void TForm1::modifyGlobally(int scopeValue)
     setup.succeeded = [this] {
         // The records changed: the tabs read their entries anew, at the record of "Idź do".
         refreshTabs();
-        if (LMBrowser *browser = localCollectionBrowser())
+        if (!m_desk)
+            return;
+        if (LMBrowser *browser = m_desk->localCollectionBrowser())
             browser->redraw();
-        goToRecord();
-        refreshLinks(m_goTo->currentText().trimmed());
+        m_desk->goToRecord();
+        refreshLinks(currentRecord());
     };
     TOknoGlobalne::showFor(std::move(setup), this);
 }
@@ -109,7 +110,9 @@ void TForm1::deleteLocalCollectionGlobally()
     }
     // Whether or not anything was deleted, the tabs read their entries anew.
     refreshTabs();
-    if (LMBrowser *browser = localCollectionBrowser())
+    if (!m_desk)
+        return;
+    if (LMBrowser *browser = m_desk->localCollectionBrowser())
         browser->home();
-    refreshChecks();
+    m_desk->refreshChecks();
 }

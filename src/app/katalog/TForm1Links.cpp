@@ -58,9 +58,13 @@ LinksServices TForm1::linksServices()
         EntryRecord record;
         record.displayNumber = number;
         recordSelected(record);
-        goToRecord();
+        if (m_desk)
+            m_desk->goToRecord();
     };
-    services.currentRecordChanged = [this](const QString &number) { m_goTo->setEditText(number); };
+    services.currentRecordChanged = [this](const QString &number) {
+        if (m_desk)
+            m_desk->setCurrentRecord(number);
+    };
     services.inLocalCollection = [this](qint64 number) {
         return m_localStore && number > 0 && number <= qint64(UINT32_MAX) && m_localStore->contains(std::uint32_t(number));
     };
@@ -115,7 +119,7 @@ void TForm1::plugLinksActions()
 
 void TForm1::modifyLinks()
 {
-    const QString typed = m_goTo->currentText().trimmed();
+    const QString typed = currentRecord();
     if (typed.isEmpty()) {
         Messages::showError(QStringLiteral("Brak wyróżnionego rekordu"));
         return;

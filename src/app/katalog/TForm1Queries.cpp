@@ -110,38 +110,15 @@ std::optional<int> TForm1::runQuery(const QString &queryText, const QString &des
     return number;
 }
 
-int TForm1::remoteCollectionTab() const
-{
-    const vesk_files *catalogue = const_cast<CatalogueSession &>(m_session).catalogue();
-    if (!catalogue)
-        return -1;
-    for (int tab = 0; tab < m_sheets.count(); ++tab)
-        if (m_sheets.sheet(tab).kind == my_sheet::Index
-            && catalogue->description().indexes[m_sheets.sheet(tab).cursor].indexCode == DescriptionLoader::kRemoteCollectionIndex)
-            return tab;
-    return -1;
-}
-
 void TForm1::showRemoteCollection(int number)
 {
     vesk_files *catalogue = m_session.catalogue();
     if (!catalogue)
         return;
     catalogue->setRemoteCollectionMode(number);
-    const int tab = remoteCollectionTab();
-    if (tab < 0)
-        return;
-    if (vesk_serwer *source = sourceOf(tab)) {
-        source->cursor().mode = number;
-        source->cursor().dropCurrent();
-    }
-    // Its browser starts afresh at the first entry of the new collection.
-    if (m_tabs->currentIndex() != tab)
-        m_tabs->setCurrentIndex(tab);
-    if (LMBrowser *browser = page(tab)->browser())
-        browser->home();
+    if (m_desk)
+        m_desk->showRemoteCollection(number);
 }
-
 void TForm1::releaseQueryHistory()
 {
     vesk_files *catalogue = m_session.catalogue();
@@ -158,30 +135,13 @@ void TForm1::releaseQueryHistory()
 
 void TForm1::rebuildQueryMenu()
 {
-    QMenu *query = menu(text(MainWindowText::queryMenu));
-    query->clear();
-    query->addAction(text(MainWindowText::queryBasic), this, &TForm1::showCriteria);
-    m_items[text(MainWindowText::querySetFilter)] = query->addAction(text(MainWindowText::querySetFilter), this, &TForm1::setFilters);
-    QMenu *elementary = query->addMenu(text(MainWindowText::queryElementary));
+    QMenu *elementary = menu(MainWindowAction::QueryElementaryMenu);
+    elementary->clear();
     if (vesk_files *catalogue = m_session.catalogue())
         for (const CriterionItem &item : ElementaryQueryItems(catalogue->description().criteria)) {
             const int criterion = item.criterion;
             elementary->addAction(item.caption, this, [this, criterion] { askCriterion(criterion); });
         }
-    query->addAction(text(MainWindowText::queryComplex), this, &TForm1::showComplexQuery);
-    query->addAction(text(MainWindowText::queryFromFile), this, &TForm1::runQueryFile);
-    query->addSeparator();
-    QMenu *save = query->addMenu(QStringLiteral("Zachowaj kolekcję"));
-    save->addAction(QStringLiteral("Lokalną"), this, &TForm1::saveLocalCollection);
-    save->addAction(QStringLiteral("Zdalną"), this, &TForm1::saveRemoteCollection);
-    QMenu *restore = query->addMenu(QStringLiteral("Odtwórz kolekcję"));
-    restore->addAction(QStringLiteral("Lokalną"), this, &TForm1::restoreLocalCollection);
-    restore->addAction(QStringLiteral("Zdalną"), this, &TForm1::restoreRemoteCollection);
-    QMenu *copy = query->addMenu(QStringLiteral("Skopiuj kolekcję"));
-    copy->addAction(QStringLiteral("Zdalną do lokalnej"), this, &TForm1::copyRemoteToLocal);
-    copy->addAction(QStringLiteral("Lokalną do zdalnej"), this, &TForm1::copyLocalToRemote);
-    QMenu *clear = query->addMenu(QStringLiteral("Skasuj kolekcję"));
-    clear->addAction(QStringLiteral("Lokalną"), this, &TForm1::clearLocalCollection);
 }
 
 void TForm1::askCriterion(int criterion)
@@ -451,43 +411,20 @@ void TForm1::createLocalCollection()
     };
 }
 
-int TForm1::localCollectionTab() const
-{
-    for (int tab = 0; tab < m_sheets.count(); ++tab)
-        if (m_sheets.sheet(tab).kind == my_sheet::LocalCollection)
-            return tab;
-    return -1;
-}
-
 LMBrowser *TForm1::localCollectionBrowser() const
 {
-    const int tab = localCollectionTab();
-    return tab >= 0 ? page(tab)->browser() : nullptr;
+    return m_desk ? m_desk->localCollectionBrowser() : nullptr;
 }
-
 void TForm1::refreshChecks()
 {
-    for (int tab = 0; tab < m_tabs->count(); ++tab)
-        if (LMBrowser *browser = page(tab)->browser())
-            browser->refresh_checks();
+    if (m_desk)
+        m_desk->refreshChecks();
 }
-
 void TForm1::showLocalCollection(const std::optional<QString> &at)
 {
-    const int tab = localCollectionTab();
-    if (tab < 0)
-        return;
-    if (m_tabs->currentIndex() != tab)
-        m_tabs->setCurrentIndex(tab);
-    if (LMBrowser *browser = page(tab)->browser()) {
-        if (at)
-            browser->go_to(*at);
-        else
-            browser->home();
-    }
-    refreshChecks();
+    if (m_desk)
+        m_desk->showLocalCollection(at);
 }
-
 void TForm1::toggleInLocalCollection(const EntryRecord &record)
 {
     if (!m_localStore || record.number <= 0 || record.number > UINT32_MAX)
@@ -519,7 +456,7 @@ void TForm1::goToRecordInLocalCollection(bool add)
     // The record of "Idź do": into the local collection when it is not there, or out of it.
     if (!m_localStore || !m_collectionSource)
         return;
-    const std::uint32_t number = m_collectionSource->numberOf(m_goTo->currentText());
+    const std::uint32_t number = m_collectionSource->numberOf(currentRecord());
     if (!number)
         return;
     const bool held = m_localStore->contains(number);

@@ -56,7 +56,7 @@ void TForm1::runReport(int report, std::optional<ReportScope> scope)
         for (std::uint32_t n = m_localStore->first(); n != 0; n = m_localStore->next(n))
             localKeys << numbers.numberToKey(n);
     }
-    const QString typed = m_goTo->currentText().trimmed();
+    const QString typed = currentRecord();
     // The record of "Idź do" only when it is one of the catalogue's record numbers: its key is
     // the whole list sent, so anything else ("|" above all) would name other records.
     const auto isRecordKey = [&numbers](const QString &key) {

@@ -36,7 +36,7 @@ protected:
 
     QAction *operation(TForm1 &window, const QString &submenu, const QString &item)
     {
-        QAction *group = menuItem(window.menu(QStringLiteral("Operacja")), submenu);
+        QAction *group = menuItem(window.menu(MainWindowAction::OperationMenu), submenu);
         return group && group->menu() ? menuItem(group->menu(), item) : nullptr;
     }
     QAction *modify(TForm1 &window, const QString &item)
@@ -93,7 +93,7 @@ QPushButton *button(QWidget &window, const QString &caption)
 int recordsShown(const TForm1 &window)
 {
     int held = 0;
-    if (LMBrowser *browser = window.activeBrowser())
+    if (LMBrowser *browser = window.desk()->activeBrowser())
         for (LMklatka *cell : browser->findChildren<LMklatka *>())
             held += cell->key() ? 1 : 0;
     return held;
@@ -108,7 +108,7 @@ TEST_F(GlobalMainWindow, OnlyAdministratorsAndOnlyARecordKeyOfTheCatalogue)
         start(window, QStringLiteral("katalog"));
         for (const char *item : {"Modyfikuj rekordy kolekcji lokalnej", "Modyfikuj wskazany rekord"}) {
             messages.clear();
-            window.goToField()->setEditText(QStringLiteral("U1"));
+            window.desk()->goToField()->setEditText(QStringLiteral("U1"));
             QAction *action = modify(window, QString::fromUtf8(item));
             ASSERT_NE(action, nullptr) << item;
             action->trigger();
@@ -137,7 +137,7 @@ TEST_F(GlobalMainWindow, OnlyAdministratorsAndOnlyARecordKeyOfTheCatalogue)
     };
     for (const auto &c : cases) {
         messages.clear();
-        window.goToField()->setEditText(c.goTo);
+        window.desk()->goToField()->setEditText(c.goTo);
         modify(window, c.item)->trigger();
         EXPECT_EQ(messages.texts(), c.said) << c.goTo.toStdString();
     }
@@ -149,7 +149,7 @@ TEST_F(GlobalMainWindow, AProgramForTheRecordOfGoToChangesThatRecord)
     TForm1 window(program());
     start(window, QStringLiteral("admin"));
     window.resize(900, 600);
-    window.goToField()->setEditText(QStringLiteral("U1"));
+    window.desk()->goToField()->setEditText(QStringLiteral("U1"));
     bool shown = false;
     whenShown([&shown](TOknoGlobalne &programWindow) {
         shown = true;
@@ -180,7 +180,7 @@ TEST_F(GlobalMainWindow, GlobalDeletionLeavesTheRecordAnotherClientHolds)
             popup = menu;
     ASSERT_NE(popup, nullptr);
     for (const char *key : {"U3", "U4", "U6"}) {
-        window.goToField()->setEditText(QString::fromLatin1(key));
+        window.desk()->goToField()->setEditText(QString::fromLatin1(key));
         menuItem(popup, QStringLiteral("Dodaj do kolekcji lokalnej"))->trigger();
     }
     const std::unique_ptr<vesk_files> other = otherClient();
@@ -206,16 +206,16 @@ TEST_F(GlobalMainWindow, GlobalDeletionLeavesTheRecordAnotherClientHolds)
 
     // The local collection keeps the one record that failed: its tab shows it, and it is what
     // "Zachowaj kolekcję" → "Lokalną" writes.
-    for (int tab = 0; tab < window.tabs()->count(); ++tab)
-        if (window.tabs()->tabText(tab) == QStringLiteral("Kolekcja lokalna"))
-            window.tabs()->setCurrentIndex(tab);
-    ASSERT_EQ(window.tabs()->tabText(window.tabs()->currentIndex()), QStringLiteral("Kolekcja lokalna"));
+    for (int tab = 0; tab < window.desk()->tabs()->count(); ++tab)
+        if (window.desk()->tabs()->tabText(tab) == QStringLiteral("Kolekcja lokalna"))
+            window.desk()->tabs()->setCurrentIndex(tab);
+    ASSERT_EQ(window.desk()->tabs()->tabText(window.desk()->tabs()->currentIndex()), QStringLiteral("Kolekcja lokalna"));
     window.show();
     QApplication::processEvents();
     EXPECT_EQ(recordsShown(window), 1);
     const QString kept = folder.filePath(QStringLiteral("zostalo.num"));
     window.setFileChooser([&kept](bool, const QString &, const QString &, const QString &) { return kept; });
-    QAction *keep = menuItem(window.menu(QStringLiteral("Zapytanie")), QStringLiteral("Zachowaj kolekcję"));
+    QAction *keep = menuItem(window.menu(MainWindowAction::QueryMenu), QStringLiteral("Zachowaj kolekcję"));
     ASSERT_NE(keep, nullptr);
     menuItem(keep->menu(), QStringLiteral("Lokalną"))->trigger();
     QFile keptFile(kept);

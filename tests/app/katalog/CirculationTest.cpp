@@ -151,7 +151,7 @@ protected:
     // Sends an entry's action as a click on a link of its cell in the active tab.
     void clickInActiveTab(const QString &action)
     {
-        LMBrowser *browser = window->activeBrowser();
+        LMBrowser *browser = window->desk()->activeBrowser();
         ASSERT_NE(browser, nullptr);
         const std::optional<QString> key = browser->source().first();
         ASSERT_TRUE(key);
@@ -465,9 +465,9 @@ TEST_F(Circulation, AReservationPrintsItsSlip)
     clickInActiveTab(QStringLiteral("&op=R&sn=20000008"));
     EXPECT_EQ(printed, 0);
 
-    QAction *slips = menuItem(window->menu(QStringLiteral("Rezerwacje (rewersy)")), QStringLiteral("Drukuj rewersy"));
+    QAction *slips = menuItem(window->menu(MainWindowAction::ReservationSlipsMenu), QStringLiteral("Drukuj rewersy"));
     ASSERT_NE(slips, nullptr);
-    QAction *printerItem = menuItem(window->menu(QStringLiteral("Rezerwacje (rewersy)")), QStringLiteral("Drukarka rewersów"));
+    QAction *printerItem = menuItem(window->menu(MainWindowAction::ReservationSlipsMenu), QStringLiteral("Drukarka rewersów"));
     ASSERT_NE(printerItem, nullptr);
     // The slip printer is offered only while slips are printed.
     EXPECT_FALSE(printerItem->isEnabled());
@@ -503,7 +503,7 @@ TEST_F(Circulation, ASlipPrinterThatIsNotInstalledIsChosenOrNamedMissing)
         return QStringLiteral("Zniknęła");
     };
     SlipPrinter::route() = route;
-    menuItem(window->menu(QStringLiteral("Rezerwacje (rewersy)")), QStringLiteral("Drukuj rewersy"))->setChecked(true);
+    menuItem(window->menu(MainWindowAction::ReservationSlipsMenu), QStringLiteral("Drukuj rewersy"))->setChecked(true);
     identify(QStringLiteral("Kowalski Jan"), QStringLiteral("tajne"));
     clickInActiveTab(QStringLiteral("&op=R&sn=20000008"));
     EXPECT_EQ(asked, QStringLiteral("Rewersy"));

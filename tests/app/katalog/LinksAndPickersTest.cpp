@@ -55,8 +55,8 @@ protected:
     // Opens a record in the edit window and gives its tab.
     edit_sheet *openRecord(const QString &number)
     {
-        window->goToField()->setEditText(number);
-        toolButton(*window, QStringLiteral("Otwórz rekord"))->trigger();
+        window->desk()->goToField()->setEditText(number);
+        control(*window, MainWindowAction::OpenRecordButton)->trigger();
         edit_sheet *sheet = window->editWindow()->activeSheet();
         return sheet && sheet->identifier() == number ? sheet : nullptr;
     }
@@ -128,9 +128,9 @@ protected:
 // put back from the local collection with "Dodaj powiązania", and the chapters sorted by title.
 TEST_F(LinksAndPickers, TheStructureOfAVolumeIsShownAndChanged)
 {
-    window->goToField()->setEditText(QStringLiteral("U902"));
-    window->goToRecord();
-    LMBrowser *browser = window->activeBrowser();
+    window->desk()->goToField()->setEditText(QStringLiteral("U902"));
+    window->desk()->goToRecord();
+    LMBrowser *browser = window->desk()->activeBrowser();
     ASSERT_TRUE(browser && browser->selectedKey());
     browser->source().action(*browser->selectedKey(), QStringLiteral("STRUKTURAU902|struktura"));
     TSchematPowiazan *links = window->linksWindow();
@@ -142,7 +142,7 @@ TEST_F(LinksAndPickers, TheStructureOfAVolumeIsShownAndChanged)
     EXPECT_EQ(childCaptions(node(*links, QStringLiteral("U902"))),
               (QStringList{QStringLiteral("Szkice węglem"), QStringLiteral("Janko Muzykant")}));
     // The selected record became the main window's current record.
-    EXPECT_EQ(window->goToField()->currentText(), QStringLiteral("U902"));
+    EXPECT_EQ(window->desk()->goToField()->currentText(), QStringLiteral("U902"));
 
     // "Usuń z powiązań": the chapter stands alone.
     links->view()->select(node(*links, QStringLiteral("U906")));
@@ -300,13 +300,13 @@ TEST_F(LinksAndPickers, ARecordIsTakenFromAnotherCatalogue)
 // "powiazania" in an entry of any index opens the structure of the entry's record.
 TEST_F(LinksAndPickers, AnEntrysRelationsShowItsRecordsStructure)
 {
-    QTabWidget *tabs = window->tabs();
+    QTabWidget *tabs = window->desk()->tabs();
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->tabText(i) == QStringLiteral("Tytuł"))
             tabs->setCurrentIndex(i);
-    window->searchField()->setText(QStringLiteral("Latarnik"));
-    window->search();
-    LMBrowser *browser = window->activeBrowser();
+    window->desk()->searchField()->setText(QStringLiteral("Latarnik"));
+    window->desk()->search();
+    LMBrowser *browser = window->desk()->activeBrowser();
     ASSERT_TRUE(browser && browser->selectedKey());
     browser->source().action(*browser->selectedKey(), QStringLiteral("powiazania"));
     TSchematPowiazan *links = window->linksWindow();

@@ -73,8 +73,8 @@ protected:
 QStringList tabCaptions(const TForm1 &window)
 {
     QStringList captions;
-    for (int i = 0; i < window.tabs()->count(); ++i)
-        captions << window.tabs()->tabText(i);
+    for (int i = 0; i < window.desk()->tabs()->count(); ++i)
+        captions << window.desk()->tabs()->tabText(i);
     return captions;
 }
 
@@ -121,12 +121,12 @@ TEST_F(MainWindow, StartsLoggedInAndBrowsesTheDemoCatalogue)
     const QStringList tabs = tabCaptions(window);
     ASSERT_GE(tabs.size(), 2);
     EXPECT_EQ(tabs.back(), QStringLiteral("Kolekcja lokalna"));
-    EXPECT_EQ(window.tabs()->tabPosition(), QTabWidget::South);
+    EXPECT_EQ(window.desk()->tabs()->tabPosition(), QTabWidget::South);
     EXPECT_TRUE(menuCaptions(window).contains(QStringLiteral("Widok")));
     EXPECT_TRUE(menuCaptions(window).contains(QStringLiteral("Logowanie")));
 
     // The first tab shows the server's entries; paging moves on.
-    LMBrowser *browser = window.activeBrowser();
+    LMBrowser *browser = window.desk()->activeBrowser();
     ASSERT_NE(browser, nullptr);
     ASSERT_FALSE(browser->cells().empty());
     const QString firstKey = browser->cells().front()->key().value_or(QString());
@@ -138,15 +138,15 @@ TEST_F(MainWindow, StartsLoggedInAndBrowsesTheDemoCatalogue)
     // A click on an entry puts its record into "Idź do".
     LMklatka *cell = browser->cells().front();
     QTest::mouseClick(cell->viewport(), Qt::LeftButton, {}, QPoint(cell->width() / 2, cell->height() - 4));
-    EXPECT_FALSE(window.goToField()->currentText().isEmpty());
+    EXPECT_FALSE(window.desk()->goToField()->currentText().isEmpty());
     saveShot(window, "main-logged-in.png");
 
     // "Idź do" on another tab finds the same record there.
-    const QString record = window.goToField()->currentText();
-    window.tabs()->setCurrentIndex(1);
+    const QString record = window.desk()->goToField()->currentText();
+    window.desk()->tabs()->setCurrentIndex(1);
     QApplication::processEvents();
-    ASSERT_NE(window.activeBrowser(), nullptr);
-    ASSERT_TRUE(window.activeBrowser()->selectedKey().has_value());
+    ASSERT_NE(window.desk()->activeBrowser(), nullptr);
+    ASSERT_TRUE(window.desk()->activeBrowser()->selectedKey().has_value());
 
     // Logged in: every record button but "Modyfikuj powiązania" (a VESK1 catalogue's); the import
     // sources' button for the MARC 21 file.
@@ -163,12 +163,12 @@ TEST_F(MainWindow, StartsLoggedInAndBrowsesTheDemoCatalogue)
     EXPECT_EQ(toolButtons(window), (QStringList{QStringLiteral("Logowanie"), QStringLiteral("Wylogowanie (wyłączony)")}));
     EXPECT_FALSE(menuCaptions(window).contains(QStringLiteral("Rekord")));
     // The tab that was active stays so, and shows its entries again.
-    EXPECT_EQ(window.tabs()->currentIndex(), 1);
+    EXPECT_EQ(window.desk()->tabs()->currentIndex(), 1);
     QApplication::processEvents();
-    ASSERT_NE(window.activeBrowser(), nullptr);
-    EXPECT_FALSE(window.activeBrowser()->cells().empty());
-    EXPECT_TRUE(window.activeBrowser()->isVisible());
-    EXPECT_TRUE(window.activeBrowser()->cells().front()->key().has_value());
+    ASSERT_NE(window.desk()->activeBrowser(), nullptr);
+    EXPECT_FALSE(window.desk()->activeBrowser()->cells().empty());
+    EXPECT_TRUE(window.desk()->activeBrowser()->isVisible());
+    EXPECT_TRUE(window.desk()->activeBrowser()->cells().front()->key().has_value());
     EXPECT_FALSE(window.windowTitle().contains(u'{'));
     saveShot(window, "main-logged-out.png");
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
@@ -207,25 +207,25 @@ TEST_F(MainWindow, SwitchesCataloguesFormatsAndRemembersTheWindow)
         QApplication::processEvents();
         window.setListFont(QFont(QStringLiteral("DejaVu Serif"), 13));
         // The second catalogue, from its group in "Katalog".
-        QMenu *catalogues = window.menu(QStringLiteral("Katalog"));
+        QMenu *catalogues = window.menu(MainWindowAction::CatalogueMenu);
         ASSERT_EQ(catalogues->actions().size(), 2);
         QMenu *group = catalogues->actions()[1]->menu();
         ASSERT_NE(group, nullptr);
         ASSERT_EQ(group->actions().size(), 2);
         // Over HTTPS the same catalogue shows the same tabs.
-        const int tcpTabs = window.tabs()->count();
+        const int tcpTabs = window.desk()->tabs()->count();
         group->actions()[1]->trigger();
         QApplication::processEvents();
         EXPECT_TRUE(window.session().isOpen());
-        EXPECT_EQ(window.tabs()->count(), tcpTabs);
-        ASSERT_NE(window.activeBrowser(), nullptr);
-        ASSERT_FALSE(window.activeBrowser()->cells().empty());
-        EXPECT_TRUE(window.activeBrowser()->cells().front()->key().has_value());
+        EXPECT_EQ(window.desk()->tabs()->count(), tcpTabs);
+        ASSERT_NE(window.desk()->activeBrowser(), nullptr);
+        ASSERT_FALSE(window.desk()->activeBrowser()->cells().empty());
+        EXPECT_TRUE(window.desk()->activeBrowser()->cells().front()->key().has_value());
         group->actions()[0]->trigger();
         EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Stary katalog [Inne]"))) << window.windowTitle().toStdString();
         EXPECT_TRUE(window.session().isOpen());
         // Another display format redraws the tab.
-        QMenu *view = window.menu(QStringLiteral("Widok"));
+        QMenu *view = window.menu(MainWindowAction::ViewMenu);
         ASSERT_GE(view->actions().size(), 2);
         view->actions()[1]->trigger();
         EXPECT_TRUE(view->actions()[1]->isChecked());
@@ -254,7 +254,7 @@ TEST_F(MainWindow, FindsARecordByTheBarcodeOfACopy)
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
     window.show();
     QApplication::processEvents();
-    ASSERT_TRUE(window.state().toolBar.barcodeSearch.visible);
+    ASSERT_TRUE(window.state()[MainWindowAction::BarcodeSearchButton].visible);
 
     // A copy the catalogue holds: the first entry of its copy index.
     TVeskClient *client = window.session().catalogue()->client();
@@ -271,7 +271,7 @@ TEST_F(MainWindow, FindsARecordByTheBarcodeOfACopy)
     EXPECT_EQ(barcodes->field()->text(), copyId);
     QTest::keyClick(barcodes->field(), Qt::Key_Return);
     EXPECT_FALSE(barcodes->isVisible());
-    EXPECT_FALSE(window.goToField()->currentText().isEmpty());
+    EXPECT_FALSE(window.desk()->goToField()->currentText().isEmpty());
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 
     // An unknown barcode is reported and the window stays.
@@ -294,7 +294,7 @@ TEST_F(MainWindow, FindsARecordByTheBarcodeOfACopy)
 TEST_F(MainWindow, RunsACatalogueProgram)
 {
     auto programItem = [](TForm1 &window) -> QAction * {
-        for (QAction *action : window.menu(QStringLiteral("Operacja"))->actions())
+        for (QAction *action : window.menu(MainWindowAction::OperationMenu)->actions())
             if (action->text() == QStringLiteral("Przebuduj indeksy"))
                 return action;
         return nullptr;
@@ -325,12 +325,12 @@ TEST_F(MainWindow, OpensARecordFromTheIndexAndSavesIt)
     ASSERT_TRUE(window.session().isLoggedIn());
     TOknoEdycji *edit = window.editWindow();
     ASSERT_EQ(edit->kinds().size(), 5u);
-    window.goToField()->setEditText(QStringLiteral("U2"));
-    QAction *open = toolButton(window, QStringLiteral("Otwórz rekord"));
+    window.desk()->goToField()->setEditText(QStringLiteral("U2"));
+    QAction *open = control(window, MainWindowAction::OpenRecordButton);
     ASSERT_NE(open, nullptr);
     open->trigger();
     ASSERT_EQ(edit->tabCount(), 1) << messages.texts().join(u'\n').toStdString();
-    EXPECT_TRUE(toolButton(window, QStringLiteral("Pokaż otwarte rekordy"))->isEnabled());
+    EXPECT_TRUE(control(window, MainWindowAction::ShowOpenRecordsButton)->isEnabled());
 
     // Logging out with the record open asks first; "Zrezygnuj" keeps it.
     edit->activeSheet()->setVariable(QStringLiteral("245Z.1.1.1.1"), QStringLiteral("^aZmieniony tytuł"));
@@ -342,11 +342,11 @@ TEST_F(MainWindow, OpensARecordFromTheIndexAndSavesIt)
     messages.answerWith(Messages::kOk);
     ASSERT_TRUE(edit->saveActive(true));
     EXPECT_EQ(edit->tabCount(), 0);
-    EXPECT_FALSE(toolButton(window, QStringLiteral("Pokaż otwarte rekordy"))->isEnabled());
+    EXPECT_FALSE(control(window, MainWindowAction::ShowOpenRecordsButton)->isEnabled());
     // The index tab went to the saved record, which has its new title.
-    EXPECT_EQ(window.goToField()->currentText(), QStringLiteral("U2"));
-    ASSERT_NE(window.activeBrowser(), nullptr);
-    EXPECT_TRUE(window.activeBrowser()->selectedKey());
+    EXPECT_EQ(window.desk()->goToField()->currentText(), QStringLiteral("U2"));
+    ASSERT_NE(window.desk()->activeBrowser(), nullptr);
+    EXPECT_TRUE(window.desk()->activeBrowser()->selectedKey());
     TAnswer answer;
     window.session().catalogue()->client()->OpenRecord(QStringLiteral("U2"), answer);
     EXPECT_TRUE(answer.line(2).contains(QStringLiteral("Zmieniony tytuł")));
@@ -361,7 +361,7 @@ TEST_F(MainWindow, QueriesShowTheirCollectionsAndCombineByNumber)
 {
     TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
-    QMenu *query = window.menu(QStringLiteral("Zapytanie"));
+    QMenu *query = window.menu(MainWindowAction::QueryMenu);
     QMenu *elementary = menuItem(query, QStringLiteral("Elementarne"))->menu();
     ASSERT_NE(elementary, nullptr);
 
@@ -375,17 +375,19 @@ TEST_F(MainWindow, QueriesShowTheirCollectionsAndCombineByNumber)
             QList<QComboBox *> combos = w->formPanel()->findChildren<QComboBox *>();
             ASSERT_FALSE(combos.isEmpty());
             // The sort choice starts at the one chosen last: none yet.
-            for (QComboBox *combo : w->findChildren<QComboBox *>())
-                if (!combos.contains(combo))
+            for (QComboBox *combo : w->findChildren<QComboBox *>()) {
+                if (!combos.contains(combo)) {
                     EXPECT_EQ(combo->currentText(), QStringLiteral("bez sortowania"));
+                }
+            }
             combos.first()->setCurrentIndex(1);
             w->executeButton()->click();
         });
         menuItem(elementary, criterion)->trigger();
     };
     ask(QStringLiteral("Tytuł"), QStringLiteral("perl"));
-    const int remoteTab = window.tabs()->currentIndex();
-    EXPECT_EQ(window.tabs()->tabText(remoteTab), QStringLiteral("Kolekcja zdalna"));
+    const int remoteTab = window.desk()->tabs()->currentIndex();
+    EXPECT_EQ(window.desk()->tabs()->tabText(remoteTab), QStringLiteral("Kolekcja zdalna"));
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Kolekcja zdalna zawiera "))) << messages.texts()[0].toStdString();
     const int perlCount = messages.texts()[0].section(u' ', 3, 3).toInt();
@@ -420,7 +422,7 @@ TEST_F(MainWindow, QueriesShowTheirCollectionsAndCombineByNumber)
     EXPECT_EQ(messages.texts()[2], QStringLiteral("Kolekcja zdalna zawiera 1 rekordów"));
 
     // The one record into the local collection with a double click, and back as a query.
-    LMBrowser *browser = window.activeBrowser();
+    LMBrowser *browser = window.desk()->activeBrowser();
     ASSERT_NE(browser, nullptr);
     QApplication::processEvents();
     const QList<LMklatka *> cells = browser->findChildren<LMklatka *>();
@@ -447,12 +449,12 @@ TEST_F(MainWindow, QueriesShowTheirCollectionsAndCombineByNumber)
     });
     menuItem(query, QStringLiteral("Złożone"))->trigger();
     menuItem(copy, QStringLiteral("Zdalną do lokalnej"))->trigger();
-    EXPECT_EQ(window.tabs()->tabText(window.tabs()->currentIndex()), QStringLiteral("Kolekcja lokalna"));
-    ASSERT_NE(window.activeBrowser(), nullptr);
+    EXPECT_EQ(window.desk()->tabs()->tabText(window.desk()->tabs()->currentIndex()), QStringLiteral("Kolekcja lokalna"));
+    ASSERT_NE(window.desk()->activeBrowser(), nullptr);
     int held = 0;
-    for (LMklatka *cell : window.activeBrowser()->findChildren<LMklatka *>())
+    for (LMklatka *cell : window.desk()->activeBrowser()->findChildren<LMklatka *>())
         held += cell->key() ? 1 : 0;
-    EXPECT_EQ(held, std::min(perlCount, int(window.activeBrowser()->findChildren<LMklatka *>().size())));
+    EXPECT_EQ(held, std::min(perlCount, int(window.desk()->activeBrowser()->findChildren<LMklatka *>().size())));
 
     // A criterion that is not an index one asks for its expression in its own form; the
     // form's button searches.
@@ -485,7 +487,7 @@ TEST_F(MainWindow, TheCriteriaWindowJoinsItsItemsAndKeepsThem)
 {
     TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
-    QMenu *query = window.menu(QStringLiteral("Zapytanie"));
+    QMenu *query = window.menu(MainWindowAction::QueryMenu);
     inNextModal([](QWidget *modal) {
         auto *w = qobject_cast<TOknoKryteriow *>(modal);
         ASSERT_NE(w, nullptr);
@@ -522,9 +524,9 @@ namespace {
 
 void showTab(TForm1 &window, const QString &caption)
 {
-    for (int i = 0; i < window.tabs()->count(); ++i)
-        if (window.tabs()->tabText(i) == caption) {
-            window.tabs()->setCurrentIndex(i);
+    for (int i = 0; i < window.desk()->tabs()->count(); ++i)
+        if (window.desk()->tabs()->tabText(i) == caption) {
+            window.desk()->tabs()->setCurrentIndex(i);
             return;
         }
     ADD_FAILURE() << "no tab " << caption.toStdString();
@@ -532,10 +534,9 @@ void showTab(TForm1 &window, const QString &caption)
 
 QAction *authorityButton(TForm1 &window)
 {
-    for (QAction *action : window.findChildren<QAction *>())
-        if (action->text() == QStringLiteral("Wyszukaj w kartotece wzorcowej"))
-            return action;
-    return nullptr;
+    QAction *button = window.desk()->authorityButton();
+    EXPECT_EQ(button->text(), QStringLiteral("Wyszukaj w kartotece wzorcowej"));
+    return button;
 }
 
 } // namespace
@@ -548,7 +549,7 @@ TEST_F(MainWindow, TheSearchBarLooksHeadingsUpInTheAuthorityFiles)
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
     ASSERT_NE(authorityButton(window), nullptr);
     showTab(window, QStringLiteral("Autor"));
-    window.searchField()->setText(QStringLiteral("wat"));
+    window.desk()->searchField()->setText(QStringLiteral("wat"));
     QString chosen;
     inNextModal([&chosen](QWidget *modal) {
         auto *w = qobject_cast<TOknoKHW *>(modal);
@@ -563,9 +564,9 @@ TEST_F(MainWindow, TheSearchBarLooksHeadingsUpInTheAuthorityFiles)
         w->button(QStringLiteral("OK"))->click();
     });
     authorityButton(window)->trigger();
-    EXPECT_EQ(window.searchField()->text(), chosen);
+    EXPECT_EQ(window.desk()->searchField()->text(), chosen);
     // "Szukaj" ran: the index stands on the heading.
-    LMBrowser *browser = window.activeBrowser();
+    LMBrowser *browser = window.desk()->activeBrowser();
     ASSERT_TRUE(browser && browser->selectedKey());
     const std::optional<QStringList> lines = browser->source().lines(*browser->selectedKey());
     ASSERT_TRUE(lines.has_value());
@@ -573,7 +574,7 @@ TEST_F(MainWindow, TheSearchBarLooksHeadingsUpInTheAuthorityFiles)
 
     // Publishers have no authority file but a heading list of the letter of "CFG_HELP_W".
     showTab(window, QStringLiteral("Wydawca"));
-    window.searchField()->setText(QStringLiteral("zzz"));
+    window.desk()->searchField()->setText(QStringLiteral("zzz"));
     inNextModal([](QWidget *modal) {
         auto *w = qobject_cast<TOknoSzukaj *>(modal);
         ASSERT_NE(w, nullptr);
@@ -582,7 +583,7 @@ TEST_F(MainWindow, TheSearchBarLooksHeadingsUpInTheAuthorityFiles)
         w->reject();
     });
     authorityButton(window)->trigger();
-    EXPECT_EQ(window.searchField()->text(), QStringLiteral("zzz")); // nothing chosen
+    EXPECT_EQ(window.desk()->searchField()->text(), QStringLiteral("zzz")); // nothing chosen
 
     // Titles have neither.
     showTab(window, QStringLiteral("Tytuł"));
@@ -595,7 +596,7 @@ TEST_F(MainWindow, ACriterionTakesItsHeadingFromTheAuthorityFile)
 {
     TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
-    QMenu *query = window.menu(QStringLiteral("Zapytanie"));
+    QMenu *query = window.menu(MainWindowAction::QueryMenu);
     inNextModal([](QWidget *modal) {
         auto *w = qobject_cast<TOknoKryteriow *>(modal);
         ASSERT_NE(w, nullptr);
@@ -630,7 +631,7 @@ TEST_F(MainWindow, ImportsAFileShowingEachRecord)
     TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
     QAction *marcFile = nullptr;
-    for (QAction *action : window.menu(QStringLiteral("Rekord"))->findChildren<QAction *>())
+    for (QAction *action : window.menu(MainWindowAction::RecordMenu)->findChildren<QAction *>())
         if (action->text() == QStringLiteral("Plik Marc 21"))
             marcFile = action;
     ASSERT_NE(marcFile, nullptr);
@@ -669,8 +670,8 @@ TEST_F(MainWindow, ACollectionFileKeepsTheLocalCollection)
 {
     TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
-    QMenu *query = window.menu(QStringLiteral("Zapytanie"));
-    window.goToField()->setEditText(QStringLiteral("U8"));
+    QMenu *query = window.menu(MainWindowAction::QueryMenu);
+    window.desk()->goToField()->setEditText(QStringLiteral("U8"));
     // "Dodaj do kolekcji lokalnej" of the browser popup.
     QMenu *popup = nullptr;
     for (QMenu *menu : window.findChildren<QMenu *>())
@@ -678,7 +679,7 @@ TEST_F(MainWindow, ACollectionFileKeepsTheLocalCollection)
             popup = menu;
     ASSERT_NE(popup, nullptr);
     menuItem(popup, QStringLiteral("Dodaj do kolekcji lokalnej"))->trigger();
-    window.goToField()->setEditText(QStringLiteral("U2"));
+    window.desk()->goToField()->setEditText(QStringLiteral("U2"));
     menuItem(popup, QStringLiteral("Dodaj do kolekcji lokalnej"))->trigger();
 
     const QString file = folder.filePath(QStringLiteral("wybrane.num"));
@@ -698,10 +699,10 @@ TEST_F(MainWindow, ACollectionFileKeepsTheLocalCollection)
     menuItem(menuItem(query, QStringLiteral("Skasuj kolekcję"))->menu(), QStringLiteral("Lokalną"))->trigger();
     choose(file);
     menuItem(menuItem(query, QStringLiteral("Odtwórz kolekcję"))->menu(), QStringLiteral("Lokalną"))->trigger();
-    EXPECT_EQ(window.tabs()->tabText(window.tabs()->currentIndex()), QStringLiteral("Kolekcja lokalna"));
-    ASSERT_NE(window.activeBrowser(), nullptr);
+    EXPECT_EQ(window.desk()->tabs()->tabText(window.desk()->tabs()->currentIndex()), QStringLiteral("Kolekcja lokalna"));
+    ASSERT_NE(window.desk()->activeBrowser(), nullptr);
     int held = 0;
-    for (LMklatka *cell : window.activeBrowser()->findChildren<LMklatka *>())
+    for (LMklatka *cell : window.desk()->activeBrowser()->findChildren<LMklatka *>())
         held += cell->key() ? 1 : 0;
     EXPECT_EQ(held, 2);
 
@@ -709,7 +710,7 @@ TEST_F(MainWindow, ACollectionFileKeepsTheLocalCollection)
     choose(file);
     menuItem(menuItem(query, QStringLiteral("Odtwórz kolekcję"))->menu(), QStringLiteral("Zdalną"))->trigger();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Kolekcja zdalna zawiera 2 rekordów")});
-    EXPECT_EQ(window.tabs()->tabText(window.tabs()->currentIndex()), QStringLiteral("Kolekcja zdalna"));
+    EXPECT_EQ(window.desk()->tabs()->tabText(window.desk()->tabs()->currentIndex()), QStringLiteral("Kolekcja zdalna"));
     window.close();
 }
 
@@ -718,7 +719,7 @@ TEST_F(MainWindow, AQueryFileKeepsAQueryForAnotherDay)
 {
     TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
-    QMenu *query = window.menu(QStringLiteral("Zapytanie"));
+    QMenu *query = window.menu(MainWindowAction::QueryMenu);
     const QString file = folder.filePath(QStringLiteral("perl.squ"));
     window.setFileChooser([&file](bool, const QString &, const QString &, const QString &filter) {
         EXPECT_EQ(filter, QStringLiteral("Pliki zapytań VESK (*.squ)"));
@@ -745,6 +746,6 @@ TEST_F(MainWindow, AQueryFileKeepsAQueryForAnotherDay)
     menuItem(query, QStringLiteral("Z pliku"))->trigger();
     ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'\n').toStdString();
     EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Kolekcja zdalna zawiera ")));
-    EXPECT_EQ(window.tabs()->tabText(window.tabs()->currentIndex()), QStringLiteral("Kolekcja zdalna"));
+    EXPECT_EQ(window.desk()->tabs()->tabText(window.desk()->tabs()->currentIndex()), QStringLiteral("Kolekcja zdalna"));
     window.close();
 }

@@ -71,7 +71,7 @@ protected:
     // report with a window of its own), its parameters confirmed as the window opens them.
     void run(TForm1 &window, const QString &group, const QString &report, const QString &scope, bool asks = true)
     {
-        QMenu *menu = window.menu(QStringLiteral("Zestawienie"));
+        QMenu *menu = window.menu(MainWindowAction::ReportMenu);
         if (!group.isEmpty()) {
             QAction *g = menuItem(menu, group);
             ASSERT_NE(g, nullptr) << group.toStdString();
@@ -133,7 +133,7 @@ TEST_F(ReportsFromMainWindow, TheScopesOfATextReport)
     };
     for (const auto &c : empty) {
         messages.clear();
-        window.goToField()->setEditText(QString::fromUtf8(c.typed));
+        window.desk()->goToField()->setEditText(QString::fromUtf8(c.typed));
         run(window, {}, list, QString::fromUtf8(c.scope), false);
         EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.message)}) << c.scope << " " << c.typed;
     }
@@ -141,7 +141,7 @@ TEST_F(ReportsFromMainWindow, TheScopesOfATextReport)
 
     // The record of "Idź do".
     messages.clear();
-    window.goToField()->setEditText(QStringLiteral("U8"));
+    window.desk()->goToField()->setEditText(QStringLiteral("U8"));
     run(window, {}, list, QStringLiteral("Wyróżniony rekord"));
     auto *text = last<TOknoZestawienia>();
     ASSERT_NE(text, nullptr) << messages.texts().join(u'\n').toStdString();
@@ -157,7 +157,7 @@ TEST_F(ReportsFromMainWindow, TheScopesOfATextReport)
             popup = m;
     ASSERT_NE(popup, nullptr);
     for (const char *key : {"U2", "U5"}) {
-        window.goToField()->setEditText(QString::fromLatin1(key));
+        window.desk()->goToField()->setEditText(QString::fromLatin1(key));
         menuItem(popup, QStringLiteral("Dodaj do kolekcji lokalnej"))->trigger();
     }
     run(window, {}, list, QStringLiteral("Dla kolekcji lokalnej"));
@@ -173,7 +173,7 @@ TEST_F(ReportsFromMainWindow, TheScopesOfATextReport)
     f.write("U1\r\nU3\r\nU4\r\n");
     f.close();
     window.setFileChooser([&](bool, const QString &, const QString &, const QString &) { return numbers; });
-    QMenu *query = window.menu(QStringLiteral("Zapytanie"));
+    QMenu *query = window.menu(MainWindowAction::QueryMenu);
     menuItem(menuItem(query, QStringLiteral("Odtwórz kolekcję"))->menu(), QStringLiteral("Zdalną"))->trigger();
     run(window, {}, list, QStringLiteral("Dla kolekcji zdalnej"));
     text = last<TOknoZestawienia>();
@@ -194,7 +194,7 @@ TEST_F(ReportsFromMainWindow, CardFormattedTextLabelsAndFiles)
 {
     TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
-    window.goToField()->setEditText(QStringLiteral("U8"));
+    window.desk()->goToField()->setEditText(QStringLiteral("U8"));
 
     // "KARTA": the card window.
     run(window, QStringLiteral("Wydruki"), QStringLiteral("Karty katalogowe"), QStringLiteral("Wyróżniony rekord"));
@@ -252,9 +252,9 @@ TEST_F(ReportsFromMainWindow, AnEntrysReportLinkRunsTheReportByName)
 {
     TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
-    window.goToField()->setEditText(QStringLiteral("U8"));
-    window.goToRecord();
-    LMBrowser *browser = window.activeBrowser();
+    window.desk()->goToField()->setEditText(QStringLiteral("U8"));
+    window.desk()->goToRecord();
+    LMBrowser *browser = window.desk()->activeBrowser();
     ASSERT_TRUE(browser && browser->selectedKey());
     QString initialValues;
     inNextModal([&initialValues](QWidget *modal) {

@@ -56,7 +56,7 @@ protected:
 
 TEST_F(Z3950FromMainWindow, ASearchedRecordGoesToTheEditWindowAndTheServerIsRemembered)
 {
-    QMenu *record = window->menu(QStringLiteral("Rekord"));
+    QMenu *record = window->menu(MainWindowAction::RecordMenu);
     QAction *fetch = menuItem(record, QStringLiteral("Pobierz"));
     ASSERT_NE(fetch, nullptr);
     QAction *z3950 = menuItem(fetch->menu(), QStringLiteral("Protokół Z39.50"));

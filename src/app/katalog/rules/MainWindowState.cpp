@@ -16,45 +16,6 @@ ControlState shownDisabled()
     return {true, false};
 }
 
-// Logged in: the record buttons, with those that need something of the server or of the
-// configuration only where it is there.
-void decideLoggedIn(const MainWindowInputs &in, MainWindowState &state)
-{
-    const bool vesk1 = in.mode == InterfaceMode::LoggedInVesk1;
-    MainWindowState::ToolBar &bar = state.toolBar;
-    MainWindowState::Menus &menus = state.menus;
-
-    bar.visible = true;
-    bar.login = shown(true);
-    bar.logout = shown(true);
-    bar.openRecord = shown(true);
-    bar.deleteRecord = shown(true);
-    bar.showOpenRecords = {true, in.openRecordCount > 0};
-    bar.addRecord = shown(true);
-    bar.modifyLinks = shown(vesk1); // offered for "VESK1" catalogues only
-    bar.multimediaFiles = shown(in.blob == QLatin1String("T"));
-    // The button and "Rekord" → "Pobierz" hold the import sources: they are there when any source
-    // is, the MARC 21 file included, which needs no configuration.
-    const bool marcFile = !vesk1 && in.recordFiles.contains(QLatin1Char('U'));
-    bar.fetchRecords = shown(in.z3950Configured || in.otherCataloguesConfigured || marcFile);
-    bar.barcodeSearch = shown(in.rights.contains(QLatin1String("ubytkowanie")) && !in.copyIdPattern.isEmpty());
-
-    menus.login = shown(true);
-    menus.logIn = shown(true);
-    menus.logOut = shown(true);
-    menus.changePassword = shown(true);
-    menus.record = shown(true);
-    menus.recordAdd = shown(true);
-    menus.recordOpen = shown(true);
-    menus.recordDelete = shown(true);
-    menus.recordFetch = bar.fetchRecords;
-    menus.operation = shown(in.operationFirstItemVisible
-                            && (!vesk1 || ServerVersion::atLeast(in.version, ServerVersion::kPrograms)));
-
-    state.importSources.marcFile = shown(marcFile);
-    state.closeBarcodeWindow = false;
-}
-
 } // namespace
 
 void MainWindowInputs::takeServer(const TVeskClient &client)
@@ -67,48 +28,87 @@ void MainWindowInputs::takeServer(const TVeskClient &client)
     rights = client.rights();
 }
 
+ControlState MainWindowState::operator[](MainWindowAction id) const
+{
+    const auto found = m_controls.find(id);
+    return found == m_controls.end() ? shown(true) : found->second;
+}
+
 MainWindowState MainWindowState::decide(const MainWindowInputs &in)
 {
+    using A = MainWindowAction;
     MainWindowState state;
-    Menus &menus = state.menus;
+    // Every control the rules decide starts hidden; what each mode offers is shown below.
+    for (const A id : {A::LoginButton, A::LogoutButton, A::OpenRecordButton, A::DeleteRecordButton, A::ShowOpenRecordsButton,
+                       A::AddRecordButton, A::ModifyLinksButton, A::MultimediaFilesButton, A::FetchRecordsButton,
+                       A::BarcodeSearchButton, A::RecordMenu, A::RecordAddMenu, A::RecordOpen, A::RecordDelete,
+                       A::RecordFetchMenu, A::LoginMenu, A::LogIn, A::LogOut, A::ChangePassword, A::OperationMenu,
+                       A::FetchMarcFile})
+        state.set(id, {});
 
     // What does not depend on the mode.
-    menus.catalogue = shown(true);
-    menus.settings = shown(true);
-    menus.window = shown(true);
-    menus.help = shown(true);
-    menus.view = shown(in.catalogueOpen);
-    menus.query = shown(in.catalogueOpen);
-    menus.report = shown(in.catalogueOpen);
-    menus.setFilter = shown(in.catalogueOpen && in.hasFilters);
-    menus.index = shown(in.tabCount > 0);
-    menus.account = shown(in.catalogueOpen && !in.ordering.isEmpty() && in.accountAllowed);
-    menus.reservationSlips = {in.reservationSlipConfigured, in.reservationSlipConfigured && !in.configurationSavingOff};
-    menus.slipPrinter = {in.reservationSlipConfigured, in.printingSlips};
-    state.importSources.z3950 = shown(in.z3950Configured);
-    state.importSources.otherCatalogues = shown(in.otherCataloguesConfigured);
-    state.importSources.bookPortal = shown(in.bookPortalConfigured);
+    state.set(A::CatalogueMenu, shown(true));
+    state.set(A::SettingsMenu, shown(true));
+    state.set(A::WindowMenu, shown(true));
+    state.set(A::HelpMenu, shown(true));
+    state.set(A::ViewMenu, shown(in.catalogueOpen));
+    state.set(A::QueryMenu, shown(in.catalogueOpen));
+    state.set(A::ReportMenu, shown(in.catalogueOpen));
+    state.set(A::QuerySetFilter, shown(in.catalogueOpen && in.hasFilters));
+    state.set(A::IndexMenu, shown(in.tabCount > 0));
+    state.set(A::Account, shown(in.catalogueOpen && !in.ordering.isEmpty() && in.accountAllowed));
+    state.set(A::ReservationSlipsMenu, {in.reservationSlipConfigured, in.reservationSlipConfigured && !in.configurationSavingOff});
+    state.set(A::SlipPrinter, {in.reservationSlipConfigured, in.printingSlips});
+    state.set(A::FetchZ3950, shown(in.z3950Configured));
+    state.set(A::FetchOtherCatalogues, shown(in.otherCataloguesConfigured));
+    state.set(A::FetchBookPortal, shown(in.bookPortalConfigured));
 
     // More than the two fixed items means the catalogue has programs of its own.
     const bool catalogueHasPrograms = in.operationItemCount > 2;
     switch (in.mode) {
     case InterfaceMode::NoEditing:
-        menus.record = shown(catalogueHasPrograms);
+        state.set(A::RecordMenu, shown(catalogueHasPrograms));
         break;
     case InterfaceMode::Anonymous:
-        state.toolBar.visible = true;
-        state.toolBar.login = shown(true);
-        state.toolBar.logout = shownDisabled();
-        menus.login = shown(true);
-        menus.logIn = shown(true);
-        menus.logOut = shownDisabled();
-        menus.changePassword = shownDisabled();
-        menus.operation = shown(catalogueHasPrograms);
+        state.toolBarVisible = true;
+        state.set(A::LoginButton, shown(true));
+        state.set(A::LogoutButton, shownDisabled());
+        state.set(A::LoginMenu, shown(true));
+        state.set(A::LogIn, shown(true));
+        state.set(A::LogOut, shownDisabled());
+        state.set(A::ChangePassword, shownDisabled());
+        state.set(A::OperationMenu, shown(catalogueHasPrograms));
         break;
     case InterfaceMode::LoggedIn:
     case InterfaceMode::LoggedInVesk1:
-        decideLoggedIn(in, state);
+        state.decideLoggedIn(in);
         break;
     }
     return state;
+}
+
+// Logged in: the record buttons, with those that need something of the server or of the
+// configuration only where it is there.
+void MainWindowState::decideLoggedIn(const MainWindowInputs &in)
+{
+    using A = MainWindowAction;
+    const bool vesk1 = in.mode == InterfaceMode::LoggedInVesk1;
+    toolBarVisible = true;
+    for (const A id : {A::LoginButton, A::LogoutButton, A::OpenRecordButton, A::DeleteRecordButton, A::AddRecordButton,
+                       A::LoginMenu, A::LogIn, A::LogOut, A::ChangePassword, A::RecordMenu, A::RecordAddMenu, A::RecordOpen,
+                       A::RecordDelete})
+        set(id, shown(true));
+    set(A::ShowOpenRecordsButton, {true, in.openRecordCount > 0});
+    set(A::ModifyLinksButton, shown(vesk1)); // offered for "VESK1" catalogues only
+    set(A::MultimediaFilesButton, shown(in.blob == QLatin1String("T")));
+    // The button and "Rekord" → "Pobierz" hold the import sources: they are there when any source
+    // is, the MARC 21 file included, which needs no configuration.
+    const bool marcFile = !vesk1 && in.recordFiles.contains(QLatin1Char('U'));
+    const ControlState fetch = shown(in.z3950Configured || in.otherCataloguesConfigured || marcFile);
+    set(A::FetchRecordsButton, fetch);
+    set(A::RecordFetchMenu, fetch);
+    set(A::BarcodeSearchButton, shown(in.rights.contains(QLatin1String("ubytkowanie")) && !in.copyIdPattern.isEmpty()));
+    set(A::OperationMenu, shown(in.operationFirstItemVisible && (!vesk1 || ServerVersion::atLeast(in.version, ServerVersion::kPrograms))));
+    set(A::FetchMarcFile, shown(marcFile));
+    closeBarcodeWindow = false;
 }

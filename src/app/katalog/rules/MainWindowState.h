@@ -1,8 +1,11 @@
 #pragma once
 
 #include "app/katalog/rules/InterfaceMode.h"
+#include "app/katalog/rules/MainWindowAction.h"
 
 #include <QString>
+
+#include <map>
 
 class TVeskClient;
 
@@ -50,58 +53,27 @@ struct MainWindowInputs {
     void takeServer(const TVeskClient &client);
 };
 
-// What the main window shows and enables, decided from MainWindowInputs alone.
-struct MainWindowState {
-    struct ToolBar {
-        bool visible = false;
-        ControlState login;           // "Logowanie"
-        ControlState logout;          // "Wylogowanie"
-        ControlState openRecord;      // "Otwórz rekord"
-        ControlState deleteRecord;    // "Usuń rekord"
-        ControlState showOpenRecords; // "Pokaż otwarte rekordy"
-        ControlState addRecord;       // "Dodaj rekord"
-        ControlState modifyLinks;     // "Modyfikuj powiązania"
-        ControlState multimediaFiles; // "Pliki multimedialne"
-        ControlState fetchRecords;    // "Pobieranie rekordów"
-        ControlState barcodeSearch;   // "Wyszukaj wg kodu kreskowego"
-    };
-    struct Menus {
-        ControlState catalogue; // "Katalog"
-        ControlState index;     // "Indeks"
-        ControlState view;      // "Widok"
-        ControlState record;    // "Rekord"
-        ControlState recordAdd;
-        ControlState recordOpen;
-        ControlState recordDelete;
-        ControlState recordFetch; // "Pobierz": the import sources, as "Pobieranie rekordów"
-        ControlState query;       // "Zapytanie"
-        ControlState setFilter;   // "Ustaw filtr"
-        ControlState report;      // "Zestawienie"
-        ControlState account;     // "Kon&to"
-        ControlState login;       // "Logowanie"
-        ControlState logIn;       // "Zaloguj"
-        ControlState logOut;      // "Wyloguj"
-        ControlState changePassword; // "Zmień hasło"
-        ControlState operation;      // "Operacja"
-        ControlState settings;       // "Ustawienia"
-        ControlState reservationSlips; // "Rezerwacje (rewersy)"
-        ControlState slipPrinter;      // "Drukarka rewersów"
-        ControlState window;           // "Okno"
-        ControlState help;             // "Pomoc"
-    };
-    // The items of "Pobieranie rekordów" and of "Rekord" → "Pobierz".
-    struct ImportSources {
-        ControlState z3950;           // "Protokół Z39.50"
-        ControlState otherCatalogues; // "Systemy VESK"
-        ControlState bookPortal;      // captioned with the portal's name
-        ControlState marcFile;        // "Plik Marc 21"
-    };
+// What the main window shows and enables, decided from MainWindowInputs alone, control by control.
+// The rules decide the controls that follow the mode, the catalogue, the login and the
+// configuration; every other control stays shown and enabled.
+class MainWindowState
+{
+public:
+    static MainWindowState decide(const MainWindowInputs &inputs);
 
-    ToolBar toolBar;
-    Menus menus;
-    ImportSources importSources;
+    // Whether the rules decide the control.
+    bool decides(MainWindowAction id) const { return m_controls.contains(id); }
+    // What they decided; a control they leave alone is shown and enabled.
+    ControlState operator[](MainWindowAction id) const;
+
+    // The tool bar as a whole.
+    bool toolBarVisible = false;
     // The barcode window is closed whenever nobody is logged in.
     bool closeBarcodeWindow = true;
 
-    static MainWindowState decide(const MainWindowInputs &inputs);
+private:
+    void set(MainWindowAction id, ControlState state) { m_controls[id] = state; }
+    void decideLoggedIn(const MainWindowInputs &in);
+
+    std::map<MainWindowAction, ControlState> m_controls;
 };

@@ -1,4 +1,5 @@
 #include "app/katalog/rules/InterfaceMode.h"
+#include "app/katalog/rules/MainWindowAction.h"
 #include "app/katalog/rules/MainWindowState.h"
 #include "app/katalog/rules/MainWindowTexts.h"
 #include "app/katalog/rules/ServerVersion.h"
@@ -16,46 +17,34 @@ namespace {
 
 namespace Text = MainWindowText;
 
-// The shown controls among `controls` by caption, a disabled one marked with "-" in front.
-QStringList shownOf(const std::vector<std::pair<QStringView, ControlState>> &controls)
+using A = MainWindowAction;
+
+// The shown controls among `ids` by caption, a disabled one marked with "-" in front.
+QStringList shownOf(const MainWindowState &state, std::initializer_list<MainWindowAction> ids)
 {
     QStringList shown;
-    for (const auto &[caption, control] : controls) {
+    for (const MainWindowAction id : ids) {
+        const ControlState control = state[id];
         if (control.visible)
-            shown << (control.enabled ? QString() : QStringLiteral("-")) + caption.toString();
+            shown << (control.enabled ? QString() : QStringLiteral("-")) + MainWindowActionDefinitionOf(id)->text.toString();
     }
     return shown;
 }
 
 QStringList toolBar(const MainWindowState &state)
 {
-    if (!state.toolBar.visible)
+    if (!state.toolBarVisible)
         return {QStringLiteral("(ukryty)")};
-    const MainWindowState::ToolBar &b = state.toolBar;
-    return shownOf({{Text::loginButton, b.login},
-                    {Text::logoutButton, b.logout},
-                    {Text::openRecordButton, b.openRecord},
-                    {Text::deleteRecordButton, b.deleteRecord},
-                    {Text::showOpenRecordsButton, b.showOpenRecords},
-                    {Text::addRecordButton, b.addRecord},
-                    {Text::modifyLinksButton, b.modifyLinks},
-                    {Text::multimediaFilesButton, b.multimediaFiles},
-                    {Text::fetchRecordsButton, b.fetchRecords},
-                    {Text::barcodeSearchButton, b.barcodeSearch}});
+    return shownOf(state, {A::LoginButton, A::LogoutButton, A::OpenRecordButton, A::DeleteRecordButton, A::ShowOpenRecordsButton,
+                           A::AddRecordButton, A::ModifyLinksButton, A::MultimediaFilesButton, A::FetchRecordsButton,
+                           A::BarcodeSearchButton});
 }
 
 // The menus and items that change with the mode.
 QStringList modeMenus(const MainWindowState &state)
 {
-    const MainWindowState::Menus &m = state.menus;
-    return shownOf({{Text::loginMenu, m.login},
-                    {Text::logIn, m.logIn},
-                    {Text::logOut, m.logOut},
-                    {Text::changePassword, m.changePassword},
-                    {Text::recordMenu, m.record},
-                    {Text::recordFetch, m.recordFetch},
-                    {Text::operationMenu, m.operation},
-                    {Text::fetchMarcFile, state.importSources.marcFile}});
+    return shownOf(state, {A::LoginMenu, A::LogIn, A::LogOut, A::ChangePassword, A::RecordMenu, A::RecordFetchMenu,
+                           A::OperationMenu, A::FetchMarcFile});
 }
 
 struct ModeCase {
@@ -232,14 +221,14 @@ TEST(InterfaceMode, EditingNeedsAReadyCatalogueAnEditionAndAUserTextWithoutDash)
 TEST(MainWindowState, RecordMenuItemsFollowTheLogin)
 {
     MainWindowState state = MainWindowState::decide(loggedIn());
-    EXPECT_EQ(state.menus.recordAdd, (ControlState{true, true}));
-    EXPECT_EQ(state.menus.recordOpen, (ControlState{true, true}));
-    EXPECT_EQ(state.menus.recordDelete, (ControlState{true, true}));
+    EXPECT_EQ(state[A::RecordAddMenu], (ControlState{true, true}));
+    EXPECT_EQ(state[A::RecordOpen], (ControlState{true, true}));
+    EXPECT_EQ(state[A::RecordDelete], (ControlState{true, true}));
     MainWindowInputs anonymous = loggedIn();
     anonymous.mode = InterfaceMode::Anonymous;
     state = MainWindowState::decide(anonymous);
-    EXPECT_FALSE(state.menus.recordAdd.visible);
-    EXPECT_FALSE(state.menus.record.visible);
+    EXPECT_FALSE(state[A::RecordAddMenu].visible);
+    EXPECT_FALSE(state[A::RecordMenu].visible);
 }
 
 TEST(MainWindowState, CatalogueMenusNeedAnOpenCatalogue)
@@ -247,55 +236,55 @@ TEST(MainWindowState, CatalogueMenusNeedAnOpenCatalogue)
     MainWindowInputs in;
     in.hasFilters = true;
     MainWindowState state = MainWindowState::decide(in);
-    EXPECT_TRUE(state.menus.catalogue.visible);
-    EXPECT_TRUE(state.menus.settings.visible);
-    EXPECT_TRUE(state.menus.window.visible);
-    EXPECT_TRUE(state.menus.help.visible);
-    EXPECT_FALSE(state.menus.view.visible);
-    EXPECT_FALSE(state.menus.query.visible);
-    EXPECT_FALSE(state.menus.report.visible);
-    EXPECT_FALSE(state.menus.setFilter.visible);
-    EXPECT_FALSE(state.menus.index.visible);
+    EXPECT_TRUE(state[A::CatalogueMenu].visible);
+    EXPECT_TRUE(state[A::SettingsMenu].visible);
+    EXPECT_TRUE(state[A::WindowMenu].visible);
+    EXPECT_TRUE(state[A::HelpMenu].visible);
+    EXPECT_FALSE(state[A::ViewMenu].visible);
+    EXPECT_FALSE(state[A::QueryMenu].visible);
+    EXPECT_FALSE(state[A::ReportMenu].visible);
+    EXPECT_FALSE(state[A::QuerySetFilter].visible);
+    EXPECT_FALSE(state[A::IndexMenu].visible);
 
     in.catalogueOpen = true;
     state = MainWindowState::decide(in);
-    EXPECT_TRUE(state.menus.view.visible);
-    EXPECT_TRUE(state.menus.query.visible);
-    EXPECT_TRUE(state.menus.report.visible);
-    EXPECT_TRUE(state.menus.setFilter.visible);
-    EXPECT_FALSE(state.menus.index.visible); // no tabs yet
+    EXPECT_TRUE(state[A::ViewMenu].visible);
+    EXPECT_TRUE(state[A::QueryMenu].visible);
+    EXPECT_TRUE(state[A::ReportMenu].visible);
+    EXPECT_TRUE(state[A::QuerySetFilter].visible);
+    EXPECT_FALSE(state[A::IndexMenu].visible); // no tabs yet
 
     in.hasFilters = false;
     in.tabCount = 4;
     state = MainWindowState::decide(in);
-    EXPECT_FALSE(state.menus.setFilter.visible);
-    EXPECT_TRUE(state.menus.index.visible);
+    EXPECT_FALSE(state[A::QuerySetFilter].visible);
+    EXPECT_TRUE(state[A::IndexMenu].visible);
 }
 
 TEST(MainWindowState, AccountMenuNeedsOrderingAndAUserTextThatAllowsIt)
 {
     MainWindowInputs in = loggedIn();
-    EXPECT_FALSE(MainWindowState::decide(in).menus.account.visible);
+    EXPECT_FALSE(MainWindowState::decide(in)[A::Account].visible);
     in.ordering = QStringLiteral("T");
-    EXPECT_TRUE(MainWindowState::decide(in).menus.account.visible);
+    EXPECT_TRUE(MainWindowState::decide(in)[A::Account].visible);
     in.mode = InterfaceMode::NoEditing; // readers' accounts do not need the cataloguer's login
-    EXPECT_TRUE(MainWindowState::decide(in).menus.account.visible);
+    EXPECT_TRUE(MainWindowState::decide(in)[A::Account].visible);
     in.accountAllowed = false;
-    EXPECT_FALSE(MainWindowState::decide(in).menus.account.visible);
+    EXPECT_FALSE(MainWindowState::decide(in)[A::Account].visible);
 }
 
 TEST(MainWindowState, ReservationSlipMenuNeedsASlipAndSavedSettings)
 {
     MainWindowInputs in = loggedIn();
-    EXPECT_FALSE(MainWindowState::decide(in).menus.reservationSlips.visible);
+    EXPECT_FALSE(MainWindowState::decide(in)[A::ReservationSlipsMenu].visible);
     in.reservationSlipConfigured = true;
     MainWindowState state = MainWindowState::decide(in);
-    EXPECT_EQ(state.menus.reservationSlips, (ControlState{true, true}));
-    EXPECT_EQ(state.menus.slipPrinter, (ControlState{true, false}));
+    EXPECT_EQ(state[A::ReservationSlipsMenu], (ControlState{true, true}));
+    EXPECT_EQ(state[A::SlipPrinter], (ControlState{true, false}));
     in.printingSlips = true;
-    EXPECT_EQ(MainWindowState::decide(in).menus.slipPrinter, (ControlState{true, true}));
+    EXPECT_EQ(MainWindowState::decide(in)[A::SlipPrinter], (ControlState{true, true}));
     in.configurationSavingOff = true;
-    EXPECT_EQ(MainWindowState::decide(in).menus.reservationSlips, (ControlState{true, false}));
+    EXPECT_EQ(MainWindowState::decide(in)[A::ReservationSlipsMenu], (ControlState{true, false}));
 }
 
 TEST(MainWindowState, ImportSourcesShowWhatIsConfigured)
@@ -304,9 +293,9 @@ TEST(MainWindowState, ImportSourcesShowWhatIsConfigured)
     in.z3950Configured = true;
     in.bookPortalConfigured = true;
     const MainWindowState state = MainWindowState::decide(in);
-    EXPECT_TRUE(state.importSources.z3950.visible);
-    EXPECT_FALSE(state.importSources.otherCatalogues.visible);
-    EXPECT_TRUE(state.importSources.bookPortal.visible);
+    EXPECT_TRUE(state[A::FetchZ3950].visible);
+    EXPECT_FALSE(state[A::FetchOtherCatalogues].visible);
+    EXPECT_TRUE(state[A::FetchBookPortal].visible);
 }
 
 TEST(MainWindowState, TakesParametersAndRightsFromTheClient)

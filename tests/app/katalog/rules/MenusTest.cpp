@@ -239,10 +239,10 @@ TEST(ProgramMenu, ProgramsDecideWhetherOperationsShowWithoutLogin)
     MainWindowInputs in;
     in.mode = InterfaceMode::Anonymous;
     in.operationItemCount = ProgramMenu::build({}).operationItemCount();
-    EXPECT_FALSE(MainWindowState::decide(in).menus.operation.visible);
+    EXPECT_FALSE(MainWindowState::decide(in)[MainWindowAction::OperationMenu].visible);
     in.operationItemCount =
         ProgramMenu::build(describe(QStringLiteral("{p={nam=Przelicz}{id=P1}}")).programs).operationItemCount();
-    EXPECT_TRUE(MainWindowState::decide(in).menus.operation.visible);
+    EXPECT_TRUE(MainWindowState::decide(in)[MainWindowAction::OperationMenu].visible);
 }
 
 // --- record kinds -----------------------------------------------------------------------------------
