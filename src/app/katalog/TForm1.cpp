@@ -2,6 +2,7 @@
 
 #include "app/katalog/BarcodeWindow.h"
 #include "app/katalog/MainWindowActions.h"
+#include "app/katalog/controllers/LocalCollectionController.h"
 #include "app/katalog/SheetPage.h"
 #include "browse/linksgui/LinksWindows.h"
 #include "browse/collections/LMcollection.h"
@@ -123,16 +124,6 @@ TForm1::TForm1(QString programPath, QWidget *parent)
             if (m_desk)
                 m_desk->showRecordInIndex(action.indexName, action.recordNumber);
         });
-    m_router.plug(IndexAction::Kind::ToggleInCollection, [this](const IndexAction &, const EntryRecord &record) {
-        toggleInLocalCollection(record);
-    });
-    m_router.plug(IndexAction::Kind::ShowInLocalCollection, [this](const IndexAction &action, const EntryRecord &) {
-        std::optional<QString> at;
-        if (m_collectionSource)
-            at = m_collectionSource->searchRecord(action.recordNumber);
-        if (m_desk)
-            m_desk->showLocalCollection(at);
-    });
     m_router.plug(IndexAction::Kind::Query, [this](const IndexAction &action, const EntryRecord &) {
         runQuery(action.text, u'"' + action.text + u'"', true);
     });
@@ -150,6 +141,10 @@ TForm1::TForm1(QString programPath, QWidget *parent)
     m_editWindow->onOpenRequested = [this] { openRecordThroughPicker(); };
     m_editWindow->onDiacritics = [this] { TOknoDiakrytyczne::toggleOrStartKeyboard(m_palette, m_paletteSettings, m_editWindow); };
     m_session.setOpenRecordCount([this] { return m_editWindow->tabCount(); });
+    m_files = std::make_unique<FileDialogs>(this, m_editWindow->folders());
+
+    // The areas, each with what it needs of the others.
+    m_local = addArea(std::make_unique<LocalCollectionController>(context()));
 
     applyState();
 }
@@ -189,13 +184,10 @@ void TForm1::connectControls()
     controls.onTriggered(A::QuerySetFilter, this, [this] { setFilters(); });
     controls.onTriggered(A::QueryComplex, this, [this] { showComplexQuery(); });
     controls.onTriggered(A::QueryFromFile, this, [this] { runQueryFile(); });
-    controls.onTriggered(A::SaveLocalCollection, this, [this] { saveLocalCollection(); });
     controls.onTriggered(A::SaveRemoteCollection, this, [this] { saveRemoteCollection(); });
-    controls.onTriggered(A::RestoreLocalCollection, this, [this] { restoreLocalCollection(); });
     controls.onTriggered(A::RestoreRemoteCollection, this, [this] { restoreRemoteCollection(); });
     controls.onTriggered(A::CopyRemoteToLocal, this, [this] { copyRemoteToLocal(); });
     controls.onTriggered(A::CopyLocalToRemote, this, [this] { copyLocalToRemote(); });
-    controls.onTriggered(A::ClearLocalCollection, this, [this] { clearLocalCollection(); });
 
     controls.onTriggered(A::Account, this, [this] { handleOrderAction(QStringLiteral("&op=A")); });
     controls.onTriggered(A::LogIn, this, [this] { showLogin(); });
@@ -282,6 +274,8 @@ void TForm1::startUp(const QStringList &arguments)
         readPickerSettings(configuration);
         readZ3950Settings(configuration);
         loadFileTypes(configuration);
+        for (const std::unique_ptr<AreaController> &area : m_areas)
+            area->readSettings(configuration);
     }
     m_askForLastCatalogue = m_settings.askForLastCatalogue;
 
@@ -397,7 +391,8 @@ bool TForm1::openCatalogue(const CatalogueSession::Target &target)
         EntryActions::plugPictures(m_router, *catalogue->client(), m_settings.workingFolder,
                                    [this] { return m_settings.fitPicturesToScreen; }, this);
         m_settings.raiseListRowHeight();
-        createLocalCollection();
+        for (const std::unique_ptr<AreaController> &area : m_areas)
+            area->catalogueOpened();
         openDesk(*catalogue);
     }
     rebuild(false);
@@ -417,8 +412,8 @@ void TForm1::closeCatalogue()
     releaseQueryHistory();
     m_filtersFirstRead.clear();
     closeDesk();
-    m_collectionSource.reset();
-    m_localStore.reset(); // its file goes with it
+    for (const std::unique_ptr<AreaController> &area : m_areas)
+        area->catalogueClosing();
     m_session.close();
     rebuild(false);
 }
@@ -433,6 +428,8 @@ void TForm1::rebuild(bool afterLoginChange)
     if (afterLoginChange)
         prepareEditWindow();
     rebuildRecordMenu();
+    for (const std::unique_ptr<AreaController> &area : m_areas)
+        area->rebuild(afterLoginChange);
     rebuildBrowserPopup();
     rebuildPickerPopup();
     if (m_desk)
@@ -443,7 +440,7 @@ void TForm1::rebuild(bool afterLoginChange)
 
 void TForm1::openDesk(vesk_files &catalogue)
 {
-    m_desk = std::make_unique<CatalogueDesk>(CatalogueDesk::Setup{catalogue, m_router, *this, m_collectionSource.get(),
+    m_desk = std::make_unique<CatalogueDesk>(CatalogueDesk::Setup{catalogue, m_router, *this, m_local->source(),
                                                                   *menu(MainWindowAction::IndexMenu), *menu(MainWindowAction::ViewMenu),
                                                                   m_settings.listRowHeight, m_listFont},
                                              centralWidget());
@@ -574,7 +571,7 @@ void TForm1::rebuildBrowserPopup()
             popup->addAction(BrowserCommandCaption(command), this, &TForm1::deleteRecordOfGoTo);
         else
             popup->addAction(BrowserCommandCaption(command), this,
-                             [this, command] { goToRecordInLocalCollection(command == BrowserCommand::AddToLocalCollection); });
+                             [this, command] { m_local->addOrRemoveCurrentRecord(command == BrowserCommand::AddToLocalCollection); });
     }
 }
 void TForm1::fillFilesPopup(QMenu *popup)
@@ -635,6 +632,8 @@ void TForm1::afterLogin()
 {
     // The query history starts empty at each login.
     releaseQueryHistory();
+    for (const std::unique_ptr<AreaController> &area : m_areas)
+        area->loggedIn();
     rebuild(true);
 }
 
@@ -651,14 +650,12 @@ void TForm1::logout()
     if (!closeOpenRecords())
         return;
     releaseQueryHistory();
+    for (const std::unique_ptr<AreaController> &area : m_areas)
+        area->loggingOut();
     if (!m_session.releaseLogin())
         return;
-    // The local collection belongs to the login: a new, empty one for whoever comes next.
-    if (m_localStore) {
-        m_localStore->discard();
-        if (!m_localStore->create(m_settings.workingFolder))
-            Messages::showError(QStringLiteral("Brak dostępu do folderu roboczego"));
-    }
+    for (const std::unique_ptr<AreaController> &area : m_areas)
+        area->loggedOut();
     closeZ3950Window();
     if (vesk_files *catalogue = m_session.catalogue())
         catalogue->loadDescription();
@@ -819,7 +816,11 @@ void TForm1::applyState()
     inputs.reservationSlipConfigured = m_settings.reservationSlipMenuVisible();
     inputs.configurationSavingOff = m_settings.savingSwitchedOff;
     inputs.printingSlips = m_settings.printReservationSlips;
+    for (const std::unique_ptr<AreaController> &area : m_areas)
+        area->stateInputs(inputs);
     m_state = MainWindowState::decide(inputs);
+    for (const std::unique_ptr<AreaController> &area : m_areas)
+        area->stateDecided(m_state);
 
     m_toolBar->setVisible(m_state.toolBarVisible);
     m_actions->apply(m_state);
@@ -878,6 +879,11 @@ void TForm1::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
+    for (const std::unique_ptr<AreaController> &area : m_areas)
+        if (!area->mayClose()) {
+            event->ignore();
+            return;
+        }
     if (m_importWindow && m_importWindow->isImporting()) {
         Messages::showError(QStringLiteral("Trwa import rekordów. Najpierw należy go zakończyć albo przerwać."));
         event->ignore();
@@ -913,6 +919,8 @@ void TForm1::saveConfiguration()
                               writeEditWindowSettings(configuration);
                               writePickerSettings(configuration);
                               writeZ3950Settings(configuration);
+                              for (const std::unique_ptr<AreaController> &area : m_areas)
+                                  area->writeSettings(configuration);
                           })
         == SaveOutcome::Failed)
         Messages::showError(kConfigurationSaveError);
@@ -1058,12 +1066,14 @@ void TForm1::recordChanged(const QString &oldName, const QString &newNumber)
         m_z3950Window->recordSaved(oldName, newNumber);
     // The tabs read their entries anew; a saved record is shown where the active tab has it.
     refreshTabs();
-    if (newNumber.isEmpty())
-        return;
-    vesk_files *catalogue = m_session.catalogue();
-    const QString shown = catalogue ? catalogue->numbers().displayForm(newNumber) : newNumber;
-    showRecord(shown.trimmed().isEmpty() ? newNumber.trimmed() : shown.trimmed());
-    refreshLinks(currentRecord());
+    if (!newNumber.isEmpty()) {
+        vesk_files *catalogue = m_session.catalogue();
+        const QString shown = catalogue ? catalogue->numbers().displayForm(newNumber) : newNumber;
+        showRecord(shown.trimmed().isEmpty() ? newNumber.trimmed() : shown.trimmed());
+        refreshLinks(currentRecord());
+    }
+    for (const std::unique_ptr<AreaController> &area : m_areas)
+        area->recordChanged(oldName, newNumber);
 }
 
 bool TForm1::closeOpenRecords()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/katalog/CatalogueDesk.h"
+#include "app/katalog/FileDialogs.h"
+#include "app/katalog/MainWindowContext.h"
 #include "browse/IndexActionRouter.h"
 #include "browse/authority/AuthorityLookup.h"
 #include "browse/pickergui/TSmallBrowser.h"
@@ -27,6 +29,7 @@
 #include <optional>
 
 class BarcodeWindow;
+class LocalCollectionController;
 class QHBoxLayout;
 class MainWindowActions;
 class LMBrowser;
@@ -69,7 +72,7 @@ class vesk_serwer;
 // catalogue's description whenever the catalogue or the login changes. What is shown in which
 // mode, and what the menus hold, the main window's rules (app/katalog/rules) decide; this window
 // shows it and starts the operations.
-class TForm1 : public QMainWindow, private HeadingLookUp
+class TForm1 : public QMainWindow, private MainWindowContext, private HeadingLookUp
 {
     Q_OBJECT
 public:
@@ -111,24 +114,32 @@ public:
                                                     const QString &startText);
     // The links window, once it has been opened.
     TSchematPowiazan *linksWindow() const { return m_linksWindow; }
-    // Who asks for the files of queries and collections: a file dialog unless set (tests).
-    using FileChooser = std::function<QString(bool save, const QString &caption, const QString &folder, const QString &filter)>;
-    void setFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
+    // Who answers the file dialogs instead of the user (tests).
+    void setFileChooser(FileDialogs::Chooser chooser) { m_files->setChooser(std::move(chooser)); }
+    // The area of the window of that type.
+    template <class Area>
+    Area &area() const
+    {
+        for (const std::unique_ptr<AreaController> &each : m_areas)
+            if (auto *found = dynamic_cast<Area *>(each.get()))
+                return *found;
+        qFatal("The main window has no such area");
+    }
     // "Otwórz rekord" and "Usuń rekord": the record of the "Idź do" field.
     void openRecordOfGoTo();
     // "Rekord" → "Otwórz": as "Otwórz rekord", asking for the number when "Idź do" is empty.
     void askAndOpenRecord();
     void deleteRecordOfGoTo();
 
-    CatalogueSession &session() { return m_session; }
+    CatalogueSession &session() override { return m_session; }
     InterfaceMode mode() const;
     const MainWindowState &state() const { return m_state; }
     // The desk of the open catalogue; none while no catalogue is open.
-    CatalogueDesk *desk() const { return m_desk.get(); }
+    CatalogueDesk *desk() const override { return m_desk.get(); }
     const ProgramSettings &settings() const { return m_settings; }
-    QString configurationFile() const { return m_configurationFile; }
+    QString configurationFile() const override { return m_configurationFile; }
     QMenu *menu(MainWindowAction id) const;
-    MainWindowActions &windowActions() { return *m_actions; }
+    MainWindowActions &windowActions() override { return *m_actions; }
     // The updater was started at start-up: the program ends without opening anything.
     bool endsNow() const { return m_endNow; }
     // Where the login window offers its user name and gets its credentials from.
@@ -138,6 +149,25 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // --- what the areas get ----------------------------------------------------------------------
+    MainWindowContext &context() { return *this; }
+    ProgramSettings &programSettings() override { return m_settings; }
+    QWidget *dialogParent() override { return this; }
+    IndexActionRouter &router() override { return m_router; }
+    void recordChanged(const QString &oldName, const QString &newNumber) override;
+    void readSettingsAnew() override;
+    void updateState() override { applyState(); }
+    const QFont &listFont() const override { return m_listFont; }
+    FileDialogs &files() override { return *m_files; }
+
+    template <class Area>
+    Area *addArea(std::unique_ptr<Area> area)
+    {
+        Area *added = area.get();
+        m_areas.push_back(std::move(area));
+        return added;
+    }
+
     // --- building the window ---------------------------------------------------------------------
     void connectControls();
     void buildCatalogueMenu();
@@ -209,8 +239,6 @@ private:
     void modifyGlobally(int scope);
     // "Usuń globalnie" → "Rekordy kolekcji lokalnej".
     void deleteLocalCollectionGlobally();
-    // After a program that changes the server's settings: parameters, description, tabs, mode.
-    void readSettingsAnew();
     // A program's parameters asked in the parameter window, and the program run with them until
     // it accepts them; false when the user cancelled.
     bool runProgramWithParameters(const vesk_programm &program, const QString &recordList);
@@ -251,7 +279,6 @@ private:
                                                   const QString &initialValues, bool withSortChoice);
     // A values text with each value trimmed on the right.
     static QString trimmedValues(const QString &values);
-    void addToLocalCollection(const std::vector<std::uint32_t> &numbers);
     // "Podstawowe": the criteria window.
     void showCriteria();
     // The filter window; true when a new state was set.
@@ -259,21 +286,8 @@ private:
     void showComplexQuery();
     void runQueryFile();
     void setFilters();
-    void createLocalCollection();
-    LMBrowser *localCollectionBrowser() const;
-    void refreshChecks();
-    void showLocalCollection(const std::optional<QString> &at);
-    void toggleInLocalCollection(const EntryRecord &record);
-    // The browser popup's "Dodaj do kolekcji lokalnej" and "Usuń z kolekcji lokalnej".
-    void goToRecordInLocalCollection(bool add);
-    QString chooseFile(bool save, const QString &caption, const QString &folder, const QString &filter);
-    // The save dialog for a file of the extension, which it adds when the name has none.
-    QString askFileToSave(const QString &caption, const QString &filter, const QString &extension);
     // False (after saying so) when the server is too old to write collections into files.
     bool serverWritesCollections();
-    void saveLocalCollection();
-    std::optional<QStringList> askCollectionFile();
-    void restoreLocalCollection();
     void restoreRemoteCollection();
     void copyLocalToRemote();
     // The server writes the current remote collection's numbers into a file; false (after
@@ -281,13 +295,10 @@ private:
     bool writeRemoteCollection(const QString &file);
     void saveRemoteCollection();
     void copyRemoteToLocal();
-    void clearLocalCollection();
 
     // --- the edit window ---------------------------------------------------------------------------
     // After a login: the record kinds, their forms and programs; after a logout: forgets them.
     void prepareEditWindow();
-    // A record was saved, deleted or relinked: the index tabs show it.
-    void recordChanged(const QString &oldName, const QString &newNumber);
     // Open records are closed (asking about the changed ones) before a logout or the end; false
     // when the user kept one.
     bool closeOpenRecords();
@@ -348,11 +359,6 @@ private:
     QHash<QString, QString> m_criteriaStates;
     // The filter state read when the criteria window was first built for this catalogue.
     QString m_filtersFirstRead;
-    // The local collection and its source (the "Kolekcja lokalna" tab, the check marks).
-    std::unique_ptr<LMcollection> m_localStore;
-    std::unique_ptr<coll_serwer> m_collectionSource;
-    QString m_lastCollectionFile;
-    FileChooser m_fileChooser;
     TOknoImportu *m_importWindow = nullptr;
     ImportOptions m_importOptions;
     TOknoZ3950 *m_z3950Window = nullptr;
@@ -375,6 +381,10 @@ private:
     DiacriticsPalette::Settings m_paletteSettings;
     std::unique_ptr<MainWindowActions> m_actions;
     std::unique_ptr<CatalogueDesk> m_desk;
+    std::unique_ptr<FileDialogs> m_files;
+    // The areas of the window, in the order they hear of changes.
+    std::vector<std::unique_ptr<AreaController>> m_areas;
+    LocalCollectionController *m_local = nullptr;
     // What the catalogue's programs added to "Operacja".
     QList<QObject *> m_programEntries;
 

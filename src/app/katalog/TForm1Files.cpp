@@ -79,7 +79,7 @@ QAction *TForm1::fileItem(QMenu *menu, const QString &caption, FileCommand comma
             window.showFile(file, m_settings.fitPicturesToScreen);
         };
         host.choose = [this] {
-            return chooseFile(false, QStringLiteral("Wybierz plik"), QString(), QStringLiteral("Dowolny plik (*)"));
+            return m_files->choose(false, QStringLiteral("Wybierz plik"), QString(), QStringLiteral("Dowolny plik (*)"));
         };
         host.scanInto = [this](const QString &target) {
             ScanSettings settings = ScanSettings::read(TMultiIniFile(m_configurationFile));

@@ -6,6 +6,7 @@
 #include "act/global/GlobalDeletion.h"
 #include "act/global/GlobalRequests.h"
 #include "act/globalgui/TOknoGlobalne.h"
+#include "app/katalog/controllers/LocalCollectionController.h"
 #include "browse/collections/LMcollection.h"
 #include "browse/gui/LMBrowser.h"
 #include "net/TVeskClient.h"
@@ -52,8 +53,8 @@ void TForm1::modifyGlobally(int scopeValue)
         setup.collection = catalogue->remoteCollectionMode();
         break;
     case GlobalScope::LocalCollection:
-        if (m_localStore)
-            setup.records = GlobalRequests::recordList(GlobalRequests::localCollectionKeys(*m_localStore, catalogue->numbers()));
+        if (LMcollection *store = m_local->store())
+            setup.records = GlobalRequests::recordList(GlobalRequests::localCollectionKeys(*store, catalogue->numbers()));
         break;
     case GlobalScope::OneRecord: {
         // Only a record key of this catalogue: a "|" typed into "Idź do" must not reach more records.
@@ -67,9 +68,9 @@ void TForm1::modifyGlobally(int scopeValue)
     }
     }
     setup.folders = &m_editWindow->folders();
-    if (m_fileChooser) {
-        setup.chooseFile = [this](bool save, const QString &folder) {
-            return m_fileChooser(save, QStringLiteral("Program globalnej modyfikacji"), folder,
+    if (const FileDialogs::Chooser &chooser = m_files->chooser()) {
+        setup.chooseFile = [chooser](bool save, const QString &folder) {
+            return chooser(save, QStringLiteral("Program globalnej modyfikacji"), folder,
                                  QStringLiteral("Pliki programów (*.apr)"));
         };
     }
@@ -92,10 +93,10 @@ void TForm1::deleteLocalCollectionGlobally()
     vesk_files *catalogue = m_session.catalogue();
     if (!client || !catalogue)
         return;
-    if (m_localStore) {
-        const QString asked = GlobalDeletion::question(m_localStore->count());
+    if (LMcollection *store = m_local->store()) {
+        const QString asked = GlobalDeletion::question(store->count());
         if (Messages::question(asked, Messages::kNo, Messages::Icon::Question) == Messages::kYes) {
-            LMcollection &collection = *m_localStore;
+            LMcollection &collection = *store;
             const RecordNumbers numbers = catalogue->numbers();
             LongOperation &operation = LongOperation::instance();
             operation.runWithProgressAndAbort(LongOperation::defaultCaption(), [&](const LongOperation::Report &report) {

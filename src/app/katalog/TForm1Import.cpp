@@ -33,9 +33,9 @@ void TForm1::showImportWindow()
     services.showRecord = [this](my_record &record, const QString &name, std::function<void(bool)> done) {
         showImportedRecord(record, name, std::move(done));
     };
-    if (m_fileChooser)
-        services.chooseFile = [this](const QString &caption, const QString &filter, bool save, const QString &start) {
-            return m_fileChooser(save, caption, start, filter);
+    if (const FileDialogs::Chooser &chooser = m_files->chooser())
+        services.chooseFile = [chooser](const QString &caption, const QString &filter, bool save, const QString &start) {
+            return chooser(save, caption, start, filter);
         };
     services.importing = [this](bool running) { importRunning(running); };
     m_importWindow->setServices(std::move(services));

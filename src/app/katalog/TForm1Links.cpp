@@ -3,6 +3,8 @@
 // structure pick window the record picker opens beside itself.
 #include "app/katalog/TForm1.h"
 
+#include "app/katalog/controllers/LocalCollectionController.h"
+
 #include "browse/IndexAction.h"
 #include "browse/collections/LMcollection.h"
 #include "browse/linksgui/LinksWindows.h"
@@ -66,18 +68,20 @@ LinksServices TForm1::linksServices()
             m_desk->setCurrentRecord(number);
     };
     services.inLocalCollection = [this](qint64 number) {
-        return m_localStore && number > 0 && number <= qint64(UINT32_MAX) && m_localStore->contains(std::uint32_t(number));
+        LMcollection *store = m_local->store();
+        return store && number > 0 && number <= qint64(UINT32_MAX) && store->contains(std::uint32_t(number));
     };
     services.toggleInLocalCollection = [this](qint64 number) {
         EntryRecord record;
         record.number = number;
-        toggleInLocalCollection(record);
+        m_local->toggle(record);
     };
     services.localCollectionNumbers = [this] {
         QList<qint64> numbers;
-        if (!m_localStore)
+        LMcollection *store = m_local->store();
+        if (!store)
             return numbers;
-        for (std::uint32_t n = m_localStore->first(); n != 0; n = m_localStore->next(n))
+        for (std::uint32_t n = store->first(); n != 0; n = store->next(n))
             numbers << qint64(n);
         return numbers;
     };

@@ -2,7 +2,7 @@
 // its tab, the query history, the local collection and its files.
 #include "app/katalog/TForm1.h"
 
-#include "app/katalog/SheetPage.h"
+#include "app/katalog/controllers/LocalCollectionController.h"
 #include "browse/IndexSource.h"
 #include "session/catalogue/DescriptionLoader.h"
 #include "browse/collections/CollectionFiles.h"
@@ -44,14 +44,6 @@ const QString kCollectionFilter = QStringLiteral("Pliki kolekcji (*.num)");
 const QString kQueryFilter = QStringLiteral("Pliki zapytań VESK (*.squ)");
 
 } // namespace
-
-QString TForm1::chooseFile(bool save, const QString &caption, const QString &folder, const QString &filter)
-{
-    if (m_fileChooser)
-        return m_fileChooser(save, caption, folder, filter);
-    return save ? QFileDialog::getSaveFileName(this, caption, folder, filter)
-                : QFileDialog::getOpenFileName(this, caption, folder, filter);
-}
 
 // --- running queries ------------------------------------------------------------------------------
 
@@ -318,7 +310,7 @@ void TForm1::showComplexQuery()
                         this);
     // A query kept as a file, for "Z pliku" another day.
     window.setSaver([this](const QString &queryText) {
-        const QString file = askFileToSave(QStringLiteral("Zapisz zapytanie"), kQueryFilter, QStringLiteral("squ"));
+        const QString file = m_files->askFileToSave(QStringLiteral("Zapisz zapytanie"), kQueryFilter, QStringLiteral("squ"));
         if (file.isEmpty())
             return;
         if (!CollectionFiles::writeQuery(file, queryText))
@@ -329,11 +321,9 @@ void TForm1::showComplexQuery()
 
 void TForm1::runQueryFile()
 {
-    const QString start = m_editWindow->folders().folderFor(QStringLiteral("zapytanie.squ"));
-    const QString file = chooseFile(false, text(MainWindowText::queryFromFile), start, kQueryFilter);
+    const QString file = m_files->askFileToOpen(text(MainWindowText::queryFromFile), kQueryFilter, QStringLiteral("zapytanie.squ"));
     if (file.isEmpty())
         return;
-    m_editWindow->folders().remember(file);
     const std::optional<QString> queryText = CollectionFiles::readQuery(file);
     if (!queryText) {
         Messages::showError(QStringLiteral("Brak dostępu do plku zapytań"));
@@ -387,108 +377,6 @@ bool TForm1::askFilters()
 
 // --- the local collection -------------------------------------------------------------------------
 
-void TForm1::createLocalCollection()
-{
-    vesk_files *catalogue = m_session.catalogue();
-    m_collectionSource.reset();
-    m_localStore = std::make_unique<LMcollection>();
-    if (!catalogue || !m_localStore->create(m_settings.workingFolder)) {
-        if (catalogue)
-            Messages::showError(QStringLiteral("Brak dostępu do folderu roboczego"));
-        m_localStore.reset();
-        return;
-    }
-    m_collectionSource = std::make_unique<coll_serwer>(*catalogue, *m_localStore, &m_router);
-    m_collectionSource->onMessage = [](const QString &message) { Messages::showInformation(message); };
-    m_collectionSource->onRemoved = [this](const std::optional<QString> &neighbour) {
-        if (LMBrowser *browser = localCollectionBrowser()) {
-            if (neighbour)
-                browser->go_to(*neighbour);
-            else
-                browser->home();
-        }
-        refreshChecks();
-    };
-}
-
-LMBrowser *TForm1::localCollectionBrowser() const
-{
-    return m_desk ? m_desk->localCollectionBrowser() : nullptr;
-}
-void TForm1::refreshChecks()
-{
-    if (m_desk)
-        m_desk->refreshChecks();
-}
-void TForm1::showLocalCollection(const std::optional<QString> &at)
-{
-    if (m_desk)
-        m_desk->showLocalCollection(at);
-}
-void TForm1::toggleInLocalCollection(const EntryRecord &record)
-{
-    if (!m_localStore || record.number <= 0 || record.number > UINT32_MAX)
-        return;
-    const auto number = std::uint32_t(record.number);
-    const bool added = !m_localStore->contains(number);
-    if (!added)
-        m_localStore->remove(number);
-    else if (!m_localStore->add(number))
-        Messages::showError(m_localStore->errorString());
-    refreshChecks();
-    // The collection's browser follows: to the record added, or to the first entry.
-    LMBrowser *browser = localCollectionBrowser();
-    if (!browser)
-        return;
-    const std::optional<QString> key =
-        added && m_collectionSource ? m_collectionSource->searchRecord(m_collectionSource->displayNumber(number)) : std::nullopt;
-    if (key) {
-        browser->go_to(*key);
-        browser->select_key(key);
-    } else {
-        browser->home();
-    }
-    browser->redraw();
-}
-
-void TForm1::goToRecordInLocalCollection(bool add)
-{
-    // The record of "Idź do": into the local collection when it is not there, or out of it.
-    if (!m_localStore || !m_collectionSource)
-        return;
-    const std::uint32_t number = m_collectionSource->numberOf(currentRecord());
-    if (!number)
-        return;
-    const bool held = m_localStore->contains(number);
-    if (add && !held) {
-        if (!m_localStore->add(number)) {
-            Messages::showError(m_localStore->errorString());
-            return;
-        }
-        if (LMBrowser *browser = localCollectionBrowser()) {
-            browser->go_to(QString::number(number));
-            browser->select_key(QString::number(number));
-        }
-    } else if (!add && held) {
-        m_localStore->remove(number);
-        if (LMBrowser *browser = localCollectionBrowser())
-            browser->redraw();
-    }
-    refreshChecks();
-}
-
-QString TForm1::askFileToSave(const QString &caption, const QString &filter, const QString &extension)
-{
-    // The dialog starts in the folder last used for files of the extension.
-    QString file = chooseFile(true, caption, m_editWindow->folders().folderFor(QStringLiteral("plik.") + extension), filter);
-    if (file.isEmpty())
-        return {};
-    if (QFileInfo(file).suffix().isEmpty())
-        file += u'.' + extension;
-    m_editWindow->folders().remember(file);
-    return file;
-}
-
 bool TForm1::serverWritesCollections()
 {
     vesk_files *catalogue = m_session.catalogue();
@@ -499,34 +387,6 @@ bool TForm1::serverWritesCollections()
         return false;
     }
     return true;
-}
-
-void TForm1::saveLocalCollection()
-{
-    if (!m_localStore || !m_collectionSource || m_localStore->isEmpty())
-        return;
-    const QString file = askFileToSave(QStringLiteral("Zachowaj kolekcję"), kCollectionFilter, QStringLiteral("num"));
-    if (file.isEmpty())
-        return;
-    if (!CollectionFiles::writeCollection(file, *m_localStore,
-                                          [this](std::uint32_t n) { return m_collectionSource->displayNumber(n); }))
-        Messages::showError(QStringLiteral("Błąd zapisu do pliku ") + file);
-}
-
-std::optional<QStringList> TForm1::askCollectionFile()
-{
-    const QString start = m_editWindow->folders().folderFor(QStringLiteral("kolekcja.num"));
-    const QString file = chooseFile(false, QStringLiteral("Odtwórz kolekcję"), start, kCollectionFilter);
-    if (file.isEmpty())
-        return std::nullopt;
-    m_editWindow->folders().remember(file);
-    std::optional<QStringList> lines = CollectionFiles::readNumberLines(file);
-    if (!lines) {
-        Messages::showError(QStringLiteral("Błąd otwarcia pliku ") + file);
-        return std::nullopt;
-    }
-    m_lastCollectionFile = QFileInfo(file).fileName();
-    return lines;
 }
 
 bool TForm1::writeRemoteCollection(const QString &file)
@@ -552,7 +412,7 @@ void TForm1::saveRemoteCollection()
     vesk_files *catalogue = m_session.catalogue();
     if (!catalogue || catalogue->remoteCollectionMode() <= 0 || !serverWritesCollections())
         return;
-    const QString file = askFileToSave(QStringLiteral("Zachowaj kolekcję"), kCollectionFilter, QStringLiteral("num"));
+    const QString file = m_files->askFileToSave(QStringLiteral("Zachowaj kolekcję"), kCollectionFilter, QStringLiteral("num"));
     if (!file.isEmpty())
         writeRemoteCollection(file);
 }
@@ -560,7 +420,9 @@ void TForm1::saveRemoteCollection()
 void TForm1::copyRemoteToLocal()
 {
     vesk_files *catalogue = m_session.catalogue();
-    if (!catalogue || !m_localStore || !m_collectionSource)
+    LMcollection *store = m_local->store();
+    coll_serwer *source = m_local->source();
+    if (!catalogue || !store || !source)
         return;
     if (catalogue->remoteCollectionMode() <= 0) {
         Messages::showError(QStringLiteral("Brak kolekcji zdalnej"));
@@ -575,71 +437,31 @@ void TForm1::copyRemoteToLocal()
         return;
     }
     // Emptied only now that the new numbers are in hand: a failed transfer loses nothing.
-    m_localStore->clear();
-    addToLocalCollection(CollectionFiles::numbersOf(*lines, [this](const QString &line) { return m_collectionSource->numberOf(line); }));
-    showLocalCollection(std::nullopt);
+    store->clear();
+    m_local->addAll(CollectionFiles::numbersOf(*lines, [source](const QString &line) { return source->numberOf(line); }));
+    if (m_desk)
+        m_desk->showLocalCollection(std::nullopt);
 }
-
-void TForm1::addToLocalCollection(const std::vector<std::uint32_t> &numbers)
-{
-    for (const std::uint32_t n : numbers)
-        if (!m_localStore->add(n)) {
-            // The working folder refused the file: say so once, keep what went in.
-            Messages::showError(QStringLiteral("Błąd zapisu do pliku ") + m_localStore->fileName() + QStringLiteral(": ")
-                                + m_localStore->errorString());
-            return;
-        }
-}
-
-void TForm1::restoreLocalCollection()
-{
-    if (!m_collectionSource)
-        return;
-    const std::optional<QStringList> lines = askCollectionFile();
-    if (!lines)
-        return;
-    const std::vector<std::uint32_t> numbers =
-        CollectionFiles::numbersOf(*lines, [this](const QString &line) { return m_collectionSource->numberOf(line); });
-    // The restored collection replaces the one held, in a file of its own.
-    if (!m_localStore->isEmpty()) {
-        m_localStore->discard();
-        if (!m_localStore->create(m_settings.workingFolder)) {
-            Messages::showError(QStringLiteral("Brak dostępu do folderu roboczego"));
-            return;
-        }
-    }
-    addToLocalCollection(numbers);
-    showLocalCollection(std::nullopt);
-}
-
 void TForm1::restoreRemoteCollection()
 {
-    const std::optional<QStringList> lines = askCollectionFile();
+    QString file;
+    const std::optional<QStringList> lines = m_files->askCollectionFile(&file);
     if (!lines)
         return;
-    runQuery(QueryTexts::recordListQuery(*lines), u'"' + m_lastCollectionFile + u'"');
+    runQuery(QueryTexts::recordListQuery(*lines), u'"' + QFileInfo(file).fileName() + u'"');
 }
-
 void TForm1::copyLocalToRemote()
 {
-    if (!m_localStore || !m_collectionSource)
+    LMcollection *store = m_local->store();
+    coll_serwer *source = m_local->source();
+    if (!store || !source)
         return;
     QStringList numbers;
-    for (std::uint32_t n = m_localStore->first(); n != 0; n = m_localStore->next(n))
-        numbers << m_collectionSource->displayNumber(n);
+    for (std::uint32_t n = store->first(); n != 0; n = store->next(n))
+        numbers << source->displayNumber(n);
     if (numbers.isEmpty()) {
         Messages::showError(text(MainWindowText::localCollectionEmpty));
         return;
     }
     runQuery(QueryTexts::recordListQuery(numbers), QStringLiteral("Kolekcja lokalna"));
-}
-
-void TForm1::clearLocalCollection()
-{
-    if (!m_localStore)
-        return;
-    m_localStore->clear();
-    if (LMBrowser *browser = localCollectionBrowser())
-        browser->home();
-    refreshChecks();
 }

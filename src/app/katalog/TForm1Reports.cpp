@@ -3,6 +3,8 @@
 // working file shown by the report's kind; and the report font.
 #include "app/katalog/TForm1.h"
 
+#include "app/katalog/controllers/LocalCollectionController.h"
+
 #include "browse/collections/LMcollection.h"
 #include "reports/kinds/ReportKinds.h"
 #include "reports/kindsgui/ReportKindWindows.h"
@@ -49,11 +51,12 @@ void TForm1::runReport(int report, std::optional<ReportScope> scope)
     // What it runs over, refused before anything is asked when there is nothing.
     QStringList localKeys;
     if (scope == ReportScope::LocalCollection) {
-        if (!m_localStore) {
+        LMcollection *store = m_local->store();
+        if (!store) {
             Messages::showError(QStringLiteral("Brak kolekcji lokalnej"));
             return;
         }
-        for (std::uint32_t n = m_localStore->first(); n != 0; n = m_localStore->next(n))
+        for (std::uint32_t n = store->first(); n != 0; n = store->next(n))
             localKeys << numbers.numberToKey(n);
     }
     const QString typed = currentRecord();
