@@ -43,6 +43,8 @@ public:
     // A record was saved, deleted or changed (`newNumber` empty: it is gone): the tabs read their
     // entries anew and show the saved record, and every area hears of it.
     virtual void recordChanged(const QString &oldName, const QString &newNumber) = 0;
+    // The records open for editing changed: the controls follow, and every area hears of it.
+    virtual void openRecordsChanged() = 0;
     // After a program that changes the server's settings: parameters, description, menus, tabs.
     virtual void readSettingsAnew() = 0;
     // The controls are shown and enabled anew (after something they depend on changed).
@@ -79,6 +81,8 @@ public:
     virtual void rebuild(bool /*afterLoginChange*/) {}
     // A record was saved, deleted or changed; the tabs show it already.
     virtual void recordChanged(const QString & /*oldName*/, const QString & /*newNumber*/) {}
+    // A record was opened for editing or closed.
+    virtual void openRecordsChanged() {}
 
     // What the state rules need of the area, and what they decided.
     virtual void stateInputs(MainWindowInputs &) const {}

@@ -2,6 +2,8 @@
 
 #include "app/katalog/BarcodeWindow.h"
 #include "app/katalog/MainWindowActions.h"
+#include "app/katalog/controllers/EditingController.h"
+#include "records/services/FormServiceHosts.h"
 #include "app/katalog/controllers/LocalCollectionController.h"
 #include "app/katalog/SheetPage.h"
 #include "browse/linksgui/LinksWindows.h"
@@ -133,18 +135,13 @@ TForm1::TForm1(QString programPath, QWidget *parent)
         runReportNamed(action.name, action.rest);
     });
 
-    m_editWindow = new TOknoEdycji(this);
-    m_editWindow->onTabCount = [this](int) {
-        applyState();
-        importedRecordDone();
-    };
-    m_editWindow->onOpenRequested = [this] { openRecordThroughPicker(); };
-    m_editWindow->onDiacritics = [this] { TOknoDiakrytyczne::toggleOrStartKeyboard(m_palette, m_paletteSettings, m_editWindow); };
-    m_session.setOpenRecordCount([this] { return m_editWindow->tabCount(); });
-    m_files = std::make_unique<FileDialogs>(this, m_editWindow->folders());
-
     // The areas, each with what it needs of the others.
+    m_editing = addArea(std::make_unique<EditingController>(context()));
+    m_editWindow = &m_editing->editWindow();
+    m_files = std::make_unique<FileDialogs>(this, m_editWindow->folders());
     m_local = addArea(std::make_unique<LocalCollectionController>(context()));
+    installPickers();
+    m_editing->usePicking(*this, *m_pickers);
 
     applyState();
 }
@@ -167,15 +164,9 @@ void TForm1::connectControls()
     const MainWindowActions &controls = *m_actions;
     controls.onTriggered(A::LoginButton, this, [this] { showLogin(); });
     controls.onTriggered(A::LogoutButton, this, [this] { logout(); });
-    controls.onTriggered(A::OpenRecordButton, this, [this] { openRecordOfGoTo(); });
-    controls.onTriggered(A::DeleteRecordButton, this, [this] { deleteRecordOfGoTo(); });
-    controls.onTriggered(A::ShowOpenRecordsButton, this, [this] { m_editWindow->showWindow(); });
     controls.onTriggered(A::ModifyLinksButton, this, [this] { modifyLinks(); });
     controls.onTriggered(A::BarcodeSearchButton, this, [this] { showBarcodeWindow(); });
-    connect(controls.menu(A::FilesPopup), &QMenu::aboutToShow, this, [this] { fillFilesPopup(m_actions->menu(A::FilesPopup)); });
 
-    controls.onTriggered(A::RecordOpen, this, [this] { askAndOpenRecord(); });
-    controls.onTriggered(A::RecordDelete, this, [this] { deleteRecordOfGoTo(); });
     controls.onTriggered(A::FetchZ3950, this, [this] { showZ3950Window(); });
     controls.onTriggered(A::FetchOtherCatalogues, this, [this] { showUnavailable(text(MainWindowText::fetchOtherCatalogues)); });
     controls.onTriggered(A::FetchMarcFile, this, [this] { showImportWindow(); });
@@ -206,10 +197,8 @@ void TForm1::connectControls()
     controls.onTriggered(A::ModifyRecord, this, [this] { modifyGlobally(2); });
     controls.onTriggered(A::DeleteLocalCollectionGlobally, this, [this] { deleteLocalCollectionGlobally(); });
 
-    controls.onTriggered(A::Diacritics, this, [this] { TOknoDiakrytyczne::toggleOrStartKeyboard(m_palette, m_paletteSettings, this); });
     controls.onTriggered(A::ScreenFont, this, [this] { chooseListFont(); });
     controls.onTriggered(A::ReportFont, this, [this] { chooseReportFont(); });
-    controls.onTriggered(A::FileAssociations, this, [this] { editFileTypes(); });
     connect(controls.action(A::PrintSlips), &QAction::toggled, this, [this](bool on) {
         m_settings.printReservationSlips = on;
         applyState(); // "Drukarka rewersów" is offered only while slips are printed
@@ -218,10 +207,6 @@ void TForm1::connectControls()
     connect(controls.action(A::AskForLastCatalogue), &QAction::toggled, this, [this](bool on) { m_settings.askForLastCatalogue = on; });
     connect(controls.action(A::FitPicturesToScreen), &QAction::toggled, this, [this](bool on) { m_settings.fitPicturesToScreen = on; });
 
-    controls.onTriggered(A::ShowEditWindow, this, [this] {
-        if (m_editWindow->tabCount() > 0)
-            m_editWindow->showWindow();
-    });
     controls.onTriggered(A::ShowZ3950Window, this, [this] { showZ3950Window(); });
     controls.onTriggered(A::ShowImportWindow, this, [this] { showImportWindow(); });
     controls.onTriggered(A::HelpBasics, this, [this] {
@@ -269,11 +254,9 @@ void TForm1::startUp(const QStringList &arguments)
             Messages::showError(problem);
         m_settings = ProgramSettings::read(configuration, m_programFolder);
         m_catalogueMenu = CatalogueMenu::build(configuration);
-        m_paletteSettings = DiacriticsPalette::read(configuration);
-        readEditWindowSettings(configuration);
+        readOtherSettings(configuration);
         readPickerSettings(configuration);
         readZ3950Settings(configuration);
-        loadFileTypes(configuration);
         for (const std::unique_ptr<AreaController> &area : m_areas)
             area->readSettings(configuration);
     }
@@ -371,7 +354,7 @@ void TForm1::startUp(const QStringList &arguments)
 
 void TForm1::openCatalogueItem(const KatalogItem &item)
 {
-    if (!closeOpenRecords() || !m_session.releaseLogin())
+    if (!m_editing->closeOpenRecords() || !m_session.releaseLogin())
         return;
     m_settings.lastCatalogue = item.sectionName;
     closeCatalogue();
@@ -401,10 +384,6 @@ bool TForm1::openCatalogue(const CatalogueSession::Target &target)
 
 void TForm1::closeCatalogue()
 {
-    // The edit window lets go of the connection before it goes.
-    if (m_editWindow && m_editWindow->isInitialized())
-        m_editWindow->finish();
-    m_actCatalogue.reset();
     closeLinksWindow();
     closeZ3950Window();
     m_router.plug(IndexAction::Kind::Picture, {});
@@ -425,9 +404,6 @@ void TForm1::rebuild(bool afterLoginChange)
     rebuildReportMenu();
     rebuildQueryMenu();
     rebuildOperationMenu();
-    if (afterLoginChange)
-        prepareEditWindow();
-    rebuildRecordMenu();
     for (const std::unique_ptr<AreaController> &area : m_areas)
         area->rebuild(afterLoginChange);
     rebuildBrowserPopup();
@@ -547,17 +523,6 @@ void TForm1::rebuildOperationMenu()
     }
 }
 
-void TForm1::rebuildRecordMenu()
-{
-    // The kinds a form came for after the login; the edit window makes their new records.
-    QMenu *add = menu(MainWindowAction::RecordAddMenu);
-    add->clear();
-    for (const EditKind &kind : m_editWindow->kinds()) {
-        const QString code = kind.code;
-        add->addAction(kind.caption, this, [this, code] { m_editWindow->newRecord(code); });
-    }
-}
-
 void TForm1::rebuildBrowserPopup()
 {
     if (!m_desk)
@@ -566,40 +531,14 @@ void TForm1::rebuildBrowserPopup()
     popup->clear();
     for (const BrowserCommand command : BrowserPopupCommands(m_session.isLoggedIn())) {
         if (command == BrowserCommand::OpenRecord)
-            popup->addAction(BrowserCommandCaption(command), this, &TForm1::openRecordOfGoTo);
+            popup->addAction(BrowserCommandCaption(command), this, [this] { m_editing->openRecordOfGoTo(); });
         else if (command == BrowserCommand::DeleteRecord)
-            popup->addAction(BrowserCommandCaption(command), this, &TForm1::deleteRecordOfGoTo);
+            popup->addAction(BrowserCommandCaption(command), this, [this] { m_editing->deleteRecordOfGoTo(); });
         else
             popup->addAction(BrowserCommandCaption(command), this,
                              [this, command] { m_local->addOrRemoveCurrentRecord(command == BrowserCommand::AddToLocalCollection); });
     }
 }
-void TForm1::fillFilesPopup(QMenu *popup)
-{
-    // Built when it opens: it depends on the record in "Idź do" and on what the server says of it.
-    popup->clear();
-    vesk_files *catalogue = m_session.catalogue();
-    TVeskClient *client = catalogue ? catalogue->client() : nullptr;
-    const QString typed = currentRecord();
-    if (!client || typed.isEmpty())
-        return;
-    const QString key = catalogue->numbers().indexForm(typed);
-    QMenu *add = popup->addMenu(text(MainWindowText::addFile));
-    const auto added = FilesPopup::addItems(client->serverParameters(), key, client->serverParameter(QStringLiteral("wersja")),
-                                            [client](const QString &k) { return client->BlobStructure(k); });
-    for (const FilesPopup::AddItem &item : added)
-        fileItem(add, item.caption, item.action == FilesPopup::AddItem::Action::AnyFile ? FileCommand::Add
-                                    : item.action == FilesPopup::AddItem::Action::Scan  ? FileCommand::Scan
-                                                                                        : FileCommand::Replace, key, item.fileName);
-    const QStringList carried = FilesPopup::carriedFiles(key, [client](const QString &k) { return client->BlobList(k); });
-    QMenu *remove = popup->addMenu(text(MainWindowText::deleteFile));
-    QMenu *fetch = popup->addMenu(text(MainWindowText::fetchFile));
-    for (const QString &name : carried) {
-        fileItem(remove, name, FileCommand::Delete, key, name);
-        fileItem(fetch, name, FileCommand::Show, key, name);
-    }
-}
-
 // --- login ------------------------------------------------------------------------------------------
 
 bool TForm1::showLogin()
@@ -609,7 +548,7 @@ bool TForm1::showLogin()
         return false;
     // Another login replaces the kinds and their forms, and perhaps the user: the open records
     // are closed first (asking about the changed ones).
-    if (!closeOpenRecords())
+    if (!m_editing->closeOpenRecords())
         return false;
     PasswordWindow passwords(this);
     LoginFlow flow(passwords);
@@ -647,7 +586,7 @@ void TForm1::afterFailedLogin()
 
 void TForm1::logout()
 {
-    if (!closeOpenRecords())
+    if (!m_editing->closeOpenRecords())
         return;
     releaseQueryHistory();
     for (const std::unique_ptr<AreaController> &area : m_areas)
@@ -812,7 +751,6 @@ void TForm1::applyState()
     inputs.operationFirstItemVisible = !operation->actions().isEmpty() && operation->actions().front()->isVisible();
     inputs.hasFilters = m_session.catalogue() && !m_session.catalogue()->description().filters.isEmpty();
     inputs.tabCount = m_desk ? m_desk->tabCount() : 0;
-    inputs.openRecordCount = m_editWindow ? m_editWindow->tabCount() : 0;
     inputs.reservationSlipConfigured = m_settings.reservationSlipMenuVisible();
     inputs.configurationSavingOff = m_settings.savingSwitchedOff;
     inputs.printingSlips = m_settings.printReservationSlips;
@@ -826,6 +764,14 @@ void TForm1::applyState()
     m_actions->apply(m_state);
     if (m_state.closeBarcodeWindow && m_barcodeWindow)
         m_barcodeWindow->close();
+}
+
+void TForm1::openRecordsChanged()
+{
+    applyState();
+    importedRecordDone();
+    for (const std::unique_ptr<AreaController> &area : m_areas)
+        area->openRecordsChanged();
 }
 
 void TForm1::updateCaption()
@@ -879,17 +825,17 @@ void TForm1::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    for (const std::unique_ptr<AreaController> &area : m_areas)
-        if (!area->mayClose()) {
-            event->ignore();
-            return;
-        }
     if (m_importWindow && m_importWindow->isImporting()) {
         Messages::showError(QStringLiteral("Trwa import rekordów. Najpierw należy go zakończyć albo przerwać."));
         event->ignore();
         return;
     }
-    if (!closeOpenRecords() || !m_session.releaseLogin()) {
+    for (const std::unique_ptr<AreaController> &area : m_areas)
+        if (!area->mayClose()) {
+            event->ignore();
+            return;
+        }
+    if (!m_session.releaseLogin()) {
         event->ignore();
         return;
     }
@@ -916,7 +862,7 @@ void TForm1::saveConfiguration()
     m_settings.editScale = m_editWindow->scale();
     if (SaveConfiguration(m_configurationFile, m_settings,
                           [this](TMultiIniFile &configuration) {
-                              writeEditWindowSettings(configuration);
+                              writeOtherSettings(configuration);
                               writePickerSettings(configuration);
                               writeZ3950Settings(configuration);
                               for (const std::unique_ptr<AreaController> &area : m_areas)
@@ -926,138 +872,25 @@ void TForm1::saveConfiguration()
         Messages::showError(kConfigurationSaveError);
 }
 
-namespace {
-const QString kEditWindowSection = QStringLiteral("OKNOED");
-const QString kFoldersSection = QStringLiteral("ŚCIEŻKI_PLIKÓW");
-} // namespace
-
-void TForm1::readEditWindowSettings(const TMultiIniFile &configuration)
+void TForm1::readOtherSettings(const TMultiIniFile &configuration)
 {
-    WindowGeometry geometry;
-    geometry.height = configuration.readInteger(kEditWindowSection, QStringLiteral("wysokosc"), 560);
-    geometry.width = configuration.readInteger(kEditWindowSection, QStringLiteral("szerokosc"), 780);
-    if (configuration.valueExists(kEditWindowSection, QStringLiteral("gora")))
-        geometry.top = configuration.readInteger(kEditWindowSection, QStringLiteral("gora"), 0);
-    if (configuration.valueExists(kEditWindowSection, QStringLiteral("lewo")))
-        geometry.left = configuration.readInteger(kEditWindowSection, QStringLiteral("lewo"), 0);
-    geometry.maximised = configuration.readBool(kEditWindowSection, QStringLiteral("stan"), false);
-    const QRect desktop = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    const WindowGeometry::Position at = geometry.placeOn(desktop.width(), desktop.height());
-    m_editWindow->rememberedGeometry = QRect(at.left, at.top, std::max(geometry.width, 600), std::max(geometry.height, 400));
-    m_editWindow->rememberedMaximised = geometry.maximised;
-    m_editWindow->setScale(m_settings.editScale > 0 ? m_settings.editScale : 1.0);
-    RememberedFolders::Entries folders;
-    for (const TIniEntry &entry : configuration.readSectionValues(kFoldersSection))
-        folders.emplace_back(entry.key, entry.value);
-    m_editWindow->folders().setEntries(std::move(folders));
     m_importOptions = ImportOptions::read(configuration);
     // The criteria window's items as they were left.
     for (const TIniEntry &entry : configuration.readSectionValues(QStringLiteral("KRYTERIA")))
         m_criteriaStates.insert(entry.key, entry.value);
 }
-
-void TForm1::writeEditWindowSettings(TMultiIniFile &configuration) const
+void TForm1::writeOtherSettings(TMultiIniFile &configuration) const
 {
-    const QRect geometry = m_editWindow->isVisible() ? m_editWindow->normalGeometry() : m_editWindow->rememberedGeometry;
-    if (geometry.isValid()) {
-        configuration.writeInteger(kEditWindowSection, QStringLiteral("wysokosc"), geometry.height());
-        configuration.writeInteger(kEditWindowSection, QStringLiteral("szerokosc"), geometry.width());
-        configuration.writeInteger(kEditWindowSection, QStringLiteral("gora"), geometry.top());
-        configuration.writeInteger(kEditWindowSection, QStringLiteral("lewo"), geometry.left());
-    }
-    configuration.writeBool(kEditWindowSection, QStringLiteral("stan"),
-                            m_editWindow->isVisible() ? m_editWindow->isMaximized() : m_editWindow->rememberedMaximised);
-    configuration.eraseSection(kFoldersSection);
-    for (const auto &[extension, folder] : m_editWindow->folders().entries())
-        configuration.writeString(kFoldersSection, extension, folder);
     for (auto it = m_criteriaStates.cbegin(); it != m_criteriaStates.cend(); ++it)
         configuration.writeString(QStringLiteral("KRYTERIA"), it.key(), it.value());
     m_importOptions.write(configuration);
 }
-
 // --- the edit window ------------------------------------------------------------------------------
 
 QString TForm1::kindOfNumber(const QString &number) const
 {
-    const vesk_files *catalogue = const_cast<CatalogueSession &>(m_session).catalogue();
-    return RecordKindOfKey(number, catalogue ? catalogue->databaseType() : DatabaseType::Vesk3);
+    return m_editing->kindOfNumber(number);
 }
-
-void TForm1::prepareEditWindow()
-{
-    vesk_files *catalogue = m_session.catalogue();
-    TVeskClient *client = catalogue ? catalogue->client() : nullptr;
-    if (!client || !m_session.isLoggedIn() || !m_session.editingEnabled()) {
-        if (m_editWindow->isInitialized() && m_editWindow->finish())
-            m_actCatalogue.reset();
-        return;
-    }
-    TOknoEdycji::Login login;
-    login.client = client;
-    login.workingFolder = m_settings.workingFolder;
-    login.generation = catalogue->databaseType() == DatabaseType::Vesk1   ? 1
-                       : catalogue->databaseType() == DatabaseType::Vesk2 ? 2
-                                                                          : 3;
-    for (const RecordKind &kind : RecordKindsOf(client->serverParameter(QStringLiteral("formularze")),
-                                                client->serverParameter(QStringLiteral("rekordy"))))
-        login.kinds.emplace_back(kind.kind, kind.caption);
-    login.version = client->serverParameter(QStringLiteral("wersja"));
-    login.base = client->serverParameter(QStringLiteral("base"));
-    if (const vesk_programm *link = catalogue->programByCallName(QStringLiteral("WIAZANIE"))) {
-        login.linkProgramId = link->id;
-        login.linkProgramCallName = link->callName;
-    }
-    login.displayForm = [this](const QString &key) {
-        vesk_files *open = m_session.catalogue();
-        return open ? open->numbers().displayForm(key) : key;
-    };
-    login.indexForm = [this](const QString &key) {
-        vesk_files *open = m_session.catalogue();
-        return open ? open->numbers().indexForm(key) : key;
-    };
-    m_actCatalogue = std::make_unique<ClientActCatalogue>(*catalogue);
-    login.catalogue = m_actCatalogue.get();
-    m_editWindow->initialize(login, [this](const QString &oldName, const QString &newNumber) {
-        recordChanged(oldName, newNumber);
-    });
-    installFormServices();
-}
-
-void TForm1::openRecordOfGoTo()
-{
-    const QString typed = currentRecord();
-    if (typed.isEmpty()) {
-        Messages::showError(QStringLiteral("Brak wyróżnionego rekordu"));
-        return;
-    }
-    m_editWindow->openRecord(kindOfNumber(typed), typed);
-}
-
-void TForm1::askAndOpenRecord()
-{
-    // The number of "Idź do", or one asked for when the field is empty.
-    if (currentRecord().isEmpty()) {
-        bool given = false;
-        const QString number = QInputDialog::getText(this, text(MainWindowText::recordOpen), QStringLiteral("Numer rekordu:"),
-                                                     QLineEdit::Normal, QString(), &given);
-        if (!given || number.trimmed().isEmpty())
-            return;
-        if (m_desk)
-            m_desk->setCurrentRecord(number.trimmed());
-    }
-    openRecordOfGoTo();
-}
-
-void TForm1::deleteRecordOfGoTo()
-{
-    const QString typed = currentRecord();
-    if (typed.isEmpty()) {
-        Messages::showError(QStringLiteral("Brak wyróżnionego rekordu"));
-        return;
-    }
-    m_editWindow->deleteRecordByNumber(typed);
-}
-
 void TForm1::recordChanged(const QString &oldName, const QString &newNumber)
 {
     if (m_pendingImport && oldName == m_pendingImport->name)
@@ -1074,11 +907,6 @@ void TForm1::recordChanged(const QString &oldName, const QString &newNumber)
     }
     for (const std::unique_ptr<AreaController> &area : m_areas)
         area->recordChanged(oldName, newNumber);
-}
-
-bool TForm1::closeOpenRecords()
-{
-    return m_editWindow->tabCount() == 0 || m_editWindow->closeAll();
 }
 
 bool TForm1::runProgramWithParameters(const vesk_programm &program, const QString &recordList)

@@ -3,6 +3,7 @@
 #include "app/katalog/CatalogueDesk.h"
 #include "app/katalog/FileDialogs.h"
 #include "app/katalog/MainWindowContext.h"
+#include "app/katalog/controllers/AreaServices.h"
 #include "browse/IndexActionRouter.h"
 #include "browse/authority/AuthorityLookup.h"
 #include "browse/pickergui/TSmallBrowser.h"
@@ -29,6 +30,8 @@
 #include <optional>
 
 class BarcodeWindow;
+class EditingController;
+class FormServicePickers;
 class LocalCollectionController;
 class QHBoxLayout;
 class MainWindowActions;
@@ -72,7 +75,7 @@ class vesk_serwer;
 // catalogue's description whenever the catalogue or the login changes. What is shown in which
 // mode, and what the menus hold, the main window's rules (app/katalog/rules) decide; this window
 // shows it and starts the operations.
-class TForm1 : public QMainWindow, private MainWindowContext, private HeadingLookUp
+class TForm1 : public QMainWindow, private MainWindowContext, private HeadingLookUp, private RecordPicking
 {
     Q_OBJECT
 public:
@@ -91,7 +94,7 @@ public:
     void logout();
     // A heading from an authority file of the catalogue (by id or name) or, when it defines no
     // such file, from the heading list of that authority letter; none when nothing was chosen.
-    std::optional<QString> lookUpHeading(const QString &authorityFile, const QString &text, HeadingResult mode);
+    std::optional<QString> lookUpHeading(const QString &authorityFile, const QString &text, HeadingResult mode) override;
     // "Plik Marc 21": "Import z plików MARC21".
     void showImportWindow();
     TOknoImportu *importWindow() const { return m_importWindow; }
@@ -104,10 +107,8 @@ public:
     // was found (and the chosen program ran).
     bool barcodeEntered(const QString &barcode, int entry);
     BarcodeWindow *barcodeWindow() const { return m_barcodeWindow; }
-    // "Otwarte rekordy": the records open for editing.
-    TOknoEdycji *editWindow() const { return m_editWindow; }
     // The record picker: made once, set up anew by each call.
-    TSmallBrowser &recordPicker();
+    TSmallBrowser &recordPicker() override;
     // "CV": a record picked in another catalogue, in its export format; none when the catalogue
     // could not be reached, empty when nothing was picked.
     std::optional<QString> recordFromOtherCatalogue(const QString &address, int port, const QString &indexName,
@@ -125,11 +126,6 @@ public:
                 return *found;
         qFatal("The main window has no such area");
     }
-    // "Otwórz rekord" and "Usuń rekord": the record of the "Idź do" field.
-    void openRecordOfGoTo();
-    // "Rekord" → "Otwórz": as "Otwórz rekord", asking for the number when "Idź do" is empty.
-    void askAndOpenRecord();
-    void deleteRecordOfGoTo();
 
     CatalogueSession &session() override { return m_session; }
     InterfaceMode mode() const;
@@ -157,6 +153,7 @@ private:
     void recordChanged(const QString &oldName, const QString &newNumber) override;
     void readSettingsAnew() override;
     void updateState() override { applyState(); }
+    void openRecordsChanged() override;
     const QFont &listFont() const override { return m_listFont; }
     FileDialogs &files() override { return *m_files; }
 
@@ -186,7 +183,7 @@ private:
     // Its users of the record picker.
     void setUpPicker(TSmallBrowser &picker);
     void rebuildPickerPopup();
-    void openRecordThroughPicker();
+    void openRecordThroughPicker() override;
     void showQueryInPicker(vesk_files &catalogue, const QString &query);
     QWidget *openStructureForPicker(const TSmallBrowser::StructureRequest &request);
 
@@ -196,7 +193,7 @@ private:
     void showLinks(const QString &record, const QString &linkKind);
     void plugLinksActions();
     void modifyLinks();
-    void refreshLinks(const QString &record);
+    void refreshLinks(const QString &record) override;
     void closeLinksWindow();
     void readPickerSettings(const TMultiIniFile &configuration);
     void writePickerSettings(TMultiIniFile &configuration);
@@ -214,17 +211,8 @@ private:
     void rebuildReportMenu();
     void rebuildQueryMenu();
     void rebuildOperationMenu();
-    void rebuildRecordMenu();
     void refreshTabs();
     void rebuildBrowserPopup();
-    void fillFilesPopup(QMenu *popup);
-    // --- attached files (TForm1Files.cpp) -----------------------------------------------------------
-    enum class FileCommand { Show, Add, Replace, Scan, Delete };
-    // An item of the files popup running a command on the attached file `name` of the record.
-    QAction *fileItem(QMenu *menu, const QString &caption, FileCommand command, const QString &key, const QString &name);
-    // "Skojarzenia plików": the file-type table edited and saved; and read at start-up.
-    void editFileTypes();
-    void loadFileTypes(const TMultiIniFile &configuration);
     void applyState();
     void updateCaption();
     void afterLogin();
@@ -297,11 +285,6 @@ private:
     void copyRemoteToLocal();
 
     // --- the edit window ---------------------------------------------------------------------------
-    // After a login: the record kinds, their forms and programs; after a logout: forgets them.
-    void prepareEditWindow();
-    // Open records are closed (asking about the changed ones) before a logout or the end; false
-    // when the user kept one.
-    bool closeOpenRecords();
     QString kindOfNumber(const QString &number) const;
 
     // --- tabs and browsing ---------------------------------------------------------------------
@@ -312,8 +295,8 @@ public:
     void setListFont(const QFont &font);
 private:
 
-    void readEditWindowSettings(const TMultiIniFile &configuration);
-    void writeEditWindowSettings(TMultiIniFile &configuration) const;
+    void readOtherSettings(const TMultiIniFile &configuration);
+    void writeOtherSettings(TMultiIniFile &configuration) const;
     void readZ3950Settings(const TMultiIniFile &configuration);
     void writeZ3950Settings(TMultiIniFile &configuration) const;
     void closeZ3950Window();
@@ -343,7 +326,7 @@ private:
     QVBoxLayout *m_reportsLayout = nullptr;
     QHBoxLayout *m_centre = nullptr;
     BarcodeWindow *m_barcodeWindow = nullptr;
-    TOknoEdycji *m_editWindow = nullptr;
+    TOknoEdycji *m_editWindow = nullptr; // the editing area's
     TSmallBrowser *m_picker = nullptr;
     TSchematPowiazan *m_linksWindow = nullptr;
     // The authority-file window while it is shown (the picker's "Otwórz rekord" closes it).
@@ -375,28 +358,20 @@ private:
         bool saved = false;
     };
     std::optional<PendingImport> m_pendingImport;
-    // What the form programs of the edit window ask of the catalogue.
-    std::unique_ptr<ClientActCatalogue> m_actCatalogue;
-    TOknoDiakrytyczne *m_palette = nullptr;
-    DiacriticsPalette::Settings m_paletteSettings;
     std::unique_ptr<MainWindowActions> m_actions;
     std::unique_ptr<CatalogueDesk> m_desk;
     std::unique_ptr<FileDialogs> m_files;
     // The areas of the window, in the order they hear of changes.
     std::vector<std::unique_ptr<AreaController>> m_areas;
     LocalCollectionController *m_local = nullptr;
+    EditingController *m_editing = nullptr;
+    // The pickers the form programs use.
+    std::unique_ptr<FormServicePickers> m_pickers;
+    void installPickers();
     // What the catalogue's programs added to "Operacja".
     QList<QObject *> m_programEntries;
 
-    // --- form program services (TForm1Services.cpp) ------------------------------------------------
 public:
-    // What the form programs of the edit window, the parameter window and the criterion form reach
-    // through EXTERNAL; empty replies before a catalogue is open. A text menu finds its variable
-    // in `editors` when given (a parameter window's), else in the edit window's active tab.
-    QString formServices(const QString &request, my_editor *editors = nullptr);
-    // Requests the services do not know; none: empty replies.
-    std::function<QString(const QString &)> extraServices;
-
     // --- circulation (TForm1Circulation.cpp) ------------------------------------------------------
     // An entry's "&" action, or "&op=A" from "Kon&to": true when an operation was done.
     bool handleOrderAction(const QString &action);
@@ -413,9 +388,4 @@ private:
     // "Drukarka rewersów".
     void chooseSlipPrinter();
     std::shared_ptr<CirculationState> m_circulation;
-
-    // Made once; the edit window's programs use them from the first login on.
-    void installFormServices();
-    struct FormServicesState;
-    std::shared_ptr<FormServicesState> m_formServices;
 };

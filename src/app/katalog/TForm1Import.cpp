@@ -2,6 +2,8 @@
 // and the records it shows in the edit window.
 #include "app/katalog/TForm1.h"
 
+#include "app/katalog/controllers/EditingController.h"
+
 #include "act/client/ClientActCatalogue.h"
 #include "import/gui/TOknoImportu.h"
 #include "net/ConnectionGate.h"
@@ -28,7 +30,7 @@ void TForm1::showImportWindow()
     }
     TOknoImportu::Services services;
     services.client = client;
-    services.catalogue = m_actCatalogue.get();
+    services.catalogue = m_editing->actCatalogue();
     services.formularze = client->serverParameter(QStringLiteral("formularze"));
     services.showRecord = [this](my_record &record, const QString &name, std::function<void(bool)> done) {
         showImportedRecord(record, name, std::move(done));

@@ -2,6 +2,7 @@
 // its tab, the query history, the local collection and its files.
 #include "app/katalog/TForm1.h"
 
+#include "app/katalog/controllers/EditingController.h"
 #include "app/katalog/controllers/LocalCollectionController.h"
 #include "browse/IndexSource.h"
 #include "session/catalogue/DescriptionLoader.h"
@@ -200,7 +201,7 @@ QString TForm1::askInParameterWindow(const QString &caption, const QString &desc
     TOknoParametrow window(this);
     host.pressExecute = [&window] { window.executeButton()->click(); };
     host.onMessage = [](const QString &message) { Messages::showInformation(message); };
-    host.external = [this, &window](const QString &request) { return formServices(request, window.editors()); };
+    host.external = [this, &window](const QString &request) { return m_editing->formServices(request, window.editors()); };
     const QStringList keys = sortKeys();
     const bool sorting = withSortChoice && !keys.isEmpty();
     if (sorting)
@@ -290,7 +291,7 @@ void TForm1::showCriteria()
         };
     }
     TOknoKryteriow window(choices, sortKeys(), m_sortChoice, m_criteriaStates, askParameters, filters, filterSummary, this);
-    window.setFormServices([this](const QString &request) { return formServices(request); });
+    window.setFormServices([this](const QString &request) { return m_editing->formServices(request); });
     window.setHeadingLookUp([this](const QString &file, const QString &text) { return lookUpHeading(file, text, HeadingResult::Key); });
     if (window.exec() != QDialog::Accepted || window.query().isEmpty())
         return;

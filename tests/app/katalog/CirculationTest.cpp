@@ -420,7 +420,7 @@ TEST_F(Circulation, ClosedOrdersForTheFormPrograms)
         ASSERT_TRUE(second);
         source.action(*second, QStringLiteral("*"));
     });
-    const QString chosen = window->formServices(QStringLiteral("Zdomyślny"));
+    const QString chosen = window->area<EditingController>().formServices(QStringLiteral("Zdomyślny"));
     // One cell per group of orders (the first 15 characters of their texts), the group's first.
     EXPECT_EQ(shown, (QStringList{QStringLiteral("2026-11-03 C0001 II-1201"), QStringLiteral("2026-11-03 C0011 II-1203"),
                                   QStringLiteral("2026-11-04 C0001 II-1201/1"), QStringLiteral("2026-11-05 C0002 MT95 .T36")}));
@@ -428,7 +428,7 @@ TEST_F(Circulation, ClosedOrdersForTheFormPrograms)
     EXPECT_EQ(chosen, shown[1]);
 
     whenModal<TOknoListyZamowien>([](TOknoListyZamowien &w) { w.reject(); });
-    EXPECT_EQ(window->formServices(QStringLiteral("Zdomyślny")), QStringLiteral("domyślny"));
+    EXPECT_EQ(window->area<EditingController>().formServices(QStringLiteral("Zdomyślny")), QStringLiteral("domyślny"));
 }
 
 TEST_F(Circulation, AReservationPrintsItsSlip)

@@ -47,7 +47,7 @@ protected:
     void TearDown() override
     {
         if (window) {
-            window->editWindow()->closeAll();
+            editWindow(*window)->closeAll();
             window->close();
         }
     }
@@ -57,7 +57,7 @@ protected:
     {
         window->desk()->goToField()->setEditText(number);
         control(*window, MainWindowAction::OpenRecordButton)->trigger();
-        edit_sheet *sheet = window->editWindow()->activeSheet();
+        edit_sheet *sheet = editWindow(*window)->activeSheet();
         return sheet && sheet->identifier() == number ? sheet : nullptr;
     }
 
@@ -192,7 +192,7 @@ TEST_F(LinksAndPickers, TheStructureOfAVolumeIsShownAndChanged)
 TEST_F(LinksAndPickers, TheEditWindowOpensTheRecordPickedInThePicker)
 {
     ASSERT_NE(openRecord(QStringLiteral("U2")), nullptr) << messages.texts().join(u'\n').toStdString();
-    TOknoEdycji *edit = window->editWindow();
+    TOknoEdycji *edit = editWindow(*window);
     inPicker([](TSmallBrowser &picker) {
         EXPECT_EQ(picker.windowTitle(), QStringLiteral("Wybierz rekord"));
         // It starts at the record being edited.

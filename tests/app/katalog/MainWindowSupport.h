@@ -4,6 +4,7 @@
 // catalogue added by its text, and work in the next modal window that opens.
 #include "app/katalog/MainWindowActions.h"
 #include "app/katalog/TForm1.h"
+#include "app/katalog/controllers/EditingController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +17,12 @@
 inline QAction *control(TForm1 &window, MainWindowAction id)
 {
     return window.windowActions().action(id);
+}
+
+// "Otwarte rekordy".
+inline TOknoEdycji *editWindow(TForm1 &window)
+{
+    return &window.area<EditingController>().editWindow();
 }
 
 inline QAction *menuItem(QMenu *menu, const QString &caption)

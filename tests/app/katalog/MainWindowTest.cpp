@@ -323,7 +323,7 @@ TEST_F(MainWindow, OpensARecordFromTheIndexAndSavesIt)
     TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
     ASSERT_TRUE(window.session().isLoggedIn());
-    TOknoEdycji *edit = window.editWindow();
+    TOknoEdycji *edit = editWindow(window);
     ASSERT_EQ(edit->kinds().size(), 5u);
     window.desk()->goToField()->setEditText(QStringLiteral("U2"));
     QAction *open = control(window, MainWindowAction::OpenRecordButton);
@@ -646,7 +646,7 @@ TEST_F(MainWindow, ImportsAFileShowingEachRecord)
     options.logFile = folder.filePath(QStringLiteral("import.log"));
     import->setOptions(options);
     import->importButton()->click();
-    TOknoEdycji *edit = window.editWindow();
+    TOknoEdycji *edit = editWindow(window);
     QTRY_COMPARE_WITH_TIMEOUT(edit->tabCount(), 1, 20000);
     EXPECT_EQ(edit->sheet(0)->importName(), QStringLiteral("#U1"));
     EXPECT_FALSE(window.menuBar()->isEnabled()); // the import has the connection

@@ -45,7 +45,7 @@ protected:
     void TearDown() override
     {
         if (window) {
-            window->editWindow()->closeAll();
+            editWindow(*window)->closeAll();
             window->close();
         }
     }
@@ -73,13 +73,13 @@ TEST_F(Z3950FromMainWindow, ASearchedRecordGoesToTheEditWindowAndTheServerIsReme
     };
     import->askQuery();
     EXPECT_EQ(import->statusText()->text(), QStringLiteral("Znaleziono: 5"));
-    const int before = window->editWindow()->tabCount();
+    const int before = editWindow(*window)->tabCount();
     ASSERT_TRUE(import->takeRecord(2));
-    ASSERT_EQ(window->editWindow()->tabCount(), before + 1);
-    edit_sheet *sheet = window->editWindow()->sheet(before);
+    ASSERT_EQ(editWindow(*window)->tabCount(), before + 1);
+    edit_sheet *sheet = editWindow(*window)->sheet(before);
     EXPECT_EQ(sheet->importName(), QStringLiteral("#UZ3950-2"));
     messages.answerWith(Messages::kNo); // the new record is not saved
-    ASSERT_TRUE(window->editWindow()->closeAll());
+    ASSERT_TRUE(editWindow(*window)->closeAll());
 
     // Logging out closes the window; the configuration keeps the server for the next time.
     window->logout();
