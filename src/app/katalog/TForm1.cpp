@@ -5,6 +5,8 @@
 #include "app/katalog/controllers/EditingController.h"
 #include "records/services/FormServiceHosts.h"
 #include "app/katalog/controllers/LocalCollectionController.h"
+#include "app/katalog/controllers/ParameterForms.h"
+#include "app/katalog/controllers/QueriesController.h"
 #include "app/katalog/SheetPage.h"
 #include "browse/linksgui/LinksWindows.h"
 #include "browse/collections/LMcollection.h"
@@ -126,9 +128,6 @@ TForm1::TForm1(QString programPath, QWidget *parent)
             if (m_desk)
                 m_desk->showRecordInIndex(action.indexName, action.recordNumber);
         });
-    m_router.plug(IndexAction::Kind::Query, [this](const IndexAction &action, const EntryRecord &) {
-        runQuery(action.text, u'"' + action.text + u'"', true);
-    });
     plugLinksActions();
     plugOrderActions();
     m_router.plug(IndexAction::Kind::Report, [this](const IndexAction &action, const EntryRecord &) {
@@ -142,6 +141,9 @@ TForm1::TForm1(QString programPath, QWidget *parent)
     m_local = addArea(std::make_unique<LocalCollectionController>(context()));
     installPickers();
     m_editing->usePicking(*this, *m_pickers);
+    m_parameters = std::make_unique<ParameterForms>(context(), *m_editing);
+    RecordPicking &picking = *this;
+    addArea(std::make_unique<QueriesController>(context(), *m_parameters, *m_editing, picking, *m_local));
 
     applyState();
 }
@@ -171,14 +173,6 @@ void TForm1::connectControls()
     controls.onTriggered(A::FetchOtherCatalogues, this, [this] { showUnavailable(text(MainWindowText::fetchOtherCatalogues)); });
     controls.onTriggered(A::FetchMarcFile, this, [this] { showImportWindow(); });
 
-    controls.onTriggered(A::QueryBasic, this, [this] { showCriteria(); });
-    controls.onTriggered(A::QuerySetFilter, this, [this] { setFilters(); });
-    controls.onTriggered(A::QueryComplex, this, [this] { showComplexQuery(); });
-    controls.onTriggered(A::QueryFromFile, this, [this] { runQueryFile(); });
-    controls.onTriggered(A::SaveRemoteCollection, this, [this] { saveRemoteCollection(); });
-    controls.onTriggered(A::RestoreRemoteCollection, this, [this] { restoreRemoteCollection(); });
-    controls.onTriggered(A::CopyRemoteToLocal, this, [this] { copyRemoteToLocal(); });
-    controls.onTriggered(A::CopyLocalToRemote, this, [this] { copyLocalToRemote(); });
 
     controls.onTriggered(A::Account, this, [this] { handleOrderAction(QStringLiteral("&op=A")); });
     controls.onTriggered(A::LogIn, this, [this] { showLogin(); });
@@ -388,8 +382,6 @@ void TForm1::closeCatalogue()
     closeZ3950Window();
     m_router.plug(IndexAction::Kind::Picture, {});
     PictureCache::instance().setFetcher({});
-    releaseQueryHistory();
-    m_filtersFirstRead.clear();
     closeDesk();
     for (const std::unique_ptr<AreaController> &area : m_areas)
         area->catalogueClosing();
@@ -402,7 +394,6 @@ void TForm1::rebuild(bool afterLoginChange)
     if (m_desk)
         m_desk->rebuildViewMenu(afterLoginChange);
     rebuildReportMenu();
-    rebuildQueryMenu();
     rebuildOperationMenu();
     for (const std::unique_ptr<AreaController> &area : m_areas)
         area->rebuild(afterLoginChange);
@@ -569,8 +560,6 @@ bool TForm1::showLogin()
 
 void TForm1::afterLogin()
 {
-    // The query history starts empty at each login.
-    releaseQueryHistory();
     for (const std::unique_ptr<AreaController> &area : m_areas)
         area->loggedIn();
     rebuild(true);
@@ -588,7 +577,6 @@ void TForm1::logout()
 {
     if (!m_editing->closeOpenRecords())
         return;
-    releaseQueryHistory();
     for (const std::unique_ptr<AreaController> &area : m_areas)
         area->loggingOut();
     if (!m_session.releaseLogin())
@@ -875,14 +863,9 @@ void TForm1::saveConfiguration()
 void TForm1::readOtherSettings(const TMultiIniFile &configuration)
 {
     m_importOptions = ImportOptions::read(configuration);
-    // The criteria window's items as they were left.
-    for (const TIniEntry &entry : configuration.readSectionValues(QStringLiteral("KRYTERIA")))
-        m_criteriaStates.insert(entry.key, entry.value);
 }
 void TForm1::writeOtherSettings(TMultiIniFile &configuration) const
 {
-    for (auto it = m_criteriaStates.cbegin(); it != m_criteriaStates.cend(); ++it)
-        configuration.writeString(QStringLiteral("KRYTERIA"), it.key(), it.value());
     m_importOptions.write(configuration);
 }
 // --- the edit window ------------------------------------------------------------------------------
@@ -925,8 +908,8 @@ bool TForm1::runProgramWithParameters(const vesk_programm &program, const QStrin
     values += QStringLiteral("#.1|") + escapedList + u'|';
 
     for (;;) {
-        const QString confirmed = askInParameterWindow(program.name, program.parameters, program.action, program.name,
-                                                       QStringLiteral("Wykonaj"), values, false);
+        const QString confirmed =
+            m_parameters->ask(program.name, program.parameters, program.action, program.name, QStringLiteral("Wykonaj"), values);
         if (confirmed.isEmpty())
             return false;
         QString answer;

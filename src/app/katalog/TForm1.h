@@ -31,6 +31,7 @@
 
 class BarcodeWindow;
 class EditingController;
+class ParameterForms;
 class FormServicePickers;
 class LocalCollectionController;
 class QHBoxLayout;
@@ -209,7 +210,6 @@ private:
     QString currentRecord() const;
     void showRecord(const QString &record);
     void rebuildReportMenu();
-    void rebuildQueryMenu();
     void rebuildOperationMenu();
     void refreshTabs();
     void rebuildBrowserPopup();
@@ -231,17 +231,6 @@ private:
     // it accepts them; false when the user cancelled.
     bool runProgramWithParameters(const vesk_programm &program, const QString &recordList);
 
-    // --- queries and collections (TForm1Queries.cpp) -----------------------------------------------
-    QStringList sortKeys() const;
-    // Sends a query under the progress window and tells the user what came of it (quietly: only
-    // a note the server sent with it); the remote collection's number, or none.
-    std::optional<int> sendQuery(const QString &queryText, bool quiet = false);
-    // The same over any catalogue, with the whole answer (its collection and count).
-    std::optional<QueryTexts::QueryAnswer> sendQueryTo(vesk_files &catalogue, const QString &queryText, bool quiet);
-    // The same, then the history gets it and the remote collection is shown.
-    std::optional<int> runQuery(const QString &queryText, const QString &description, bool quiet = false);
-    void showRemoteCollection(int number);
-    void releaseQueryHistory();
     // --- reports (TForm1Reports.cpp) ----------------------------------------------------------------
     // A report of the catalogue over a scope (none: a report with a window of its own, run as its
     // procedure): the parameters, the working file written by the server under "Tworzenie
@@ -255,34 +244,6 @@ private:
                               const std::function<bool(TVeskClient &, const QString &)> &produce);
     // "Czcionka" / "Zestawienia": the family (and size) reports use unless an element names one.
     void chooseReportFont();
-    void askCriterion(int criterion);
-    // A criterion's parameters in its parameter window: the pairs, values trimmed on the right.
-    // The parameter window over a form description and its form programs: the values text as
-    // the window gave it, empty when cancelled or when the description cannot be read (said).
-    QString askInParameterWindow(const QString &caption, const QString &description, const QString &action,
-                                 const QString &programName, const QString &buttonCaption, const QString &initialValues,
-                                 bool withSortChoice);
-    // The values text as the window gave it (none when cancelled).
-    std::optional<QString> askCriterionParameters(const vesk_criterium &criterion, const QString &caption, bool withButton,
-                                                  const QString &initialValues, bool withSortChoice);
-    // A values text with each value trimmed on the right.
-    static QString trimmedValues(const QString &values);
-    // "Podstawowe": the criteria window.
-    void showCriteria();
-    // The filter window; true when a new state was set.
-    bool askFilters();
-    void showComplexQuery();
-    void runQueryFile();
-    void setFilters();
-    // False (after saying so) when the server is too old to write collections into files.
-    bool serverWritesCollections();
-    void restoreRemoteCollection();
-    void copyLocalToRemote();
-    // The server writes the current remote collection's numbers into a file; false (after
-    // saying why) when it cannot.
-    bool writeRemoteCollection(const QString &file);
-    void saveRemoteCollection();
-    void copyRemoteToLocal();
 
     // --- the edit window ---------------------------------------------------------------------------
     QString kindOfNumber(const QString &number) const;
@@ -331,17 +292,6 @@ private:
     TSchematPowiazan *m_linksWindow = nullptr;
     // The authority-file window while it is shown (the picker's "Otwórz rekord" closes it).
     QPointer<TOknoKHW> m_authorityWindow;
-    // Queries since login, the sort choice all query windows share, the elementary window's
-    // earlier expressions.
-    QueryHistory m_queryHistory;
-    int m_sortChoice = 0;
-    QStringList m_earlierExpressions;
-    // What each criterion's parameter window was last given, by criterion name.
-    QHash<QString, QString> m_criteriaValues;
-    // The criteria window's items, by criterion name (section "KRYTERIA").
-    QHash<QString, QString> m_criteriaStates;
-    // The filter state read when the criteria window was first built for this catalogue.
-    QString m_filtersFirstRead;
     TOknoImportu *m_importWindow = nullptr;
     ImportOptions m_importOptions;
     TOknoZ3950 *m_z3950Window = nullptr;
@@ -365,6 +315,7 @@ private:
     std::vector<std::unique_ptr<AreaController>> m_areas;
     LocalCollectionController *m_local = nullptr;
     EditingController *m_editing = nullptr;
+    std::unique_ptr<ParameterForms> m_parameters;
     // The pickers the form programs use.
     std::unique_ptr<FormServicePickers> m_pickers;
     void installPickers();

@@ -2,6 +2,7 @@
 // flow, the reader's account, the closed orders for the form programs, and the slip printer.
 #include "app/katalog/TForm1.h"
 
+#include "app/katalog/controllers/ParameterForms.h"
 #include "circulation/OrderFlow.h"
 #include "circulation/gui/SlipPrinter.h"
 #include "circulation/gui/TOknoKont.h"
@@ -44,8 +45,8 @@ struct TForm1::CirculationState : OrderHost {
             return OrderFlow(*this).performOperation(c, p, action);
         };
         services.askParameters = [this](const vesk_programm &program, const QString &values, const QString &) {
-            return window.askInParameterWindow(program.name, program.parameters, program.action, program.name,
-                                               QStringLiteral("Wykonaj"), values, false);
+            return window.m_parameters->ask(program.name, program.parameters, program.action, program.name,
+                                            QStringLiteral("Wykonaj"), values);
         };
         TOknoKont account(*catalogue, std::move(services), &window);
         accountWindow = &account;

@@ -3,6 +3,8 @@
 // catalogue), and by the authority windows' queries.
 #include "app/katalog/TForm1.h"
 
+#include "app/katalog/controllers/QuerySending.h"
+
 #include "browse/authority/AuthorityLookup.h"
 #include "browse/query/QueryTexts.h"
 #include "browse/authoritygui/AuthorityWindows.h"
@@ -67,7 +69,7 @@ void TForm1::openRecordThroughPicker()
 
 void TForm1::showQueryInPicker(vesk_files &catalogue, const QString &query)
 {
-    const std::optional<QueryTexts::QueryAnswer> answer = sendQueryTo(catalogue, query, true);
+    const std::optional<QueryTexts::QueryAnswer> answer = QuerySending::send(catalogue, query, true);
     if (!answer)
         return;
     const QString caption = QStringLiteral("Kolekcja ") + answer->count.trimmed() + QStringLiteral(" rekordów");

@@ -4,6 +4,7 @@
 #include "app/katalog/TForm1.h"
 
 #include "app/katalog/controllers/LocalCollectionController.h"
+#include "app/katalog/controllers/ParameterForms.h"
 
 #include "browse/collections/LMcollection.h"
 #include "reports/kinds/ReportKinds.h"
@@ -83,8 +84,8 @@ void TForm1::runReport(int report, std::optional<ReportScope> scope)
     // The parameters, starting from the values remembered for reports.
     std::optional<QString> parameters;
     if (!entry.parametersOrWindow.isEmpty()) {
-        const QString values = askInParameterWindow(entry.name, entry.parametersOrWindow, entry.action, entry.name,
-                                                    QStringLiteral("Wykonaj"), m_settings.reportValues, false);
+        const QString values = m_parameters->ask(entry.name, entry.parametersOrWindow, entry.action, entry.name,
+                                                 QStringLiteral("Wykonaj"), m_settings.reportValues);
         if (values.isEmpty())
             return;
         m_settings.reportValues = NamedRuns::mergeValues(m_settings.reportValues, values);
@@ -161,8 +162,8 @@ void TForm1::runReportNamed(const QString &name, const QString &given)
     }
     // The values the entry gives, merged into those remembered for reports, start the window.
     const QString initial = NamedRuns::mergeValues(m_settings.reportValues, given);
-    const QString values = askInParameterWindow(entry.name, entry.parametersOrWindow, entry.action, entry.name,
-                                                QStringLiteral("Wykonaj"), initial, false);
+    const QString values =
+        m_parameters->ask(entry.name, entry.parametersOrWindow, entry.action, entry.name, QStringLiteral("Wykonaj"), initial);
     if (values.isEmpty())
         return;
     m_settings.reportValues = values;

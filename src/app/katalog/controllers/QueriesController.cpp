@@ -1,122 +1,153 @@
-// The main window's queries and collections: the "Zapytanie" menu, the remote collection shown in
-// its tab, the query history, the local collection and its files.
-#include "app/katalog/TForm1.h"
+#include "app/katalog/controllers/QueriesController.h"
 
-#include "app/katalog/controllers/EditingController.h"
-#include "app/katalog/controllers/LocalCollectionController.h"
-#include "browse/IndexSource.h"
-#include "session/catalogue/DescriptionLoader.h"
+#include "app/katalog/CatalogueDesk.h"
+#include "app/katalog/FileDialogs.h"
+#include "app/katalog/MainWindowActions.h"
+#include "app/katalog/controllers/AreaServices.h"
+#include "app/katalog/controllers/ParameterForms.h"
+#include "app/katalog/controllers/QuerySending.h"
+#include "app/katalog/rules/CriteriaMenu.h"
+#include "app/katalog/rules/MainWindowTexts.h"
+#include "act/ActCompiler.h"
+#include "browse/IndexActionRouter.h"
 #include "browse/collections/CollectionFiles.h"
 #include "browse/collections/LMcollection.h"
 #include "browse/collections/coll_serwer.h"
-#include "browse/gui/LMBrowser.h"
-#include "browse/query/QueryHistory.h"
 #include "browse/querygui/QueryWindows.h"
-#include "act/ActCompiler.h"
+#include "net/TVeskClient.h"
 #include "records/editors/ParameterValues.h"
 #include "records/form/FormDescription.h"
-#include "records/gui/ParameterProgramsHost.h"
-#include "records/gui/TOknoEdycji.h"
-#include "records/gui/TOknoParametrow.h"
-#include "session/catalogue/vesk_files.h"
+#include "session/CatalogueSession.h"
+#include "session/ProgramSettings.h"
+#include "session/TMultiIniFile.h"
 #include "session/jobs/LongOperation.h"
-#include "app/katalog/rules/CriteriaMenu.h"
-#include "app/katalog/rules/MainWindowTexts.h"
 #include "session/messages/Messages.h"
-#include "session/widgets/BusyCursor.h"
-#include "net/TVeskClient.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QComboBox>
 #include <QMenu>
-#include <QPushButton>
-#include <QTabWidget>
 
 namespace {
 
-QString text(QStringView view)
-{
-    return view.toString();
-}
+using A = MainWindowAction;
 
+const QString kCriteriaSection = QStringLiteral("KRYTERIA");
 const QString kCollectionFilter = QStringLiteral("Pliki kolekcji (*.num)");
 const QString kQueryFilter = QStringLiteral("Pliki zapytań VESK (*.squ)");
 
+// A values text with each value trimmed on the right.
+QString trimmedValues(const QString &values)
+{
+    ParameterValues::Entries entries = ParameterValues::read(values);
+    for (auto &entry : entries)
+        while (!entry.second.isEmpty() && entry.second.back().isSpace())
+            entry.second.chop(1);
+    return ParameterValues::write(entries); // a bar in a value is written ESC "1" again
+}
+
 } // namespace
+
+QueriesController::QueriesController(MainWindowContext &context, ParameterForms &parameters, RecordEditing &editing,
+                                     RecordPicking &picking, LocalCollection &local)
+    : m_context(context), m_parameters(parameters), m_editing(editing), m_picking(picking), m_local(local)
+{
+    const MainWindowActions &controls = context.windowActions();
+    controls.onTriggered(A::QueryBasic, this, [this] { showCriteria(); });
+    controls.onTriggered(A::QuerySetFilter, this, [this] { setFilters(); });
+    controls.onTriggered(A::QueryComplex, this, [this] { showComplexQuery(); });
+    controls.onTriggered(A::QueryFromFile, this, [this] { runQueryFile(); });
+    controls.onTriggered(A::SaveRemoteCollection, this, [this] { saveRemoteCollection(); });
+    controls.onTriggered(A::RestoreRemoteCollection, this, [this] { restoreRemoteCollection(); });
+    controls.onTriggered(A::CopyRemoteToLocal, this, [this] { copyRemoteToLocal(); });
+    controls.onTriggered(A::CopyLocalToRemote, this, [this] { copyLocalToRemote(); });
+    context.router().plug(IndexAction::Kind::Query, [this](const IndexAction &action, const EntryRecord &) {
+        runQuery(action.text, u'"' + action.text + u'"', true);
+    });
+}
+
+void QueriesController::readSettings(const TMultiIniFile &configuration)
+{
+    // The criteria window's items as they were left.
+    for (const TIniEntry &entry : configuration.readSectionValues(kCriteriaSection))
+        m_criteriaStates.insert(entry.key, entry.value);
+}
+
+void QueriesController::writeSettings(TMultiIniFile &configuration)
+{
+    for (auto it = m_criteriaStates.cbegin(); it != m_criteriaStates.cend(); ++it)
+        configuration.writeString(kCriteriaSection, it.key(), it.value());
+}
+
+void QueriesController::catalogueClosing()
+{
+    releaseQueryHistory();
+    m_filtersFirstRead.clear();
+}
+
+void QueriesController::loggedIn()
+{
+    // The query history starts empty at each login.
+    releaseQueryHistory();
+}
+
+void QueriesController::loggingOut()
+{
+    releaseQueryHistory();
+}
+
+void QueriesController::rebuild(bool)
+{
+    QMenu *elementary = m_context.windowActions().menu(A::QueryElementaryMenu);
+    elementary->clear();
+    if (vesk_files *catalogue = m_context.session().catalogue())
+        for (const CriterionItem &item : ElementaryQueryItems(catalogue->description().criteria)) {
+            const int criterion = item.criterion;
+            elementary->addAction(item.caption, this, [this, criterion] { askCriterion(criterion); });
+        }
+}
 
 // --- running queries ------------------------------------------------------------------------------
 
-QStringList TForm1::sortKeys() const
+QStringList QueriesController::sortKeys() const
 {
-    const vesk_files *catalogue = const_cast<CatalogueSession &>(m_session).catalogue();
+    const vesk_files *catalogue = m_context.session().catalogue();
     return catalogue ? catalogue->description().sortOrders : QStringList();
 }
 
-std::optional<int> TForm1::sendQuery(const QString &queryText, bool quiet)
+std::optional<int> QueriesController::sendQuery(const QString &queryText, bool quiet)
 {
-    vesk_files *catalogue = m_session.catalogue();
+    vesk_files *catalogue = m_context.session().catalogue();
     if (!catalogue)
         return std::nullopt;
-    const std::optional<QueryTexts::QueryAnswer> answer = sendQueryTo(*catalogue, queryText, quiet);
+    const std::optional<QueryTexts::QueryAnswer> answer = QuerySending::send(*catalogue, queryText, quiet);
     return answer ? std::optional<int>(answer->collection) : std::nullopt;
 }
 
-std::optional<QueryTexts::QueryAnswer> TForm1::sendQueryTo(vesk_files &catalogue, const QString &queryText, bool quiet)
-{
-    TVeskClient *client = catalogue.client();
-    if (!client)
-        return std::nullopt;
-    QueryTexts::QueryAnswer answer;
-    const bool ran = [&] {
-        BusyCursor busy;
-        return LongOperation::instance().runAndWait(QStringLiteral("Trwa wyszukiwanie"), false,
-                                                    [&] { answer = QueryRun::send(*client, queryText); });
-    }();
-    if (!ran)
-        return std::nullopt;
-    switch (answer.kind) {
-    case QueryTexts::QueryAnswer::Kind::Error:
-        Messages::showError(answer.text);
-        return std::nullopt;
-    case QueryTexts::QueryAnswer::Kind::Nothing:
-        return std::nullopt; // the connection has said why
-    case QueryTexts::QueryAnswer::Kind::Collection:
-        if (!quiet)
-            Messages::showInformation(QueryTexts::answerMessage(answer));
-        return answer;
-    case QueryTexts::QueryAnswer::Kind::CollectionWithNote:
-        Messages::showWarning(quiet ? answer.text : QueryTexts::answerMessage(answer));
-        return answer;
-    }
-    return std::nullopt;
-}
-
-std::optional<int> TForm1::runQuery(const QString &queryText, const QString &description, bool quiet)
+std::optional<int> QueriesController::runQuery(const QString &queryText, const QString &description, bool quiet)
 {
     const std::optional<int> number = sendQuery(queryText, quiet);
     if (!number)
         return std::nullopt;
-    m_queryHistory.add(*number, description, queryText);
+    m_history.add(*number, description, queryText);
     showRemoteCollection(*number);
     return number;
 }
 
-void TForm1::showRemoteCollection(int number)
+void QueriesController::showRemoteCollection(int number)
 {
-    vesk_files *catalogue = m_session.catalogue();
+    vesk_files *catalogue = m_context.session().catalogue();
     if (!catalogue)
         return;
     catalogue->setRemoteCollectionMode(number);
-    if (m_desk)
-        m_desk->showRemoteCollection(number);
+    if (CatalogueDesk *desk = m_context.desk())
+        desk->showRemoteCollection(number);
 }
-void TForm1::releaseQueryHistory()
+
+void QueriesController::releaseQueryHistory()
 {
-    vesk_files *catalogue = m_session.catalogue();
+    vesk_files *catalogue = m_context.session().catalogue();
     TVeskClient *client = catalogue ? catalogue->client() : nullptr;
-    m_queryHistory.releaseAll([client](int number) {
+    m_history.releaseAll([client](int number) {
         if (client)
             QueryRun::release(*client, number);
     });
@@ -124,22 +155,11 @@ void TForm1::releaseQueryHistory()
         catalogue->setRemoteCollectionMode(0);
 }
 
-// --- the "Zapytanie" menu -------------------------------------------------------------------------
+// --- the query windows ----------------------------------------------------------------------------
 
-void TForm1::rebuildQueryMenu()
+void QueriesController::askCriterion(int criterion)
 {
-    QMenu *elementary = menu(MainWindowAction::QueryElementaryMenu);
-    elementary->clear();
-    if (vesk_files *catalogue = m_session.catalogue())
-        for (const CriterionItem &item : ElementaryQueryItems(catalogue->description().criteria)) {
-            const int criterion = item.criterion;
-            elementary->addAction(item.caption, this, [this, criterion] { askCriterion(criterion); });
-        }
-}
-
-void TForm1::askCriterion(int criterion)
-{
-    vesk_files *catalogue = m_session.catalogue();
+    vesk_files *catalogue = m_context.session().catalogue();
     if (!catalogue || criterion < 0 || criterion >= catalogue->description().criteria.size())
         return;
     const vesk_criterium chosen = catalogue->description().criteria[criterion];
@@ -155,13 +175,13 @@ void TForm1::askCriterion(int criterion)
                                 [this](const QString &queryText, const QString &description) {
                                     return runQuery(queryText, description);
                                 },
-                                this);
+                                m_context.dialogParent());
         window.exec();
         return;
     }
     const QString caption = index ? chosen.name : QStringLiteral("Szukaj wg ") + quotedName;
     const std::optional<QString> asked =
-        askCriterionParameters(chosen, caption, index, m_criteriaValues.value(chosen.name), true);
+        askCriterionParameters(chosen, caption, index, m_criteriaValues.value(chosen.name), &m_sortChoice);
     if (!asked)
         return;
     m_criteriaValues.insert(chosen.name, *asked);
@@ -182,58 +202,19 @@ void TForm1::askCriterion(int criterion)
         runQuery(prefix + QueryTexts::criterionQuery(chosen.name, expression), QueryTexts::criterionQuery(chosen.name, expression));
 }
 
-QString TForm1::askInParameterWindow(const QString &caption, const QString &description, const QString &action,
-                                     const QString &programName, const QString &buttonCaption, const QString &initialValues,
-                                     bool withSortChoice)
+std::optional<QString> QueriesController::askCriterionParameters(const vesk_criterium &criterion, const QString &caption,
+                                                                 bool withButton, const QString &initialValues, int *sortChoice)
 {
-    QString lines = description;
-    const ParsedForm form = FormDescription::parseText(lines.replace(u'\r', u'\n'));
-    if (!form.root) {
-        Messages::showError(FormDescription::renderMessages(form.messages).trimmed());
-        return {};
-    }
-    QString program = action;
-    const Act::Sections sections =
-        program.isEmpty() ? Act::Sections()
-                          : Act::compileEventLines(Act::splitScriptLines(program.replace(u'\r', u'\n')), programName,
-                                                   [](const QString &message) { Messages::showError(message); });
-    ParameterProgramsHost host(sections);
-    TOknoParametrow window(this);
-    host.pressExecute = [&window] { window.executeButton()->click(); };
-    host.onMessage = [](const QString &message) { Messages::showInformation(message); };
-    host.external = [this, &window](const QString &request) { return m_editing->formServices(request, window.editors()); };
-    const QStringList keys = sortKeys();
-    const bool sorting = withSortChoice && !keys.isEmpty();
-    if (sorting)
-        window.showSortChoice(keys, m_sortChoice - 1); // its index counts the keys only
-    const QString values = window.runWithForm(caption, *form.root, buttonCaption, initialValues, &host);
-    if (sorting && !values.isEmpty())
-        m_sortChoice = window.sortChoice();
-    return values;
-}
-
-std::optional<QString> TForm1::askCriterionParameters(const vesk_criterium &criterion, const QString &caption, bool withButton,
-                                                      const QString &initialValues, bool withSortChoice)
-{
-    const QString values = askInParameterWindow(caption, criterion.parameters, criterion.action, criterion.name,
-                                                withButton ? QStringLiteral("Wykonaj") : QString(), initialValues, withSortChoice);
+    const QString values = m_parameters.ask(caption, criterion.parameters, criterion.action, criterion.name,
+                                            withButton ? QStringLiteral("Wykonaj") : QString(), initialValues, sortChoice);
     if (values.isEmpty() || values == QLatin1String("||"))
         return std::nullopt;
     return values;
 }
 
-QString TForm1::trimmedValues(const QString &values)
+void QueriesController::showCriteria()
 {
-    ParameterValues::Entries entries = ParameterValues::read(values);
-    for (auto &entry : entries)
-        while (!entry.second.isEmpty() && entry.second.back().isSpace())
-            entry.second.chop(1);
-    return ParameterValues::write(entries); // a bar in a value is written ESC "1" again
-}
-
-void TForm1::showCriteria()
-{
-    vesk_files *catalogue = m_session.catalogue();
+    vesk_files *catalogue = m_context.session().catalogue();
     TVeskClient *client = catalogue ? catalogue->client() : nullptr;
     if (!client)
         return;
@@ -262,7 +243,7 @@ void TForm1::showCriteria()
         for (const vesk_criterium &criterion : catalogue->description().criteria)
             if (criterion.name == name) {
                 const std::optional<QString> values =
-                    askCriterionParameters(criterion, name, true, m_criteriaStates.value(name), false);
+                    askCriterionParameters(criterion, name, true, m_criteriaStates.value(name), nullptr);
                 return values ? std::optional<QString>(trimmedValues(*values)) : std::nullopt;
             }
         return std::nullopt;
@@ -290,9 +271,11 @@ void TForm1::showCriteria()
             return FilterStates::summary(names, m_filtersFirstRead, changed);
         };
     }
-    TOknoKryteriow window(choices, sortKeys(), m_sortChoice, m_criteriaStates, askParameters, filters, filterSummary, this);
-    window.setFormServices([this](const QString &request) { return m_editing->formServices(request); });
-    window.setHeadingLookUp([this](const QString &file, const QString &text) { return lookUpHeading(file, text, HeadingResult::Key); });
+    TOknoKryteriow window(choices, sortKeys(), m_sortChoice, m_criteriaStates, askParameters, filters, filterSummary,
+                          m_context.dialogParent());
+    window.setFormServices([this](const QString &request) { return m_editing.formServices(request); });
+    window.setHeadingLookUp(
+        [this](const QString &file, const QString &text) { return m_picking.lookUpHeading(file, text, HeadingResult::Key); });
     if (window.exec() != QDialog::Accepted || window.query().isEmpty())
         return;
     m_sortChoice = window.sortChoice();
@@ -304,14 +287,14 @@ void TForm1::showCriteria()
     runQuery(window.query(), QueryTexts::criteriaDescription(withoutPrefix));
 }
 
-void TForm1::showComplexQuery()
+void QueriesController::showComplexQuery()
 {
-    TOknoZlozone window(m_queryHistory, sortKeys(), m_sortChoice,
+    TOknoZlozone window(m_history, sortKeys(), m_sortChoice,
                         [this](const QString &queryText, const QString &description) { return runQuery(queryText, description); },
-                        this);
+                        m_context.dialogParent());
     // A query kept as a file, for "Z pliku" another day.
     window.setSaver([this](const QString &queryText) {
-        const QString file = m_files->askFileToSave(QStringLiteral("Zapisz zapytanie"), kQueryFilter, QStringLiteral("squ"));
+        const QString file = m_context.files().askFileToSave(QStringLiteral("Zapisz zapytanie"), kQueryFilter, QStringLiteral("squ"));
         if (file.isEmpty())
             return;
         if (!CollectionFiles::writeQuery(file, queryText))
@@ -320,9 +303,10 @@ void TForm1::showComplexQuery()
     window.exec();
 }
 
-void TForm1::runQueryFile()
+void QueriesController::runQueryFile()
 {
-    const QString file = m_files->askFileToOpen(text(MainWindowText::queryFromFile), kQueryFilter, QStringLiteral("zapytanie.squ"));
+    const QString file =
+        m_context.files().askFileToOpen(MainWindowText::queryFromFile.toString(), kQueryFilter, QStringLiteral("zapytanie.squ"));
     if (file.isEmpty())
         return;
     const std::optional<QString> queryText = CollectionFiles::readQuery(file);
@@ -335,24 +319,23 @@ void TForm1::runQueryFile()
     runQuery(*queryText, QStringLiteral("Z pliku ") + QFileInfo(file).fileName());
 }
 
-void TForm1::setFilters()
+void QueriesController::setFilters()
 {
-    vesk_files *catalogue = m_session.catalogue();
+    vesk_files *catalogue = m_context.session().catalogue();
     TVeskClient *client = catalogue ? catalogue->client() : nullptr;
     if (!client || !askFilters())
         return;
     // The newest query again, under the new filters.
-    const std::optional<int> number = m_queryHistory.rerunNewest(
-        [this](const QString &queryText) { return sendQuery(queryText, false); },
-        [client](int old) { QueryRun::release(*client, old); });
+    const std::optional<int> number = m_history.rerunNewest([this](const QString &queryText) { return sendQuery(queryText, false); },
+                                                            [client](int old) { QueryRun::release(*client, old); });
     if (number)
         showRemoteCollection(*number);
-    refreshTabs();
+    m_context.refreshIndexes();
 }
 
-bool TForm1::askFilters()
+bool QueriesController::askFilters()
 {
-    vesk_files *catalogue = m_session.catalogue();
+    vesk_files *catalogue = m_context.session().catalogue();
     TVeskClient *client = catalogue ? catalogue->client() : nullptr;
     if (!client)
         return false;
@@ -365,7 +348,7 @@ bool TForm1::askFilters()
     QStringList names;
     for (const vesk_filter &filter : catalogue->description().filters)
         names << filter.name;
-    TOknoFiltrow window(names, state, this);
+    TOknoFiltrow window(names, state, m_context.dialogParent());
     if (window.exec() != QDialog::Accepted)
         return false;
     const QString refused = client->SetFilters(window.state());
@@ -376,11 +359,11 @@ bool TForm1::askFilters()
     return true;
 }
 
-// --- the local collection -------------------------------------------------------------------------
+// --- the remote collection in files and in the local collection ------------------------------------
 
-bool TForm1::serverWritesCollections()
+bool QueriesController::serverWritesCollections()
 {
-    vesk_files *catalogue = m_session.catalogue();
+    vesk_files *catalogue = m_context.session().catalogue();
     if (!catalogue || !catalogue->client())
         return false;
     if (catalogue->client()->serverParameter(QStringLiteral("wersja")) < QLatin1String("2003.03.21")) {
@@ -390,9 +373,10 @@ bool TForm1::serverWritesCollections()
     return true;
 }
 
-bool TForm1::writeRemoteCollection(const QString &file)
+bool QueriesController::writeRemoteCollection(const QString &file)
 {
-    vesk_files *catalogue = m_session.catalogue();
+    // The server writes the current remote collection's numbers into the file.
+    vesk_files *catalogue = m_context.session().catalogue();
     TVeskClient *client = catalogue ? catalogue->client() : nullptr;
     const int collection = catalogue ? catalogue->remoteCollectionMode() : 0;
     if (!client || collection <= 0)
@@ -408,28 +392,37 @@ bool TForm1::writeRemoteCollection(const QString &file)
     return true;
 }
 
-void TForm1::saveRemoteCollection()
+void QueriesController::saveRemoteCollection()
 {
-    vesk_files *catalogue = m_session.catalogue();
+    vesk_files *catalogue = m_context.session().catalogue();
     if (!catalogue || catalogue->remoteCollectionMode() <= 0 || !serverWritesCollections())
         return;
-    const QString file = m_files->askFileToSave(QStringLiteral("Zachowaj kolekcję"), kCollectionFilter, QStringLiteral("num"));
+    const QString file = m_context.files().askFileToSave(QStringLiteral("Zachowaj kolekcję"), kCollectionFilter, QStringLiteral("num"));
     if (!file.isEmpty())
         writeRemoteCollection(file);
 }
 
-void TForm1::copyRemoteToLocal()
+void QueriesController::restoreRemoteCollection()
 {
-    vesk_files *catalogue = m_session.catalogue();
-    LMcollection *store = m_local->store();
-    coll_serwer *source = m_local->source();
+    QString file;
+    const std::optional<QStringList> lines = m_context.files().askCollectionFile(&file);
+    if (!lines)
+        return;
+    runQuery(QueryTexts::recordListQuery(*lines), u'"' + QFileInfo(file).fileName() + u'"');
+}
+
+void QueriesController::copyRemoteToLocal()
+{
+    vesk_files *catalogue = m_context.session().catalogue();
+    LMcollection *store = m_local.store();
+    coll_serwer *source = m_local.source();
     if (!catalogue || !store || !source)
         return;
     if (catalogue->remoteCollectionMode() <= 0) {
         Messages::showError(QStringLiteral("Brak kolekcji zdalnej"));
         return;
     }
-    const QString file = QDir(m_settings.workingFolder).filePath(QStringLiteral("WRK.TMP"));
+    const QString file = QDir(m_context.programSettings().workingFolder).filePath(QStringLiteral("WRK.TMP"));
     if (!serverWritesCollections() || !writeRemoteCollection(file))
         return;
     const std::optional<QStringList> lines = CollectionFiles::readNumberLines(file);
@@ -439,29 +432,22 @@ void TForm1::copyRemoteToLocal()
     }
     // Emptied only now that the new numbers are in hand: a failed transfer loses nothing.
     store->clear();
-    m_local->addAll(CollectionFiles::numbersOf(*lines, [source](const QString &line) { return source->numberOf(line); }));
-    if (m_desk)
-        m_desk->showLocalCollection(std::nullopt);
+    m_local.addAll(CollectionFiles::numbersOf(*lines, [source](const QString &line) { return source->numberOf(line); }));
+    if (CatalogueDesk *desk = m_context.desk())
+        desk->showLocalCollection(std::nullopt);
 }
-void TForm1::restoreRemoteCollection()
+
+void QueriesController::copyLocalToRemote()
 {
-    QString file;
-    const std::optional<QStringList> lines = m_files->askCollectionFile(&file);
-    if (!lines)
-        return;
-    runQuery(QueryTexts::recordListQuery(*lines), u'"' + QFileInfo(file).fileName() + u'"');
-}
-void TForm1::copyLocalToRemote()
-{
-    LMcollection *store = m_local->store();
-    coll_serwer *source = m_local->source();
+    LMcollection *store = m_local.store();
+    coll_serwer *source = m_local.source();
     if (!store || !source)
         return;
     QStringList numbers;
     for (std::uint32_t n = store->first(); n != 0; n = store->next(n))
         numbers << source->displayNumber(n);
     if (numbers.isEmpty()) {
-        Messages::showError(text(MainWindowText::localCollectionEmpty));
+        Messages::showError(MainWindowText::localCollectionEmpty.toString());
         return;
     }
     runQuery(QueryTexts::recordListQuery(numbers), QStringLiteral("Kolekcja lokalna"));
