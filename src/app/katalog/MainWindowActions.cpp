@@ -96,3 +96,14 @@ void MainWindowActions::apply(const MainWindowState &state) const
         action->setEnabled(decided.enabled);
     }
 }
+
+void MainWindowActions::dropItems(QMenu &menu, const QList<QAction *> &items)
+{
+    for (QAction *item : items) {
+        menu.removeAction(item);
+        if (QMenu *submenu = item->menu(); submenu && submenu->parent() == &menu)
+            submenu->deleteLater();
+        else if (item->parent() == &menu)
+            item->deleteLater();
+    }
+}

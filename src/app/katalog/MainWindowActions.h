@@ -40,6 +40,10 @@ public:
     // Shows and enables the controls as the rules decided.
     void apply(const MainWindowState &state) const;
 
+    // Takes items a catalogue put into a menu out of it, their submenus with them. They are
+    // deleted once the event that may have come from one of them is over.
+    static void dropItems(QMenu &menu, const QList<QAction *> &items);
+
 private:
     std::map<MainWindowAction, QAction *> m_actions;
 };

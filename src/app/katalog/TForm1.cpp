@@ -7,6 +7,7 @@
 #include "app/katalog/controllers/LocalCollectionController.h"
 #include "app/katalog/controllers/ParameterForms.h"
 #include "app/katalog/controllers/QueriesController.h"
+#include "app/katalog/controllers/ReportsController.h"
 #include "app/katalog/SheetPage.h"
 #include "browse/linksgui/LinksWindows.h"
 #include "browse/collections/LMcollection.h"
@@ -108,14 +109,7 @@ TForm1::TForm1(QString programPath, QWidget *parent)
     auto *centre = new QWidget(this);
     auto *row = new QHBoxLayout(centre);
     row->setContentsMargins(0, 0, 0, 0);
-    m_reportsPanel = new QWidget(centre);
-    m_reportsLayout = new QVBoxLayout(m_reportsPanel);
-    m_reportsLayout->setContentsMargins(2, 2, 2, 2);
-    m_reportsLayout->setSpacing(2);
-    m_reportsLayout->addStretch();
-    m_reportsPanel->hide();
-    row->addWidget(m_reportsPanel);
-    m_centre = row; // the desk of the open catalogue goes beside the reports panel
+    m_centre = row; // the reports panel, then the desk of the open catalogue
     setCentralWidget(centre);
 
     // The entry actions this program carries out so far; the rest tell the user plainly.
@@ -130,9 +124,6 @@ TForm1::TForm1(QString programPath, QWidget *parent)
         });
     plugLinksActions();
     plugOrderActions();
-    m_router.plug(IndexAction::Kind::Report, [this](const IndexAction &action, const EntryRecord &) {
-        runReportNamed(action.name, action.rest);
-    });
 
     // The areas, each with what it needs of the others.
     m_editing = addArea(std::make_unique<EditingController>(context()));
@@ -144,6 +135,7 @@ TForm1::TForm1(QString programPath, QWidget *parent)
     m_parameters = std::make_unique<ParameterForms>(context(), *m_editing);
     RecordPicking &picking = *this;
     addArea(std::make_unique<QueriesController>(context(), *m_parameters, *m_editing, picking, *m_local));
+    m_centre->addWidget(addArea(std::make_unique<ReportsController>(context(), *m_parameters, *m_local))->panel());
 
     applyState();
 }
@@ -192,7 +184,6 @@ void TForm1::connectControls()
     controls.onTriggered(A::DeleteLocalCollectionGlobally, this, [this] { deleteLocalCollectionGlobally(); });
 
     controls.onTriggered(A::ScreenFont, this, [this] { chooseListFont(); });
-    controls.onTriggered(A::ReportFont, this, [this] { chooseReportFont(); });
     connect(controls.action(A::PrintSlips), &QAction::toggled, this, [this](bool on) {
         m_settings.printReservationSlips = on;
         applyState(); // "Drukarka rewersów" is offered only while slips are printed
@@ -393,7 +384,6 @@ void TForm1::rebuild(bool afterLoginChange)
 {
     if (m_desk)
         m_desk->rebuildViewMenu(afterLoginChange);
-    rebuildReportMenu();
     rebuildOperationMenu();
     for (const std::unique_ptr<AreaController> &area : m_areas)
         area->rebuild(afterLoginChange);
@@ -424,68 +414,6 @@ void TForm1::closeDesk()
         return;
     removeToolBarBreak(m_toolBar);
     m_desk.reset();
-}
-
-void TForm1::rebuildReportMenu()
-{
-    QMenu *reports = menu(MainWindowAction::ReportMenu);
-    reports->clear();
-    while (QLayoutItem *item = m_reportsLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    m_reportsLayout->addStretch();
-    vesk_files *catalogue = m_session.catalogue();
-    if (!catalogue) {
-        m_reportsPanel->hide();
-        return;
-    }
-    const ReportMenu built = ReportMenu::build(catalogue->description().reports, m_settings.buttonPicturesFolder);
-    auto addReport = [this](QMenu *into, const ReportMenu::Report &report) {
-        const int index = report.report;
-        if (report.hasWindow) {
-            into->addAction(report.caption, this, [this, index] { runReport(index, std::nullopt); });
-            return;
-        }
-        QMenu *scopes = into->addMenu(report.caption);
-        for (const ReportScope scope : report.scopes)
-            scopes->addAction(ReportScopeCaption(scope), this, [this, index, scope] { runReport(index, scope); });
-    };
-    for (const ReportMenu::Entry &entry : built.entries()) {
-        if (!entry.isGroup) {
-            for (const ReportMenu::Report &report : entry.reports)
-                addReport(reports, report);
-            continue;
-        }
-        QMenu *group = reports->addMenu(entry.caption);
-        for (const ReportMenu::Report &report : entry.reports)
-            addReport(group, report);
-    }
-    int position = 0;
-    for (const ReportMenu::Button &button : built.buttons()) {
-        auto *b = new QToolButton(m_reportsPanel);
-        b->setFixedSize(26, 26);
-        b->setToolTip(button.hint);
-        // A missing icon comes from the report server when the catalogue offers it.
-        const QString fileName = QFileInfo(button.picturePath).fileName();
-        if (!QFileInfo::exists(button.picturePath) && PictureCache::isPlainFileName(fileName))
-            catalogue->fetchIcon(button.picturePath);
-        const QImage icon = PictureCache::instance().file(fileName);
-        if (!icon.isNull())
-            b->setIcon(QPixmap::fromImage(icon));
-        const int index = button.report;
-        if (button.runsDirectly) {
-            connect(b, &QToolButton::clicked, this, [this, index] { runReport(index, std::nullopt); });
-        } else {
-            // A report without a window of its own pops up its scopes.
-            auto *scopes = new QMenu(b);
-            for (const ReportScope scope : button.scopes)
-                scopes->addAction(ReportScopeCaption(scope), this, [this, index, scope] { runReport(index, scope); });
-            connect(b, &QToolButton::clicked, b, [b, scopes] { scopes->popup(b->mapToGlobal(QPoint(b->width(), 0))); });
-        }
-        m_reportsLayout->insertWidget(position++, b);
-    }
-    m_reportsPanel->setVisible(!built.buttons().isEmpty());
 }
 
 void TForm1::rebuildOperationMenu()

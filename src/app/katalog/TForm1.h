@@ -209,7 +209,6 @@ private:
     // The record of "Idź do" (empty without a catalogue); put into it and shown on the active tab.
     QString currentRecord() const;
     void showRecord(const QString &record);
-    void rebuildReportMenu();
     void rebuildOperationMenu();
     void refreshTabs();
     void rebuildBrowserPopup();
@@ -230,20 +229,6 @@ private:
     // A program's parameters asked in the parameter window, and the program run with them until
     // it accepts them; false when the user cancelled.
     bool runProgramWithParameters(const vesk_programm &program, const QString &recordList);
-
-    // --- reports (TForm1Reports.cpp) ----------------------------------------------------------------
-    // A report of the catalogue over a scope (none: a report with a window of its own, run as its
-    // procedure): the parameters, the working file written by the server under "Tworzenie
-    // zestawienia", then the file shown by the report's kind.
-    void runReport(int report, std::optional<ReportScope> scope);
-    // "RAPORT" in an entry: the report of that name with the values the entry gives, as a procedure.
-    void runReportNamed(const QString &name, const QString &given);
-    // The server writes a report's working file (through the report server's client, under
-    // "Tworzenie zestawienia") and it is shown by the report's kind.
-    void produceAndShowReport(const vesk_report &entry, ReportKinds::Kind kind,
-                              const std::function<bool(TVeskClient &, const QString &)> &produce);
-    // "Czcionka" / "Zestawienia": the family (and size) reports use unless an element names one.
-    void chooseReportFont();
 
     // --- the edit window ---------------------------------------------------------------------------
     QString kindOfNumber(const QString &number) const;
@@ -283,8 +268,6 @@ private:
 
     // Widgets (owned by the window).
     QToolBar *m_toolBar = nullptr;
-    QWidget *m_reportsPanel = nullptr;
-    QVBoxLayout *m_reportsLayout = nullptr;
     QHBoxLayout *m_centre = nullptr;
     BarcodeWindow *m_barcodeWindow = nullptr;
     TOknoEdycji *m_editWindow = nullptr; // the editing area's

@@ -85,7 +85,7 @@ std::optional<QString> TForm1::showAuthorityFile(const vesk_KHW &file, HeadingRe
     services.runReport = [this](const QString &action, const QString &) {
         const IndexAction parsed = IndexAction::parse(action);
         if (parsed.kind == IndexAction::Kind::Report)
-            runReportNamed(parsed.name, parsed.rest);
+            m_router.perform(parsed, EntryRecord());
     };
     // The records a heading's query finds are offered in the record picker.
     services.runQuery = [this, catalogue](const QString &query) { showQueryInPicker(*catalogue, query.trimmed()); };
