@@ -6,6 +6,7 @@
 #include "records/services/FormServiceHosts.h"
 #include "app/katalog/controllers/LocalCollectionController.h"
 #include "app/katalog/controllers/ParameterForms.h"
+#include "app/katalog/controllers/OperationsController.h"
 #include "app/katalog/controllers/QueriesController.h"
 #include "app/katalog/controllers/ReportsController.h"
 #include "app/katalog/SheetPage.h"
@@ -85,7 +86,6 @@ QString text(QStringView view)
     return view.toString();
 }
 
-const QString kUnavailable = QStringLiteral("Ta funkcja nie jest dostępna w tej wersji programu: ");
 const QString kLocalCollectionCaption = QStringLiteral("Kolekcja lokalna");
 
 } // namespace
@@ -136,6 +136,7 @@ TForm1::TForm1(QString programPath, QWidget *parent)
     RecordPicking &picking = *this;
     addArea(std::make_unique<QueriesController>(context(), *m_parameters, *m_editing, picking, *m_local));
     m_centre->addWidget(addArea(std::make_unique<ReportsController>(context(), *m_parameters, *m_local))->panel());
+    addArea(std::make_unique<OperationsController>(context(), *m_parameters, *m_editing, picking, *m_local));
 
     applyState();
 }
@@ -149,7 +150,7 @@ TForm1::~TForm1()
 
 void TForm1::showUnavailable(const QString &what)
 {
-    Messages::showInformation(kUnavailable + QString(what).remove(u'&'));
+    Messages::showInformation(text(MainWindowText::unavailable) + QString(what).remove(u'&'));
 }
 
 void TForm1::connectControls()
@@ -159,7 +160,6 @@ void TForm1::connectControls()
     controls.onTriggered(A::LoginButton, this, [this] { showLogin(); });
     controls.onTriggered(A::LogoutButton, this, [this] { logout(); });
     controls.onTriggered(A::ModifyLinksButton, this, [this] { modifyLinks(); });
-    controls.onTriggered(A::BarcodeSearchButton, this, [this] { showBarcodeWindow(); });
 
     controls.onTriggered(A::FetchZ3950, this, [this] { showZ3950Window(); });
     controls.onTriggered(A::FetchOtherCatalogues, this, [this] { showUnavailable(text(MainWindowText::fetchOtherCatalogues)); });
@@ -177,11 +177,6 @@ void TForm1::connectControls()
         PasswordChange(*catalogue->client(), window).fromMenu();
     });
 
-    // Global operations (TForm1Global.cpp), the scopes in GlobalScope's order.
-    controls.onTriggered(A::ModifyRemoteCollection, this, [this] { modifyGlobally(0); });
-    controls.onTriggered(A::ModifyLocalCollection, this, [this] { modifyGlobally(1); });
-    controls.onTriggered(A::ModifyRecord, this, [this] { modifyGlobally(2); });
-    controls.onTriggered(A::DeleteLocalCollectionGlobally, this, [this] { deleteLocalCollectionGlobally(); });
 
     controls.onTriggered(A::ScreenFont, this, [this] { chooseListFont(); });
     connect(controls.action(A::PrintSlips), &QAction::toggled, this, [this](bool on) {
@@ -384,7 +379,6 @@ void TForm1::rebuild(bool afterLoginChange)
 {
     if (m_desk)
         m_desk->rebuildViewMenu(afterLoginChange);
-    rebuildOperationMenu();
     for (const std::unique_ptr<AreaController> &area : m_areas)
         area->rebuild(afterLoginChange);
     rebuildBrowserPopup();
@@ -414,32 +408,6 @@ void TForm1::closeDesk()
         return;
     removeToolBarBreak(m_toolBar);
     m_desk.reset();
-}
-
-void TForm1::rebuildOperationMenu()
-{
-    // The global operations stay; the catalogue's programs follow them.
-    QMenu *operation = menu(MainWindowAction::OperationMenu);
-    for (QObject *made : std::exchange(m_programEntries, {}))
-        delete made;
-    vesk_files *catalogue = m_session.catalogue();
-    if (!catalogue)
-        return;
-    const ProgramMenu programs = ProgramMenu::build(catalogue->description().programs);
-    for (const ProgramMenu::Entry &entry : programs.entries()) {
-        QMenu *into = operation;
-        if (entry.isSubmenu) {
-            into = operation->addMenu(entry.caption);
-            m_programEntries << into;
-        }
-        for (const ProgramMenu::Item &item : entry.items) {
-            const int program = entry.program;
-            const int scope = int(item.scope);
-            QAction *added = into->addAction(item.caption, this, [this, program, scope] { runProgram(program, scope); });
-            if (into == operation)
-                m_programEntries << added;
-        }
-    }
 }
 
 void TForm1::rebuildBrowserPopup()
@@ -517,50 +485,6 @@ void TForm1::logout()
     rebuild(true);
 }
 
-void TForm1::runProgram(int program, int scope)
-{
-    vesk_files *catalogue = m_session.catalogue();
-    TVeskClient *client = catalogue ? catalogue->client() : nullptr;
-    if (!client || program < 0 || program >= catalogue->description().programs.size())
-        return;
-    const vesk_programm chosen = catalogue->description().programs[program];
-    const auto programScope = ProgramScope(scope);
-    // The local collection is not kept by this version.
-    if (programScope == ProgramScope::LocalCollection) {
-        showUnavailable(chosen.name);
-        return;
-    }
-    const QString current = currentRecord();
-    const ProgramRun::RecordList list = ProgramRun::recordList(
-        programScope, current.isEmpty() ? QString() : catalogue->numbers().indexForm(current), {},
-        catalogue->remoteCollectionMode());
-    if (!list.ok()) {
-        Messages::showError(list.error);
-        return;
-    }
-    if (!chosen.parameters.isEmpty()) {
-        if (!runProgramWithParameters(chosen, list.text))
-            return;
-    } else {
-        QString answer;
-        const bool ran = LongOperation::instance().runAndWait(text(MainWindowText::operationRunning), false, [&] {
-            answer = client->RunProgram(chosen.id, QString(), list.text);
-        });
-        if (!ran)
-            return;
-        if (!answer.isEmpty()) {
-            Messages::showError(answer);
-            return;
-        }
-    }
-    if (ProgramRun::rereadsSettings(chosen)) {
-        readSettingsAnew();
-        return;
-    }
-    // The records changed: the active tab reads its entries anew, the others when shown again.
-    refreshTabs();
-}
-
 void TForm1::refreshTabs()
 {
     // The active tab reads its entries anew; the others make their browsers again when shown.
@@ -582,68 +506,6 @@ void TForm1::readSettingsAnew()
 
 // --- barcode search ---------------------------------------------------------------------------------
 
-void TForm1::showBarcodeWindow()
-{
-    vesk_files *catalogue = m_session.catalogue();
-    if (!catalogue || !catalogue->client())
-        return;
-    if (!m_barcodeWindow)
-        m_barcodeWindow = new BarcodeWindow(this);
-    const BarcodeSearch::Operations operations = BarcodeSearch::Operations::build(catalogue->description().programs);
-    m_barcodeWindow->open(catalogue->client()->serverParameter(QStringLiteral("CFG_BAR_KC")), operations.captions(),
-                          [this](const QString &barcode, int entry) { return barcodeEntered(barcode, entry); });
-}
-
-bool TForm1::barcodeEntered(const QString &barcode, int entry)
-{
-    vesk_files *catalogue = m_session.catalogue();
-    TVeskClient *client = catalogue ? catalogue->client() : nullptr;
-    if (!client)
-        return false;
-    QString copyId;
-    const QString error = client->DeletingBarcode(barcode, copyId);
-    if (!error.isEmpty()) {
-        Messages::showError(error);
-        return false;
-    }
-    // The copy's record: the first entry of the copy index at the id as the catalogue writes it.
-    const QString id = BarcodeSearch::copyIdToLookUp(copyId, client->serverParameter(QStringLiteral("CFG_EGZ_ID")),
-                                                     catalogue->databaseType());
-    const std::unique_ptr<TVeskRecord> found = client->GetFirstEntry(ServerIndex::kCopies, catalogue->selector(), ServerIndex::kCopyById, id);
-    const QString key = found ? catalogue->keyFieldOfEntry(*found) : QString();
-    if (key.isEmpty()) {
-        Messages::showError(QStringLiteral("Nie znaleziono rekordu egzemplarza ") + copyId);
-        return false;
-    }
-    EntryRecord record;
-    record.key = key;
-    record.displayNumber = catalogue->numbers().displayForm(key);
-    recordSelected(record);
-
-    const BarcodeSearch::Operations operations = BarcodeSearch::Operations::build(catalogue->description().programs);
-    const int program = operations.programOf(entry);
-    if (program < 0) {
-        if (m_desk)
-            m_desk->goToRecord();
-        return true;
-    }
-    const vesk_programm chosen = catalogue->description().programs[program];
-    const QString call = BarcodeSearch::Operations::callText(chosen, record.displayNumber, barcode);
-    QString answer;
-    const bool ran = LongOperation::instance().runAndWait(text(MainWindowText::operationRunning), false, [&] {
-        answer = client->RunProgram(chosen.id, call, QString());
-    });
-    if (!ran)
-        return false;
-    if (!answer.isEmpty()) {
-        Messages::showError(answer);
-        return false;
-    }
-    if (chosen.after == QStringLiteral("U"))
-        readSettingsAnew();
-    return true;
-}
-
 // --- state ------------------------------------------------------------------------------------------
 
 InterfaceMode TForm1::mode() const
@@ -662,9 +524,6 @@ void TForm1::applyState()
         inputs.takeServer(*catalogue->client());
     inputs.accountAllowed = m_session.target().accountAllowed;
     inputs.z3950Configured = m_z3950Configured;
-    QMenu *operation = menu(MainWindowAction::OperationMenu);
-    inputs.operationItemCount = int(operation->actions().size());
-    inputs.operationFirstItemVisible = !operation->actions().isEmpty() && operation->actions().front()->isVisible();
     inputs.hasFilters = m_session.catalogue() && !m_session.catalogue()->description().filters.isEmpty();
     inputs.tabCount = m_desk ? m_desk->tabCount() : 0;
     inputs.reservationSlipConfigured = m_settings.reservationSlipMenuVisible();
@@ -678,8 +537,6 @@ void TForm1::applyState()
 
     m_toolBar->setVisible(m_state.toolBarVisible);
     m_actions->apply(m_state);
-    if (m_state.closeBarcodeWindow && m_barcodeWindow)
-        m_barcodeWindow->close();
 }
 
 void TForm1::openRecordsChanged()
@@ -820,36 +677,3 @@ void TForm1::recordChanged(const QString &oldName, const QString &newNumber)
         area->recordChanged(oldName, newNumber);
 }
 
-bool TForm1::runProgramWithParameters(const vesk_programm &program, const QString &recordList)
-{
-    TVeskClient *client = m_session.catalogue()->client();
-    QString values;
-    if (client->serverParameter(QStringLiteral("wersja")) >= QLatin1String("2008.01.23")) {
-        values = client->DefaultParams(program.id);
-        if (!values.isEmpty() && !values.contains(u'|')) {
-            Messages::showError(values);
-            return false;
-        }
-    }
-    QString escapedList = recordList;
-    escapedList.replace(u'|', QString(QChar(27)) + u'1');
-    values += QStringLiteral("#.1|") + escapedList + u'|';
-
-    for (;;) {
-        const QString confirmed =
-            m_parameters->ask(program.name, program.parameters, program.action, program.name, QStringLiteral("Wykonaj"), values);
-        if (confirmed.isEmpty())
-            return false;
-        QString answer;
-        const bool ran = LongOperation::instance().runAndWait(text(MainWindowText::operationRunning), false, [&] {
-            answer = client->RunProgram(program.id, confirmed, recordList);
-        });
-        if (!ran)
-            return false;
-        if (answer.isEmpty())
-            return true;
-        // The window comes back with the values given, so that they can be put right.
-        Messages::showError(answer);
-        values = confirmed;
-    }
-}

@@ -102,12 +102,6 @@ public:
     // "Protokół Z39.50": "Import Z39.50" (TForm1Z3950.cpp).
     void showZ3950Window();
     TOknoZ3950 *z3950Window() const { return m_z3950Window; }
-    // "Wyszukaj wg kodu kreskowego": the barcode window.
-    void showBarcodeWindow();
-    // A barcode read in that window, and the chosen entry of its list; true when the copy's record
-    // was found (and the chosen program ran).
-    bool barcodeEntered(const QString &barcode, int entry);
-    BarcodeWindow *barcodeWindow() const { return m_barcodeWindow; }
     // The record picker: made once, set up anew by each call.
     TSmallBrowser &recordPicker() override;
     // "CV": a record picked in another catalogue, in its export format; none when the catalogue
@@ -209,26 +203,12 @@ private:
     // The record of "Idź do" (empty without a catalogue); put into it and shown on the active tab.
     QString currentRecord() const;
     void showRecord(const QString &record);
-    void rebuildOperationMenu();
     void refreshTabs();
     void rebuildBrowserPopup();
     void applyState();
     void updateCaption();
     void afterLogin();
     void afterFailedLogin();
-    // A program of "Operacja" over the records of its scope.
-    void runProgram(int program, int scope);
-    // --- global operations (TForm1Global.cpp) ----------------------------------------------------
-    // The login's connection when the user may run global operations (else none, and a user
-    // without the right is told so).
-    TVeskClient *administratorsClient();
-    // "Program (administrator)": the program window over the scope (a GlobalScope).
-    void modifyGlobally(int scope);
-    // "Usuń globalnie" → "Rekordy kolekcji lokalnej".
-    void deleteLocalCollectionGlobally();
-    // A program's parameters asked in the parameter window, and the program run with them until
-    // it accepts them; false when the user cancelled.
-    bool runProgramWithParameters(const vesk_programm &program, const QString &recordList);
 
     // --- the edit window ---------------------------------------------------------------------------
     QString kindOfNumber(const QString &number) const;
@@ -269,7 +249,6 @@ private:
     // Widgets (owned by the window).
     QToolBar *m_toolBar = nullptr;
     QHBoxLayout *m_centre = nullptr;
-    BarcodeWindow *m_barcodeWindow = nullptr;
     TOknoEdycji *m_editWindow = nullptr; // the editing area's
     TSmallBrowser *m_picker = nullptr;
     TSchematPowiazan *m_linksWindow = nullptr;
@@ -302,8 +281,6 @@ private:
     // The pickers the form programs use.
     std::unique_ptr<FormServicePickers> m_pickers;
     void installPickers();
-    // What the catalogue's programs added to "Operacja".
-    QList<QObject *> m_programEntries;
 
 public:
     // --- circulation (TForm1Circulation.cpp) ------------------------------------------------------

@@ -2,6 +2,7 @@
 // start-up from a configuration file, the login, the tabs, browsing, logging out.
 #include "app/katalog/BarcodeWindow.h"
 #include "app/katalog/MainWindowFixture.h"
+#include "app/katalog/controllers/OperationsController.h"
 #include "browse/authoritygui/AuthorityWindows.h"
 #include "import/gui/TOknoImportu.h"
 #include "records/gui/edit_sheet.h"
@@ -262,8 +263,8 @@ TEST_F(MainWindow, FindsARecordByTheBarcodeOfACopy)
     ASSERT_TRUE(copy);
     const QString copyId = copy->line(3).trimmed();
 
-    window.showBarcodeWindow();
-    BarcodeWindow *barcodes = window.barcodeWindow();
+    window.area<OperationsController>().showBarcodeWindow();
+    BarcodeWindow *barcodes = window.area<OperationsController>().barcodeWindow();
     ASSERT_NE(barcodes, nullptr);
     EXPECT_EQ(barcodes->windowTitle(), QStringLiteral("Kod kreskowy"));
     EXPECT_EQ(barcodes->operations()->itemText(0), QStringLiteral("Wyszukaj w katalogu"));
@@ -275,7 +276,7 @@ TEST_F(MainWindow, FindsARecordByTheBarcodeOfACopy)
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 
     // An unknown barcode is reported and the window stays.
-    window.showBarcodeWindow();
+    window.area<OperationsController>().showBarcodeWindow();
     QTest::keyClicks(barcodes->field(), QStringLiteral("99999990"));
     EXPECT_EQ(barcodes->field()->text(), QStringLiteral("99999990")); // the first key cleared the last one
     QTest::keyClick(barcodes->field(), Qt::Key_Return);

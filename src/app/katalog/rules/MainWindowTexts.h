@@ -100,6 +100,7 @@ inline constexpr QStringView scanPage = u"skan dokumentu";
 inline constexpr QStringView localCollectionTab = u"Kolekcja lokalna";
 
 // --- messages --------------------------------------------------------------------------------------
+inline constexpr QStringView unavailable = u"Ta funkcja nie jest dostępna w tej wersji programu: "; // and what
 inline constexpr QStringView noHighlightedRecord = u"Brak wyróżnionego rekordu";
 inline constexpr QStringView localCollectionEmpty = u"Kolekcja lokalna jest pusta";
 inline constexpr QStringView noRemoteCollection = u"Brak kolekcji zdalnej";
