@@ -2,6 +2,7 @@
 
 #include "app/katalog/BarcodeWindow.h"
 #include "app/katalog/MainWindowActions.h"
+#include "app/katalog/controllers/CirculationController.h"
 #include "app/katalog/controllers/EditingController.h"
 #include "records/services/FormServiceHosts.h"
 #include "app/katalog/controllers/LocalCollectionController.h"
@@ -123,16 +124,15 @@ TForm1::TForm1(QString programPath, QWidget *parent)
                 m_desk->showRecordInIndex(action.indexName, action.recordNumber);
         });
     plugLinksActions();
-    plugOrderActions();
 
     // The areas, each with what it needs of the others.
     m_editing = addArea(std::make_unique<EditingController>(context()));
     m_editWindow = &m_editing->editWindow();
     m_files = std::make_unique<FileDialogs>(this, m_editWindow->folders());
     m_local = addArea(std::make_unique<LocalCollectionController>(context()));
-    installPickers();
-    m_editing->usePicking(*this, *m_pickers);
     m_parameters = std::make_unique<ParameterForms>(context(), *m_editing);
+    installPickers(*addArea(std::make_unique<CirculationController>(context(), *m_parameters)));
+    m_editing->usePicking(*this, *m_pickers);
     RecordPicking &picking = *this;
     addArea(std::make_unique<QueriesController>(context(), *m_parameters, *m_editing, picking, *m_local));
     m_centre->addWidget(addArea(std::make_unique<ReportsController>(context(), *m_parameters, *m_local))->panel());
@@ -166,7 +166,6 @@ void TForm1::connectControls()
     controls.onTriggered(A::FetchMarcFile, this, [this] { showImportWindow(); });
 
 
-    controls.onTriggered(A::Account, this, [this] { handleOrderAction(QStringLiteral("&op=A")); });
     controls.onTriggered(A::LogIn, this, [this] { showLogin(); });
     controls.onTriggered(A::LogOut, this, [this] { logout(); });
     controls.onTriggered(A::ChangePassword, this, [this] {
@@ -179,11 +178,6 @@ void TForm1::connectControls()
 
 
     controls.onTriggered(A::ScreenFont, this, [this] { chooseListFont(); });
-    connect(controls.action(A::PrintSlips), &QAction::toggled, this, [this](bool on) {
-        m_settings.printReservationSlips = on;
-        applyState(); // "Drukarka rewersów" is offered only while slips are printed
-    });
-    controls.onTriggered(A::SlipPrinter, this, [this] { chooseSlipPrinter(); });
     connect(controls.action(A::AskForLastCatalogue), &QAction::toggled, this, [this](bool on) { m_settings.askForLastCatalogue = on; });
     connect(controls.action(A::FitPicturesToScreen), &QAction::toggled, this, [this](bool on) { m_settings.fitPicturesToScreen = on; });
 
@@ -254,7 +248,6 @@ void TForm1::startUp(const QStringList &arguments)
 
     m_actions->action(MainWindowAction::AskForLastCatalogue)->setChecked(m_settings.askForLastCatalogue);
     m_actions->action(MainWindowAction::FitPicturesToScreen)->setChecked(m_settings.fitPicturesToScreen);
-    m_actions->action(MainWindowAction::PrintSlips)->setChecked(m_settings.printReservationSlips);
 
     if (!ProgramPaths::createFolder(m_settings.workingFolder))
         Messages::showError(kWorkingFolderError);

@@ -49,8 +49,6 @@ class my_editor;
 class TOknoDiakrytyczne;
 class TOknoEdycji;
 class TOknoImportu;
-class TOknoKont;
-class TOknoZamawiania;
 class TOknoKHW;
 class TVeskClient;
 class TSchematPowiazan;
@@ -280,23 +278,6 @@ private:
     std::unique_ptr<ParameterForms> m_parameters;
     // The pickers the form programs use.
     std::unique_ptr<FormServicePickers> m_pickers;
-    void installPickers();
+    void installPickers(ClosedOrders &orders);
 
-public:
-    // --- circulation (TForm1Circulation.cpp) ------------------------------------------------------
-    // An entry's "&" action, or "&op=A" from "Kon&to": true when an operation was done.
-    bool handleOrderAction(const QString &action);
-    // "Zamknięte zamówienia" for the service "Z": the order chosen, else the default text.
-    QString chooseClosedOrder(const QString &defaultText);
-    TOknoZamawiania *orderingWindow();
-    // The reader's account while it is open.
-    TOknoKont *accountWindow();
-
-private:
-    struct CirculationState;
-    CirculationState &circulation();
-    void plugOrderActions();
-    // "Drukarka rewersów".
-    void chooseSlipPrinter();
-    std::shared_ptr<CirculationState> m_circulation;
 };

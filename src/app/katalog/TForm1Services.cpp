@@ -11,6 +11,7 @@ namespace {
 // "CV"), the authority windows and the closed orders. The labels answer as not available.
 struct MainWindowPickers : FormServicePickers {
     TForm1 *window = nullptr;
+    ClosedOrders *orders = nullptr;
     std::function<vesk_files *()> catalogue;
     std::function<std::optional<QString>(const vesk_KHW &, HeadingResult, const QString &)> authority;
     std::function<std::optional<QString>(const QString &, const QString &)> simpleSearch;
@@ -61,16 +62,17 @@ struct MainWindowPickers : FormServicePickers {
     {
         if (!catalogue())
             return std::nullopt;
-        return window->chooseClosedOrder(text);
+        return orders->chooseClosedOrder(text);
     }
 };
 
 } // namespace
 
-void TForm1::installPickers()
+void TForm1::installPickers(ClosedOrders &orders)
 {
     auto pickers = std::make_unique<MainWindowPickers>();
     pickers->window = this;
+    pickers->orders = &orders;
     pickers->catalogue = [this]() -> vesk_files * {
         vesk_files *open = m_session.catalogue();
         return open && open->client() ? open : nullptr;

@@ -4,6 +4,7 @@
 // prolonging a loan), an account program with parameters, the password change, the closed orders
 // of the form programs, and a reservation slip printed to a PDF file and read back.
 #include "app/katalog/MainWindowFixture.h"
+#include "app/katalog/controllers/CirculationController.h"
 
 #include "browse/DisplayMarkup.h"
 #include "browse/gui/LMBrowser.h"
@@ -144,7 +145,7 @@ protected:
             work(account);
             account.reject();
         });
-        EXPECT_FALSE(window->handleOrderAction(QStringLiteral("&op=A")));
+        EXPECT_FALSE(window->area<CirculationController>().handleOrderAction(QStringLiteral("&op=A")));
         return opened;
     }
 
@@ -202,7 +203,7 @@ TEST_F(Circulation, TheAccountMenuOpensTheReadersAccountByName)
     account->trigger();
     EXPECT_TRUE(opened);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
-    EXPECT_EQ(window->accountWindow(), nullptr);
+    EXPECT_EQ(window->area<CirculationController>().accountWindow(), nullptr);
 }
 
 TEST_F(Circulation, ByCardTheNameComesFromTheServer)
@@ -221,7 +222,7 @@ TEST_F(Circulation, AWrongPasswordShowsTheServersMessageAndNoAccount)
         w.reject();
     });
     identify(QStringLiteral("Kowalski Jan"), QStringLiteral("zle"));
-    EXPECT_FALSE(window->handleOrderAction(QStringLiteral("&op=A")));
+    EXPECT_FALSE(window->area<CirculationController>().handleOrderAction(QStringLiteral("&op=A")));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Błędne hasło lub nieznany czytelnik")});
     EXPECT_EQ(messages.kinds(), std::vector{MessageRequest::Kind::Error});
     // The account window was never shown: the poll still waiting for it is stopped by hand.
@@ -401,7 +402,7 @@ TEST_F(Circulation, ChangingTheReadersPassword)
                                              QStringLiteral("Operacja została wykonana")}));
     messages.clear();
     // An operation the ordering window does not offer asks nobody.
-    EXPECT_FALSE(window->handleOrderAction(QStringLiteral("&op=T")));
+    EXPECT_FALSE(window->area<CirculationController>().handleOrderAction(QStringLiteral("&op=T")));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Błąd serwera: zły kod operacji")});
     messages.clear();
     EXPECT_TRUE(inAccount(QStringLiteral("Kowalski Jan"), QStringLiteral("nowe1"), [](TOknoKont &) {}));
