@@ -49,6 +49,8 @@ public:
     virtual void readSettingsAnew() = 0;
     // The controls are shown and enabled anew (after something they depend on changed).
     virtual void updateState() = 0;
+    // The menu bar and the tool bars take commands, or wait (while an import has the connection).
+    virtual void setControlsEnabled(bool enabled) = 0;
     // The list font of the tabs and the list windows.
     virtual const QFont &listFont() const = 0;
     // The file dialogs, which tests may answer.

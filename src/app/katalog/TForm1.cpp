@@ -5,6 +5,7 @@
 #include "app/katalog/controllers/CirculationController.h"
 #include "app/katalog/controllers/EditingController.h"
 #include "records/services/FormServiceHosts.h"
+#include "app/katalog/controllers/ImportController.h"
 #include "app/katalog/controllers/LocalCollectionController.h"
 #include "app/katalog/controllers/ParameterForms.h"
 #include "app/katalog/controllers/OperationsController.h"
@@ -94,8 +95,7 @@ const QString kLocalCollectionCaption = QStringLiteral("Kolekcja lokalna");
 TForm1::TForm1(QString programPath, QWidget *parent)
     : QMainWindow(parent), m_programPath(std::move(programPath)),
       m_programFolder(ProgramPaths::programFolder(m_programPath)),
-      m_session(QStringLiteral("version=K") + QCoreApplication::applicationVersion()),
-      m_z3950Settings(std::make_unique<Z3950WindowSettings>())
+      m_session(QStringLiteral("version=K") + QCoreApplication::applicationVersion())
 {
     setWindowTitle(text(MainWindowText::windowCaption));
     m_baseCaption = windowTitle();
@@ -135,6 +135,10 @@ TForm1::TForm1(QString programPath, QWidget *parent)
     m_editing->usePicking(*this, *m_pickers);
     RecordPicking &picking = *this;
     addArea(std::make_unique<QueriesController>(context(), *m_parameters, *m_editing, picking, *m_local));
+    // A running import is the first to say whether the window may close.
+    auto import = std::make_unique<ImportController>(context(), *m_editing);
+    m_import = import.get();
+    m_areas.insert(m_areas.begin(), std::move(import));
     m_centre->addWidget(addArea(std::make_unique<ReportsController>(context(), *m_parameters, *m_local))->panel());
     addArea(std::make_unique<OperationsController>(context(), *m_parameters, *m_editing, picking, *m_local));
 
@@ -148,11 +152,6 @@ TForm1::~TForm1()
 
 // --- building -------------------------------------------------------------------------------------
 
-void TForm1::showUnavailable(const QString &what)
-{
-    Messages::showInformation(text(MainWindowText::unavailable) + QString(what).remove(u'&'));
-}
-
 void TForm1::connectControls()
 {
     using A = MainWindowAction;
@@ -161,9 +160,6 @@ void TForm1::connectControls()
     controls.onTriggered(A::LogoutButton, this, [this] { logout(); });
     controls.onTriggered(A::ModifyLinksButton, this, [this] { modifyLinks(); });
 
-    controls.onTriggered(A::FetchZ3950, this, [this] { showZ3950Window(); });
-    controls.onTriggered(A::FetchOtherCatalogues, this, [this] { showUnavailable(text(MainWindowText::fetchOtherCatalogues)); });
-    controls.onTriggered(A::FetchMarcFile, this, [this] { showImportWindow(); });
 
 
     controls.onTriggered(A::LogIn, this, [this] { showLogin(); });
@@ -181,8 +177,6 @@ void TForm1::connectControls()
     connect(controls.action(A::AskForLastCatalogue), &QAction::toggled, this, [this](bool on) { m_settings.askForLastCatalogue = on; });
     connect(controls.action(A::FitPicturesToScreen), &QAction::toggled, this, [this](bool on) { m_settings.fitPicturesToScreen = on; });
 
-    controls.onTriggered(A::ShowZ3950Window, this, [this] { showZ3950Window(); });
-    controls.onTriggered(A::ShowImportWindow, this, [this] { showImportWindow(); });
     controls.onTriggered(A::HelpBasics, this, [this] {
         if (!QFileInfo::exists(m_settings.helpFile) || !QDesktopServices::openUrl(QUrl::fromLocalFile(m_settings.helpFile)))
             Messages::showError(QStringLiteral("Brak pliku ") + m_settings.helpFile);
@@ -228,9 +222,7 @@ void TForm1::startUp(const QStringList &arguments)
             Messages::showError(problem);
         m_settings = ProgramSettings::read(configuration, m_programFolder);
         m_catalogueMenu = CatalogueMenu::build(configuration);
-        readOtherSettings(configuration);
         readPickerSettings(configuration);
-        readZ3950Settings(configuration);
         for (const std::unique_ptr<AreaController> &area : m_areas)
             area->readSettings(configuration);
     }
@@ -358,7 +350,6 @@ bool TForm1::openCatalogue(const CatalogueSession::Target &target)
 void TForm1::closeCatalogue()
 {
     closeLinksWindow();
-    closeZ3950Window();
     m_router.plug(IndexAction::Kind::Picture, {});
     PictureCache::instance().setFetcher({});
     closeDesk();
@@ -472,7 +463,6 @@ void TForm1::logout()
         return;
     for (const std::unique_ptr<AreaController> &area : m_areas)
         area->loggedOut();
-    closeZ3950Window();
     if (vesk_files *catalogue = m_session.catalogue())
         catalogue->loadDescription();
     rebuild(true);
@@ -516,7 +506,6 @@ void TForm1::applyState()
     if (vesk_files *catalogue = m_session.catalogue(); catalogue && catalogue->client())
         inputs.takeServer(*catalogue->client());
     inputs.accountAllowed = m_session.target().accountAllowed;
-    inputs.z3950Configured = m_z3950Configured;
     inputs.hasFilters = m_session.catalogue() && !m_session.catalogue()->description().filters.isEmpty();
     inputs.tabCount = m_desk ? m_desk->tabCount() : 0;
     inputs.reservationSlipConfigured = m_settings.reservationSlipMenuVisible();
@@ -535,9 +524,15 @@ void TForm1::applyState()
 void TForm1::openRecordsChanged()
 {
     applyState();
-    importedRecordDone();
     for (const std::unique_ptr<AreaController> &area : m_areas)
         area->openRecordsChanged();
+}
+
+void TForm1::setControlsEnabled(bool enabled)
+{
+    menuBar()->setEnabled(enabled);
+    for (QToolBar *bar : findChildren<QToolBar *>())
+        bar->setEnabled(enabled);
 }
 
 void TForm1::updateCaption()
@@ -591,11 +586,6 @@ void TForm1::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    if (m_importWindow && m_importWindow->isImporting()) {
-        Messages::showError(QStringLiteral("Trwa import rekordów. Najpierw należy go zakończyć albo przerwać."));
-        event->ignore();
-        return;
-    }
     for (const std::unique_ptr<AreaController> &area : m_areas)
         if (!area->mayClose()) {
             event->ignore();
@@ -605,8 +595,6 @@ void TForm1::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (m_importWindow)
-        m_importOptions = m_importWindow->options();
     saveConfiguration();
     closeLinksWindow();
     closeCatalogue();
@@ -628,9 +616,7 @@ void TForm1::saveConfiguration()
     m_settings.editScale = m_editWindow->scale();
     if (SaveConfiguration(m_configurationFile, m_settings,
                           [this](TMultiIniFile &configuration) {
-                              writeOtherSettings(configuration);
                               writePickerSettings(configuration);
-                              writeZ3950Settings(configuration);
                               for (const std::unique_ptr<AreaController> &area : m_areas)
                                   area->writeSettings(configuration);
                           })
@@ -638,14 +624,6 @@ void TForm1::saveConfiguration()
         Messages::showError(kConfigurationSaveError);
 }
 
-void TForm1::readOtherSettings(const TMultiIniFile &configuration)
-{
-    m_importOptions = ImportOptions::read(configuration);
-}
-void TForm1::writeOtherSettings(TMultiIniFile &configuration) const
-{
-    m_importOptions.write(configuration);
-}
 // --- the edit window ------------------------------------------------------------------------------
 
 QString TForm1::kindOfNumber(const QString &number) const
@@ -654,10 +632,6 @@ QString TForm1::kindOfNumber(const QString &number) const
 }
 void TForm1::recordChanged(const QString &oldName, const QString &newNumber)
 {
-    if (m_pendingImport && oldName == m_pendingImport->name)
-        m_pendingImport->saved = true;
-    if (m_z3950Window && !oldName.isEmpty())
-        m_z3950Window->recordSaved(oldName, newNumber);
     // The tabs read their entries anew; a saved record is shown where the active tab has it.
     refreshTabs();
     if (!newNumber.isEmpty()) {

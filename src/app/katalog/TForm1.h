@@ -31,6 +31,7 @@
 
 class BarcodeWindow;
 class EditingController;
+class ImportController;
 class ParameterForms;
 class FormServicePickers;
 class LocalCollectionController;
@@ -94,12 +95,6 @@ public:
     // A heading from an authority file of the catalogue (by id or name) or, when it defines no
     // such file, from the heading list of that authority letter; none when nothing was chosen.
     std::optional<QString> lookUpHeading(const QString &authorityFile, const QString &text, HeadingResult mode) override;
-    // "Plik Marc 21": "Import z plików MARC21".
-    void showImportWindow();
-    TOknoImportu *importWindow() const { return m_importWindow; }
-    // "Protokół Z39.50": "Import Z39.50" (TForm1Z3950.cpp).
-    void showZ3950Window();
-    TOknoZ3950 *z3950Window() const { return m_z3950Window; }
     // The record picker: made once, set up anew by each call.
     TSmallBrowser &recordPicker() override;
     // "CV": a record picked in another catalogue, in its export format; none when the catalogue
@@ -147,6 +142,7 @@ private:
     void readSettingsAnew() override;
     void updateState() override { applyState(); }
     void openRecordsChanged() override;
+    void setControlsEnabled(bool enabled) override;
     const QFont &listFont() const override { return m_listFont; }
     FileDialogs &files() override { return *m_files; }
 
@@ -161,12 +157,8 @@ private:
     // --- building the window ---------------------------------------------------------------------
     void connectControls();
     void buildCatalogueMenu();
-    void showUnavailable(const QString &what);
     // The authority windows over a catalogue (the current one when none is given).
     std::optional<QString> showSimpleSearch(const QString &letter, const QString &text, vesk_files *catalogue = nullptr);
-    void importRunning(bool running);
-    void showImportedRecord(my_record &record, const QString &name, std::function<void(bool)> done);
-    void importedRecordDone();
     std::optional<QString> showAuthorityFile(const vesk_KHW &file, HeadingResult mode, const QString &text,
                                              vesk_files *catalogue = nullptr);
     // "Wyszukaj w kartotece wzorcowej" for an index: its authority file, else the simple search
@@ -219,11 +211,6 @@ public:
     void setListFont(const QFont &font);
 private:
 
-    void readOtherSettings(const TMultiIniFile &configuration);
-    void writeOtherSettings(TMultiIniFile &configuration) const;
-    void readZ3950Settings(const TMultiIniFile &configuration);
-    void writeZ3950Settings(TMultiIniFile &configuration) const;
-    void closeZ3950Window();
 
     // --- exit ------------------------------------------------------------------------------------
     void saveConfiguration();
@@ -252,22 +239,6 @@ private:
     TSchematPowiazan *m_linksWindow = nullptr;
     // The authority-file window while it is shown (the picker's "Otwórz rekord" closes it).
     QPointer<TOknoKHW> m_authorityWindow;
-    TOknoImportu *m_importWindow = nullptr;
-    ImportOptions m_importOptions;
-    TOknoZ3950 *m_z3950Window = nullptr;
-    std::unique_ptr<Z3950WindowSettings> m_z3950Settings;
-    QString m_z3950ListFile;
-    QString m_z3950ConvertersFile;
-    QString m_z3950UpdateAddress;
-    bool m_z3950Configured = false;
-    std::unique_ptr<ConnectionGate::Hold> m_importHold;
-    // The record an import shows in the edit window, until its tab closes.
-    struct PendingImport {
-        QString name;
-        std::function<void(bool)> done;
-        bool saved = false;
-    };
-    std::optional<PendingImport> m_pendingImport;
     std::unique_ptr<MainWindowActions> m_actions;
     std::unique_ptr<CatalogueDesk> m_desk;
     std::unique_ptr<FileDialogs> m_files;
@@ -275,6 +246,7 @@ private:
     std::vector<std::unique_ptr<AreaController>> m_areas;
     LocalCollectionController *m_local = nullptr;
     EditingController *m_editing = nullptr;
+    ImportController *m_import = nullptr;
     std::unique_ptr<ParameterForms> m_parameters;
     // The pickers the form programs use.
     std::unique_ptr<FormServicePickers> m_pickers;

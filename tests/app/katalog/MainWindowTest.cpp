@@ -2,6 +2,7 @@
 // start-up from a configuration file, the login, the tabs, browsing, logging out.
 #include "app/katalog/BarcodeWindow.h"
 #include "app/katalog/MainWindowFixture.h"
+#include "app/katalog/controllers/ImportController.h"
 #include "app/katalog/controllers/OperationsController.h"
 #include "browse/authoritygui/AuthorityWindows.h"
 #include "import/gui/TOknoImportu.h"
@@ -637,7 +638,7 @@ TEST_F(MainWindow, ImportsAFileShowingEachRecord)
             marcFile = action;
     ASSERT_NE(marcFile, nullptr);
     marcFile->trigger();
-    TOknoImportu *import = window.importWindow();
+    TOknoImportu *import = window.area<ImportController>().importWindow();
     ASSERT_NE(import, nullptr);
     EXPECT_TRUE(import->isVisible());
     ImportOptions options = import->options();

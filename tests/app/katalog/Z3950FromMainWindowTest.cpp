@@ -3,6 +3,7 @@
 // goes into the edit window as a new record from import, and the chosen server is remembered in
 // the configuration.
 #include "app/katalog/MainWindowFixture.h"
+#include "app/katalog/controllers/ImportController.h"
 #include "import/z3950gui/TOknoZ3950.h"
 #include "records/gui/TOknoEdycji.h"
 #include "records/gui/edit_sheet.h"
@@ -63,7 +64,7 @@ TEST_F(Z3950FromMainWindow, ASearchedRecordGoesToTheEditWindowAndTheServerIsReme
     ASSERT_NE(z3950, nullptr);
     EXPECT_TRUE(z3950->isVisible());
     z3950->trigger();
-    TOknoZ3950 *import = window->z3950Window();
+    TOknoZ3950 *import = window->area<ImportController>().z3950Window();
     ASSERT_NE(import, nullptr);
     EXPECT_TRUE(import->isVisible());
     ASSERT_TRUE(import->chooseSource(QStringLiteral("YAZ")));
@@ -83,7 +84,7 @@ TEST_F(Z3950FromMainWindow, ASearchedRecordGoesToTheEditWindowAndTheServerIsReme
 
     // Logging out closes the window; the configuration keeps the server for the next time.
     window->logout();
-    EXPECT_EQ(window->z3950Window(), nullptr);
+    EXPECT_EQ(window->area<ImportController>().z3950Window(), nullptr);
     window->close();
     window.reset();
     const TMultiIniFile saved(configuration());
@@ -93,8 +94,8 @@ TEST_F(Z3950FromMainWindow, ASearchedRecordGoesToTheEditWindowAndTheServerIsReme
 
 TEST_F(Z3950FromMainWindow, AServerThatCannotBeReachedIsReportedAndNothingElseHappens)
 {
-    window->showZ3950Window();
-    TOknoZ3950 *import = window->z3950Window();
+    window->area<ImportController>().showZ3950Window();
+    TOknoZ3950 *import = window->area<ImportController>().z3950Window();
     ASSERT_NE(import, nullptr);
     ASSERT_TRUE(import->chooseSource(QStringLiteral("INNY")));
     import->queryDialog = [](const QString &) { return QStringLiteral("Q.1|!|T.1|5|"); };

@@ -1,27 +1,144 @@
-// The main window's side of the Z39.50 import: the window, its settings in the configuration, the
-// server list and the converter plug-ins it is given, and the records it hands to the edit window.
-#include "app/katalog/TForm1.h"
+#include "app/katalog/controllers/ImportController.h"
 
+#include "app/katalog/FileDialogs.h"
+#include "app/katalog/MainWindowActions.h"
+#include "app/katalog/controllers/AreaServices.h"
+#include "app/katalog/rules/MainWindowState.h"
+#include "app/katalog/rules/MainWindowTexts.h"
+#include "act/client/ClientActCatalogue.h"
+#include "import/gui/TOknoImportu.h"
 #include "import/z3950gui/TOknoZ3950.h"
 #include "import/z3950list/ConverterPlugins.h"
 #include "import/z3950list/ServerListUpdate.h"
 #include "import/z3950list/Z3950ServerList.h"
+#include "net/ConnectionGate.h"
 #include "net/TVeskClient.h"
 #include "records/editing/TEdycja.h"
 #include "records/gui/TOknoEdycji.h"
+#include "records/gui/edit_sheet.h"
+#include "session/CatalogueSession.h"
+#include "session/ProgramSettings.h"
 #include "session/TMultiIniFile.h"
-#include "session/catalogue/vesk_files.h"
 #include "session/jobs/LongOperation.h"
 #include "session/messages/Messages.h"
 
 namespace {
 
+using A = MainWindowAction;
+
 const QString kSection = QStringLiteral("Z3950");
 
 } // namespace
 
-void TForm1::readZ3950Settings(const TMultiIniFile &configuration)
+ImportController::ImportController(MainWindowContext &context, RecordEditing &editing)
+    : m_context(context), m_editing(editing), m_z3950Settings(std::make_unique<Z3950WindowSettings>())
 {
+    const MainWindowActions &controls = context.windowActions();
+    controls.onTriggered(A::FetchZ3950, this, [this] { showZ3950Window(); });
+    controls.onTriggered(A::FetchOtherCatalogues, this, [] {
+        // The import from other catalogues of the system is not part of this version.
+        Messages::showInformation(MainWindowText::unavailable.toString() + MainWindowText::fetchOtherCatalogues.toString());
+    });
+    controls.onTriggered(A::FetchMarcFile, this, [this] { showImportWindow(); });
+    controls.onTriggered(A::ShowZ3950Window, this, [this] { showZ3950Window(); });
+    controls.onTriggered(A::ShowImportWindow, this, [this] { showImportWindow(); });
+}
+
+ImportController::~ImportController() = default;
+
+void ImportController::stateInputs(MainWindowInputs &inputs) const
+{
+    inputs.z3950Configured = m_z3950Configured;
+}
+
+bool ImportController::mayClose()
+{
+    if (!m_importWindow || !m_importWindow->isImporting())
+        return true;
+    Messages::showError(QStringLiteral("Trwa import rekordów. Najpierw należy go zakończyć albo przerwać."));
+    return false;
+}
+
+void ImportController::recordChanged(const QString &oldName, const QString &newNumber)
+{
+    if (m_pendingImport && oldName == m_pendingImport->name)
+        m_pendingImport->saved = true;
+    if (m_z3950Window && !oldName.isEmpty())
+        m_z3950Window->recordSaved(oldName, newNumber);
+}
+
+// --- MARC 21 files ----------------------------------------------------------------------------------
+
+void ImportController::showImportWindow()
+{
+    vesk_files *catalogue = m_context.session().catalogue();
+    TVeskClient *client = catalogue ? catalogue->client() : nullptr;
+    if (!client || !m_context.session().isLoggedIn())
+        return;
+    if (!m_importWindow) {
+        m_importWindow = new TOknoImportu(m_context.dialogParent());
+        m_importWindow->setOptions(m_importOptions);
+        m_importWindow->onClosed = [this](const ImportOptions &options) { m_importOptions = options; };
+        m_importWindow->onFinished = [this](const ImportCounts &) { m_context.refreshIndexes(); };
+    }
+    TOknoImportu::Services services;
+    services.client = client;
+    services.catalogue = m_editing.actCatalogue();
+    services.formularze = client->serverParameter(QStringLiteral("formularze"));
+    services.showRecord = [this](my_record &record, const QString &name, std::function<void(bool)> done) {
+        showImportedRecord(record, name, std::move(done));
+    };
+    if (const FileDialogs::Chooser &chooser = m_context.files().chooser())
+        services.chooseFile = [chooser](const QString &caption, const QString &filter, bool save, const QString &start) {
+            return chooser(save, caption, start, filter);
+        };
+    services.importing = [this](bool running) { importRunning(running); };
+    m_importWindow->setServices(std::move(services));
+    m_importWindow->show();
+    m_importWindow->raise();
+    m_importWindow->activateWindow();
+}
+
+void ImportController::importRunning(bool running)
+{
+    // The worker has the connection: the indexes wait for it, and nothing in this window that
+    // talks to the server can be started meanwhile.
+    if (running)
+        m_importHold = std::make_unique<ConnectionGate::Hold>();
+    else
+        m_importHold.reset();
+    m_context.setControlsEnabled(!running);
+}
+
+void ImportController::showImportedRecord(my_record &record, const QString &name, std::function<void(bool)> done)
+{
+    if (!m_editing.editWindow().isInitialized()) {
+        done(false);
+        return;
+    }
+    m_pendingImport = PendingImport{name, std::move(done), false};
+    m_editing.editWindow().newRecordFromImport(name, record.identifier().isEmpty() ? name.mid(1, 1) : record.identifier(), record);
+    m_editing.editWindow().showWindow();
+}
+
+void ImportController::openRecordsChanged()
+{
+    // The record shown during an import is done with once its tab is gone.
+    if (!m_pendingImport)
+        return;
+    for (int i = 0; i < m_editing.editWindow().tabCount(); ++i)
+        if (m_editing.editWindow().sheet(i)->importName() == m_pendingImport->name)
+            return;
+    PendingImport finished = std::move(*m_pendingImport);
+    m_pendingImport.reset();
+    finished.done(finished.saved);
+}
+
+// --- Z39.50 ---------------------------------------------------------------------------------------
+
+void ImportController::readSettings(const TMultiIniFile &configuration)
+{
+    m_importOptions = ImportOptions::read(configuration);
     Z3950WindowSettings &s = *m_z3950Settings;
     s.question = configuration.readString(kSection, QStringLiteral("question"));
     s.logFile = configuration.expand(configuration.readString(kSection, QStringLiteral("log")));
@@ -32,14 +149,17 @@ void TForm1::readZ3950Settings(const TMultiIniFile &configuration)
                                                                     QLatin1String(Z3950ServerList::kListFile)));
     m_z3950ConvertersFile = configuration.expand(configuration.readString(
         kSection, QLatin1String(ConverterPlugins::kConvertersKey), QLatin1String(ConverterPlugins::kConvertersFile)));
-    const QString service = m_settings.updateServiceAddress;
+    const QString service = m_context.programSettings().updateServiceAddress;
     m_z3950UpdateAddress = configuration.readString(kSection, QLatin1String(ServerListUpdate::kAddressKey),
                                                     ServerListUpdate::defaultAddress(service));
     m_z3950Configured = !Z3950ServerList::fromFile(m_z3950ListFile).entries().empty();
 }
 
-void TForm1::writeZ3950Settings(TMultiIniFile &configuration) const
+void ImportController::writeSettings(TMultiIniFile &configuration)
 {
+    if (m_importWindow)
+        m_importOptions = m_importWindow->options();
+    m_importOptions.write(configuration);
     if (m_z3950Window)
         *m_z3950Settings = m_z3950Window->settings();
     const Z3950WindowSettings &s = *m_z3950Settings;
@@ -48,14 +168,14 @@ void TForm1::writeZ3950Settings(TMultiIniFile &configuration) const
     configuration.writeString(kSection, QStringLiteral("Z3950_FORMAT"), s.presentation);
 }
 
-void TForm1::showZ3950Window()
+void ImportController::showZ3950Window()
 {
-    vesk_files *catalogue = m_session.catalogue();
+    vesk_files *catalogue = m_context.session().catalogue();
     TVeskClient *client = catalogue ? catalogue->client() : nullptr;
-    if (!client || !m_session.isLoggedIn())
+    if (!client || !m_context.session().isLoggedIn())
         return;
     if (!m_z3950Window) {
-        m_z3950Window = new TOknoZ3950(this);
+        m_z3950Window = new TOknoZ3950(m_context.dialogParent());
         m_z3950Window->setSettings(*m_z3950Settings);
         m_z3950Window->onClosed = [this](const Z3950WindowSettings &settings) { *m_z3950Settings = settings; };
     }
@@ -90,7 +210,7 @@ void TForm1::showZ3950Window()
     services.catalogueHasFormat = !client->serverParameter(QStringLiteral("format")).isEmpty();
     const QString formats = client->serverParameter(QStringLiteral("rekordy"));
     const QString convertersFile = m_z3950ConvertersFile;
-    const QString configurationFile = m_configurationFile;
+    const QString configurationFile = m_context.configurationFile();
     auto plugins = [convertersFile, configurationFile] {
         const TMultiIniFile configuration(configurationFile);
         return ConverterPlugins::fromFile(convertersFile,
@@ -121,20 +241,20 @@ void TForm1::showZ3950Window()
     };
     services.openRecord = [this](my_record &record, const QString &importName) {
         const QString kind = record.identifier().isEmpty() ? importName.mid(1, 1) : record.identifier();
-        if (!m_editWindow->isInitialized() || !m_editWindow->kindAvailable(kind.left(1))) {
+        if (!m_editing.editWindow().isInitialized() || !m_editing.editWindow().kindAvailable(kind.left(1))) {
             Messages::showError(QStringLiteral("Brak formularza dla rekordów rodzaju \"") + kind + u'"');
             return false;
         }
-        m_editWindow->newRecordFromImport(importName, kind, record);
-        m_editWindow->showWindow();
-        m_editWindow->raise();
-        m_editWindow->activateWindow();
+        m_editing.editWindow().newRecordFromImport(importName, kind, record);
+        m_editing.editWindow().showWindow();
+        m_editing.editWindow().raise();
+        m_editing.editWindow().activateWindow();
         return true;
     };
     services.saveRecord = [this](my_record &record, const QString &importName) -> std::optional<QString> {
         const QString kind = (record.identifier().isEmpty() ? importName.mid(1, 1) : record.identifier()).left(1);
-        TEdycja *records = m_editWindow->records();
-        if (!records || !m_editWindow->kindAvailable(kind)) {
+        TEdycja *records = m_editing.editWindow().records();
+        if (!records || !m_editing.editWindow().kindAvailable(kind)) {
             Messages::showError(QStringLiteral("Brak formularza dla rekordów rodzaju \"") + kind + u'"');
             return std::nullopt;
         }
@@ -144,12 +264,12 @@ void TForm1::showZ3950Window()
             // and saved there.
             if (!saved.message.isEmpty())
                 Messages::showError(saved.message);
-            m_editWindow->newRecordFromImport(importName, kind, record);
-            m_editWindow->showWindow();
+            m_editing.editWindow().newRecordFromImport(importName, kind, record);
+            m_editing.editWindow().showWindow();
             return std::nullopt;
         }
         Messages::showInformation(QStringLiteral("Rekord został zapisany.\n\r") + saved.number);
-        recordChanged(QString(), saved.number);
+        m_context.recordChanged(QString(), saved.number);
         return saved.number;
     };
     m_z3950Window->setServices(std::move(services));
@@ -159,7 +279,7 @@ void TForm1::showZ3950Window()
     m_z3950Window->activateWindow();
 }
 
-void TForm1::closeZ3950Window()
+void ImportController::closeZ3950Window()
 {
     if (!m_z3950Window)
         return;
@@ -168,3 +288,4 @@ void TForm1::closeZ3950Window()
     delete m_z3950Window;
     m_z3950Window = nullptr;
 }
+
