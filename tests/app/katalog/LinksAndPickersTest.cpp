@@ -3,6 +3,7 @@
 // and the form programs ask for a record (in this catalogue and in another one), and a heading
 // chosen in the authority file landing in the form field that asked for it.
 #include "app/katalog/MainWindowFixture.h"
+#include "app/katalog/controllers/RecordPickingController.h"
 
 #include "browse/authoritygui/AuthorityWindows.h"
 #include "browse/gui/LMBrowser.h"
@@ -133,7 +134,7 @@ TEST_F(LinksAndPickers, TheStructureOfAVolumeIsShownAndChanged)
     LMBrowser *browser = window->desk()->activeBrowser();
     ASSERT_TRUE(browser && browser->selectedKey());
     browser->source().action(*browser->selectedKey(), QStringLiteral("STRUKTURAU902|struktura"));
-    TSchematPowiazan *links = window->linksWindow();
+    TSchematPowiazan *links = window->area<RecordPickingController>().linksWindow();
     ASSERT_NE(links, nullptr);
     EXPECT_TRUE(links->isVisible());
     EXPECT_EQ(links->windowTitle(), QStringLiteral("Struktura rekordu"));
@@ -309,7 +310,7 @@ TEST_F(LinksAndPickers, AnEntrysRelationsShowItsRecordsStructure)
     LMBrowser *browser = window->desk()->activeBrowser();
     ASSERT_TRUE(browser && browser->selectedKey());
     browser->source().action(*browser->selectedKey(), QStringLiteral("powiazania"));
-    TSchematPowiazan *links = window->linksWindow();
+    TSchematPowiazan *links = window->area<RecordPickingController>().linksWindow();
     ASSERT_NE(links, nullptr);
     EXPECT_EQ(links->view()->selectedNumber(), QStringLiteral("U907"));
     EXPECT_EQ(nodeCount(*links), 7);
@@ -346,6 +347,6 @@ TEST_F(LinksAndPickers, AHeadingsQueryFromThePickerOpensASecondPicker)
         goTo(picker, QStringLiteral("U2"));
         picker.okButton()->click();
     });
-    EXPECT_EQ(window->recordPicker().pickRecord(catalogue, QStringLiteral("U5"), QString(), true), QStringLiteral("U2"));
+    EXPECT_EQ(window->area<RecordPickingController>().recordPicker().pickRecord(catalogue, QStringLiteral("U5"), QString(), true), QStringLiteral("U2"));
     EXPECT_TRUE(nestedShown);
 }

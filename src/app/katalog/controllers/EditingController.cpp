@@ -105,7 +105,16 @@ EditingController::EditingController(MainWindowContext &context)
     controls.onTriggered(A::FileAssociations, this, [this] { editFileTypes(); });
 }
 
-EditingController::~EditingController() = default;
+EditingController::~EditingController()
+{
+    // The edit window outlives its area by a moment (the window deletes it with its other
+    // children); it must not call back into what is gone.
+    m_editWindow->onTabCount = {};
+    m_editWindow->onOpenRequested = {};
+    m_editWindow->onDiacritics = {};
+    m_editWindow->setExternalHook({});
+    m_context.session().setOpenRecordCount({});
+}
 
 void EditingController::usePicking(RecordPicking &picking, FormServicePickers &pickers)
 {

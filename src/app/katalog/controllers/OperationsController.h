@@ -4,6 +4,7 @@
 // scope (also with parameters, and reading the server's settings anew after the programs that
 // change them), the administrators' global modifications and global deletion, and the barcode
 // search ("Wyszukaj wg kodu kreskowego") with the programs it may run on the copy's record.
+#include "app/katalog/BarcodeWindow.h"
 #include "app/katalog/MainWindowContext.h"
 #include "app/katalog/rules/ProgramMenu.h"
 #include "act/global/GlobalRequests.h"
@@ -11,7 +12,6 @@
 #include <QObject>
 #include <QPointer>
 
-class BarcodeWindow;
 class LocalCollection;
 class ParameterForms;
 class RecordEditing;
