@@ -249,6 +249,58 @@ TEST_F(MainWindow, SwitchesCataloguesFormatsAndRemembersTheWindow)
     EXPECT_TRUE(saved.contains(QStringLiteral("[MOJE]\n# uwaga dla administratora\nklucz=wartość"))) << saved.toStdString();
 }
 
+// Without a catalogue the window carries its own caption, has no desk (so no search bar) and
+// offers the catalogues to open.
+TEST_F(MainWindow, WithoutACatalogueOnlyTheCataloguesAreOffered)
+{
+    // The catalogue opened last is not opened again when the user says no.
+    QFile file(configuration());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray asking = file.readAll().replace("[HISTORIA]\nid=KATALOG1\n", "[HISTORIA]\nid=KATALOG1\npytaj=1\n");
+    file.resize(0);
+    file.seek(0);
+    file.write(asking);
+    file.close();
+    messages.answerWith(Messages::kNo);
+    TForm1 window(program());
+    window.startUp({configuration()});
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Czy połączyć z \"Demo\"?")});
+    messages.clear();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Katalogowanie i wyszukiwanie"));
+    EXPECT_EQ(window.mode(), InterfaceMode::NoEditing);
+    EXPECT_EQ(window.desk(), nullptr);
+    EXPECT_EQ(window.findChild<QToolBar *>(QStringLiteral("searchBar")), nullptr);
+    EXPECT_FALSE(window.findChild<QToolBar *>(QStringLiteral("toolBar"))->isVisible());
+    EXPECT_EQ(menuCaptions(window), (QStringList{QStringLiteral("Katalog"), QStringLiteral("Ustawienia"), QStringLiteral("Okno"),
+                                                 QStringLiteral("Pomoc")}));
+    EXPECT_EQ(window.menu(MainWindowAction::CatalogueMenu)->actions().size(), 2);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
+
+    // The catalogue opened from the menu brings its desk, with the search bar above the tool bar.
+    window.menu(MainWindowAction::CatalogueMenu)->actions().front()->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(window.desk(), nullptr);
+    EXPECT_EQ(window.desk()->searchBar()->objectName(), QStringLiteral("searchBar"));
+    EXPECT_LT(window.desk()->searchBar()->y(), window.findChild<QToolBar *>(QStringLiteral("toolBar"))->y());
+    EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Demo"))) << window.windowTitle().toStdString();
+}
+
+// A configuration that cannot be written at the end is reported, and the window closes anyway.
+TEST_F(MainWindow, AConfigurationThatCannotBeSavedIsReported)
+{
+    TForm1 window(program());
+    window.startUp({configuration()});
+    window.show();
+    // A folder now stands where the configuration file was.
+    ASSERT_TRUE(QFile::remove(configuration()));
+    ASSERT_TRUE(QDir().mkdir(configuration()));
+    messages.clear();
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Błąd zapisu aktualnej konfiguracji programu")});
+}
+
 // A barcode read into the barcode window finds its copy's record and puts it into "Idź do".
 TEST_F(MainWindow, FindsARecordByTheBarcodeOfACopy)
 {

@@ -1,6 +1,5 @@
 #include "session/LoginCaption.h"
 #include "app/katalog/rules/GoToHistory.h"
-#include "app/katalog/rules/MainWindowTexts.h"
 
 #include "MainWindowTestSupport.h"
 
@@ -45,5 +44,4 @@ TEST(MainWindowCaption, LoginSuffixReplacedAndRemoved)
     EXPECT_EQ(LoginCaption::withLogin(first, QStringLiteral("jan"), QStringLiteral("ADM")),
               QStringLiteral("Biblioteka główna [Filie] {zalogowany: jan; profil: ADM}"));
     EXPECT_EQ(LoginCaption::withoutLogin(first), catalogue);
-    EXPECT_EQ(MainWindowText::windowCaption, QStringLiteral("Katalogowanie i wyszukiwanie"));
 }
