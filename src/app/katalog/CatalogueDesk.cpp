@@ -1,3 +1,4 @@
+// The desk of one open catalogue: its tabs and sources, "Indeks", "Widok" and the search bar.
 #include "app/katalog/CatalogueDesk.h"
 
 #include "app/katalog/SheetPage.h"

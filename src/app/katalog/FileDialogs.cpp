@@ -1,3 +1,4 @@
+// The file dialogs the main window's areas share.
 #include "app/katalog/FileDialogs.h"
 
 #include "browse/collections/CollectionFiles.h"

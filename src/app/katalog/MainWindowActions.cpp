@@ -1,3 +1,4 @@
+// The main window's fixed controls made from the table of ids, and found by id.
 #include "app/katalog/MainWindowActions.h"
 
 #include "app/katalog/rules/MainWindowState.h"

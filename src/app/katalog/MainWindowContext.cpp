@@ -1,3 +1,4 @@
+// What the areas reach of the open catalogue's desk through the main window.
 #include "app/katalog/MainWindowContext.h"
 
 #include "app/katalog/CatalogueDesk.h"

@@ -1,3 +1,5 @@
+// The main window as a shell: its controls and areas made, catalogues opened and closed, logins,
+// the state rules applied and the window closed. Start-up and the configuration: TForm1StartUp.cpp.
 #include "app/katalog/TForm1.h"
 
 #include "app/katalog/MainWindowActions.h"

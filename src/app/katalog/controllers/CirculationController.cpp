@@ -1,3 +1,4 @@
+// Circulation in the main window: see CirculationController.h.
 #include "app/katalog/controllers/CirculationController.h"
 
 #include "app/katalog/MainWindowActions.h"

@@ -1,3 +1,4 @@
+// Editing in the main window: see EditingController.h.
 #include "app/katalog/controllers/EditingController.h"
 
 #include "app/katalog/CatalogueDesk.h"

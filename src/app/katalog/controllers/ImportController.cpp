@@ -1,3 +1,4 @@
+// Import in the main window (MARC 21 files and Z39.50): see ImportController.h.
 #include "app/katalog/controllers/ImportController.h"
 
 #include "app/katalog/FileDialogs.h"

@@ -1,3 +1,4 @@
+// The main window's local collection: see LocalCollectionController.h.
 #include "app/katalog/controllers/LocalCollectionController.h"
 
 #include "app/katalog/CatalogueDesk.h"

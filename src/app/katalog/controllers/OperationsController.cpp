@@ -1,3 +1,5 @@
+// The main window's operations (programs, global operations, barcode search): see
+// OperationsController.h.
 #include "app/katalog/controllers/OperationsController.h"
 
 #include "app/katalog/BarcodeWindow.h"

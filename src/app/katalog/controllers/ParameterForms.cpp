@@ -1,3 +1,4 @@
+// The parameter window as the main window's areas ask their values in it.
 #include "app/katalog/controllers/ParameterForms.h"
 
 #include "app/katalog/MainWindowContext.h"

@@ -1,3 +1,4 @@
+// The main window's queries ("Zapytanie"): see QueriesController.h.
 #include "app/katalog/controllers/QueriesController.h"
 
 #include "app/katalog/CatalogueDesk.h"

@@ -1,3 +1,4 @@
+// A query sent under the progress window, and what came of it told to the user.
 #include "app/katalog/controllers/QuerySending.h"
 
 #include "browse/query/QueryHistory.h"

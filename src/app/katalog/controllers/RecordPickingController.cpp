@@ -1,3 +1,5 @@
+// Record picking in the main window (picker, authority windows, links windows): see
+// RecordPickingController.h.
 #include "app/katalog/controllers/RecordPickingController.h"
 
 #include "app/katalog/MainWindowActions.h"

@@ -1,3 +1,4 @@
+// The main window's reports ("Zestawienie" and the reports panel): see ReportsController.h.
 #include "app/katalog/controllers/ReportsController.h"
 
 #include "app/katalog/MainWindowActions.h"

@@ -1,3 +1,4 @@
+// The table the main window's fixed controls are made from.
 #include "app/katalog/rules/MainWindowAction.h"
 
 #include "app/katalog/rules/MainWindowTexts.h"
