@@ -10,7 +10,7 @@ class tbl_report;
 class my_save
 {
 public:
-    explicit my_save(QString filter) : filter(std::move(filter)) {}
+    explicit my_save(QString dialogFilter) : filter(std::move(dialogFilter)) {}
     virtual ~my_save() = default;
     // False with `error` ("Błąd zapisywania pliku", or "Niedostępne dla tego zestawienia" for a
     // report that is not a table report).

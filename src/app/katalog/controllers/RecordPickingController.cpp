@@ -143,8 +143,8 @@ void RecordPickingController::rebuild(bool)
         // The record is being edited: the windows that were asking for one close without a choice.
         if (m_picker)
             m_picker->closeWithoutChoice();
-        if (m_authorityWindow)
-            m_authorityWindow->reject();
+        if (TOknoKHW *authority = m_authorityWindow)
+            authority->reject();
     });
 }
 
