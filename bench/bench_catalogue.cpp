@@ -1,7 +1,7 @@
 // Loading a catalogue's description: from the structure text of the server parameters, and by
 // walking the special indexes of a legacy catalogue; and one request over HTTPS against the same
 // over TCP. All against one development server started by the benchmark.
-#include "session/catalogue/CatalogueDescription.h"
+#include "session/catalogue/DescriptionLoader.h"
 #include "session/catalogue/vesk_files.h"
 
 #include "net/LMTimer.h"

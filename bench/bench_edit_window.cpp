@@ -11,7 +11,7 @@
 #include "records/editing/TEdycja.h"
 #include "records/gui/TOknoEdycji.h"
 #include "session/catalogue/vesk_files.h"
-#include "session/mainwindow/RecordKinds.h"
+#include "app/katalog/rules/RecordKinds.h"
 #include "session/messages/MessagePresenter.h"
 
 #include "RatioReporter.h"

@@ -1,5 +1,5 @@
 // Feeds arbitrary text to the reader of a catalogue's structure text.
-#include "session/catalogue/CatalogueDescription.h"
+#include "session/catalogue/DescriptionLoader.h"
 #include "session/catalogue/StructureText.h"
 
 #include <cstdint>

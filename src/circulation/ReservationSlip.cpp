@@ -2,6 +2,7 @@
 
 #include "net/Answers.h"
 #include "net/TVeskClient.h"
+#include "session/catalogue/ServerIndexes.h"
 
 namespace ReservationSlip {
 
@@ -60,7 +61,8 @@ QString row(const SlipData &slip, const QString &callNumber, const QString &desc
 
 std::unique_ptr<TVeskRecord> fetchCopy(TVeskClient &client, qint32 selector, const QString &copyId)
 {
-    std::unique_ptr<TVeskRecord> entry = client.GetFirstEntry(6, selector, 3, QString() /*restriction*/, copyId /*key*/);
+    std::unique_ptr<TVeskRecord> entry =
+        client.GetFirstEntry(ServerIndex::kCopies, selector, ServerIndex::kCopyById, QString() /*restriction*/, copyId /*key*/);
     if (client.IsBroken())
         return nullptr;
     return entry;

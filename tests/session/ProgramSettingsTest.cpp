@@ -277,7 +277,6 @@ TEST(ProgramSettings, AFailedSaveIsReported)
 {
     QTemporaryDir dir;
     EXPECT_EQ(SaveConfiguration(dir.filePath(QStringLiteral("brak/katalog.ini")), ProgramSettings()), SaveOutcome::Failed);
-    EXPECT_EQ(kConfigurationSaveError, QStringLiteral("Błąd zapisu aktualnej konfiguracji programu"));
 }
 
 } // namespace

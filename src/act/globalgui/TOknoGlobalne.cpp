@@ -4,8 +4,8 @@
 #include "records/editing/RememberedFolders.h"
 #include "session/jobs/LongOperation.h"
 #include "session/messages/Messages.h"
+#include "session/widgets/BusyCursor.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -34,15 +34,6 @@ std::mutex &rememberedLock()
     static std::mutex lock;
     return lock;
 }
-
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/mainwindow/BarcodeSearch.h"
+#include "app/katalog/rules/BarcodeSearch.h"
 
 #include <QDialog>
 

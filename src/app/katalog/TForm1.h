@@ -1,75 +1,38 @@
 #pragma once
 
+// The main window, "Katalogowanie i wyszukiwanie": a shell that composes the window's areas. It
+// owns the catalogue session, the menu bar and the tool bar with their controls by id
+// (MainWindowActions), the desk of the open catalogue (CatalogueDesk) and one controller per area
+// (controllers/: queries, the local collection, editing, record picking, import, reports,
+// operations, circulation), which it tells in turn when the catalogue, the login, the settings or
+// the window change. Itself it starts the program up (TForm1StartUp.cpp), opens and closes
+// catalogues, logs in and out, and shows what the state rules (rules/) decide.
+#include "app/katalog/CatalogueDesk.h"
+#include "app/katalog/FileDialogs.h"
+#include "app/katalog/MainWindowContext.h"
+#include "app/katalog/rules/InterfaceMode.h"
+#include "app/katalog/rules/MainWindowState.h"
 #include "browse/IndexActionRouter.h"
-#include "browse/authority/AuthorityLookup.h"
-#include "browse/pickergui/TSmallBrowser.h"
-#include "reports/kinds/ReportKinds.h"
-#include "import/run/ImportOptions.h"
-#include "browse/query/QueryHistory.h"
-#include "browse/query/QueryTexts.h"
-#include "import/palette/DiacriticsPalette.h"
 #include "session/CatalogueMenu.h"
 #include "session/CatalogueSession.h"
 #include "session/CommandLine.h"
 #include "session/ProgramSettings.h"
-#include "session/mainwindow/GoToHistory.h"
-#include "session/mainwindow/InterfaceMode.h"
-#include "session/mainwindow/MainWindowState.h"
-#include "session/mainwindow/ReportMenu.h"
-#include "session/mainwindow/TabSheets.h"
-#include "session/mainwindow/ViewMenu.h"
 
-#include <QHash>
-#include <QPointer>
 #include <QMainWindow>
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
-class BarcodeWindow;
-class LMBrowser;
-class QAction;
-class QComboBox;
-class QLineEdit;
+class EditingController;
+class LocalCollectionController;
+class MainWindowActions;
+class ParameterForms;
+class QHBoxLayout;
 class QMenu;
-class QTabWidget;
 class QToolBar;
-class QVBoxLayout;
-class SheetPage;
-class my_editor;
-class TOknoDiakrytyczne;
-class TOknoEdycji;
-class TOknoImportu;
-class TOknoKont;
-class TOknoZamawiania;
-class TOknoKHW;
-class TVeskClient;
-class TSchematPowiazan;
-struct LinksServices;
-struct vesk_order;
-namespace ConnectionGate {
-class Hold;
-}
-class LMcollection;
-class coll_serwer;
-struct EntryRecord;
-class ClientActCatalogue;
-class TMultiIniFile;
-class TOknoZ3950;
-struct Z3950WindowSettings;
-struct vesk_programm;
-struct vesk_criterium;
-class vesk_serwer;
 
-// The main window, "Katalogowanie i wyszukiwanie": the user's desk for one open catalogue. One tab
-// per index of the catalogue (each a browser over the catalogue's index source) and the local
-// collection's tab, the search bar, the tool bar, the reports panel, and menus rebuilt from the
-// catalogue's description whenever the catalogue or the login changes. What is shown in which
-// mode, and what the menus hold, the main window's rules (session/mainwindow) decide; this window
-// shows it and starts the operations.
-class TForm1 : public QMainWindow
+class TForm1 : public QMainWindow, private MainWindowContext
 {
     Q_OBJECT
 public:
@@ -79,6 +42,8 @@ public:
 
     // Start-up: configuration, command line, the catalogue to open, the login asked for.
     void startUp(const QStringList &arguments);
+    // The updater was started at start-up: the program ends without opening anything.
+    bool endsNow() const { return m_endNow; }
 
     // Opening a catalogue of the "Katalog" menu.
     void openCatalogueItem(const KatalogItem &item);
@@ -86,247 +51,78 @@ public:
     bool showLogin();
     // "Wylogowanie" and "Wyloguj".
     void logout();
-    // "Idź do": the record typed (or chosen) in the field, on the active tab.
-    void goToRecord();
-    // "Szukaj": the first entry of the active index at or after the text.
-    void search();
-    // "Wyszukaj w kartotece wzorcowej": a heading for the search text from the authority file of
-    // the active index (or the heading list of its authority letter); a heading chosen replaces
-    // the text and "Szukaj" runs.
-    void searchInAuthorityFile();
-    // A heading from an authority file of the catalogue (by id or name) or, when it defines no
-    // such file, from the heading list of that authority letter; none when nothing was chosen.
-    std::optional<QString> lookUpHeading(const QString &authorityFile, const QString &text, HeadingResult mode);
-    // "Plik Marc 21": "Import z plików MARC21".
-    void showImportWindow();
-    TOknoImportu *importWindow() const { return m_importWindow; }
-    // "Protokół Z39.50": "Import Z39.50" (TForm1Z3950.cpp).
-    void showZ3950Window();
-    TOknoZ3950 *z3950Window() const { return m_z3950Window; }
-    // "Wyszukaj wg kodu kreskowego": the barcode window.
-    void showBarcodeWindow();
-    // A barcode read in that window, and the chosen entry of its list; true when the copy's record
-    // was found (and the chosen program ran).
-    bool barcodeEntered(const QString &barcode, int entry);
-    BarcodeWindow *barcodeWindow() const { return m_barcodeWindow; }
-    // "Otwarte rekordy": the records open for editing.
-    TOknoEdycji *editWindow() const { return m_editWindow; }
-    // The record picker: made once, set up anew by each call.
-    TSmallBrowser &recordPicker();
-    // "CV": a record picked in another catalogue, in its export format; none when the catalogue
-    // could not be reached, empty when nothing was picked.
-    std::optional<QString> recordFromOtherCatalogue(const QString &address, int port, const QString &indexName,
-                                                    const QString &startText);
-    // The links window, once it has been opened.
-    TSchematPowiazan *linksWindow() const { return m_linksWindow; }
-    // Who asks for the files of queries and collections: a file dialog unless set (tests).
-    using FileChooser = std::function<QString(bool save, const QString &caption, const QString &folder, const QString &filter)>;
-    void setFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
-    // "Otwórz rekord" and "Usuń rekord": the record of the "Idź do" field.
-    void openRecordOfGoTo();
-    // "Rekord" → "Otwórz": as "Otwórz rekord", asking for the number when "Idź do" is empty.
-    void askAndOpenRecord();
-    void deleteRecordOfGoTo();
+    // The list font of every tab ("Ustawienia" → "Czcionka" → "Ekran").
+    void setListFont(const QFont &font);
+    // Who answers the file dialogs instead of the user (tests).
+    void setFileChooser(FileDialogs::Chooser chooser) { m_files->setChooser(std::move(chooser)); }
 
-    CatalogueSession &session() { return m_session; }
+    CatalogueSession &session() override { return m_session; }
+    const ProgramSettings &settings() const { return m_settings; }
     InterfaceMode mode() const;
     const MainWindowState &state() const { return m_state; }
-    QTabWidget *tabs() const { return m_tabs; }
-    QComboBox *goToField() const { return m_goTo; }
-    QLineEdit *searchField() const { return m_searchText; }
-    LMBrowser *activeBrowser() const;
-    const ProgramSettings &settings() const { return m_settings; }
-    QString configurationFile() const { return m_configurationFile; }
-    QMenu *menu(const QString &caption) const;
-    // The updater was started at start-up: the program ends without opening anything.
-    bool endsNow() const { return m_endNow; }
-    // Where the login window offers its user name and gets its credentials from.
-    void setPendingCredentials(std::optional<LoginCredentials> credentials) { m_pendingLogin = std::move(credentials); }
+    MainWindowActions &windowActions() override { return *m_actions; }
+    QMenu *menu(MainWindowAction id) const;
+    // The desk of the open catalogue; none while no catalogue is open.
+    CatalogueDesk *desk() const override { return m_desk.get(); }
+    // The area of the window of that type.
+    template <class Area>
+    Area &area() const
+    {
+        for (const std::unique_ptr<AreaController> &each : m_areas)
+            if (auto *found = dynamic_cast<Area *>(each.get()))
+                return *found;
+        qFatal("The main window has no such area");
+    }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // --- building the window ---------------------------------------------------------------------
-    void buildSearchBar();
-    void buildToolBar();
-    void buildStaticMenus();
-    void buildCatalogueMenu();
-    QAction *unavailable(QMenu *menu, const QString &caption);
-    void showUnavailable(const QString &what);
-    // The authority windows over a catalogue (the current one when none is given).
-    std::optional<QString> showSimpleSearch(const QString &letter, const QString &text, vesk_files *catalogue = nullptr);
-    void importRunning(bool running);
-    void showImportedRecord(my_record &record, const QString &name, std::function<void(bool)> done);
-    void importedRecordDone();
-    std::optional<QString> showAuthorityFile(const vesk_KHW &file, HeadingResult mode, const QString &text,
-                                             vesk_files *catalogue = nullptr);
-    // "Wyszukaj w kartotece wzorcowej" for an index: its authority file, else the simple search
-    // with its authority letter; none when there is neither or the window was cancelled.
-    std::optional<QString> headingForCursor(vesk_files &catalogue, const vesk_order &cursor, const QString &text);
+    // --- what the areas get ----------------------------------------------------------------------
+    MainWindowContext &context() { return *this; }
+    ProgramSettings &programSettings() override { return m_settings; }
+    QString configurationFile() const override { return m_configurationFile; }
+    QWidget *dialogParent() override { return this; }
+    IndexActionRouter &router() override { return m_router; }
+    void recordChanged(const QString &oldName, const QString &newNumber) override;
+    void openRecordsChanged() override;
+    void readSettingsAnew() override;
+    void updateState() override { applyState(); }
+    void setControlsEnabled(bool enabled) override;
+    const QFont &listFont() const override { return m_listFont; }
+    FileDialogs &files() override { return *m_files; }
 
-    // Its users of the record picker.
-    void setUpPicker(TSmallBrowser &picker);
-    void rebuildPickerPopup();
-    void openRecordThroughPicker();
-    void showQueryInPicker(vesk_files &catalogue, const QString &query);
-    QWidget *openStructureForPicker(const TSmallBrowser::StructureRequest &request);
+    // Each area in turn, in the order of the list.
+    template <typename Hook, typename... Arguments>
+    void tellAreas(Hook hook, Arguments &&...arguments)
+    {
+        for (const std::unique_ptr<AreaController> &area : m_areas)
+            ((*area).*hook)(arguments...);
+    }
 
-    // The links windows: "Schemat powiązań" for a record and link kind, its services, the entries'
-    // actions that open it, and its refresh after a save.
-    LinksServices linksServices();
-    void showLinks(const QString &record, const QString &linkKind);
-    void plugLinksActions();
-    void modifyLinks();
-    void refreshLinks(const QString &record);
-    void closeLinksWindow();
-    void readPickerSettings(const TMultiIniFile &configuration);
-    void writePickerSettings(TMultiIniFile &configuration);
-
-    // --- catalogue and login ---------------------------------------------------------------------
+    // --- the window (TForm1.cpp) -----------------------------------------------------------------
+    void makeAreas();
+    void connectControls();
     bool openCatalogue(const CatalogueSession::Target &target);
     void closeCatalogue();
+    void openDesk(vesk_files &catalogue);
+    void closeDesk();
     // After opening a catalogue, after a login and after a logout.
     void rebuild(bool afterLoginChange);
-    void rebuildViewMenu(const std::optional<QString> &rememberedFormat);
-    void rebuildReportMenu();
-    void rebuildQueryMenu();
-    void rebuildOperationMenu();
-    void rebuildRecordMenu();
-    void rebuildTabs(const std::optional<QString> &rememberedTab);
-    void removeTabs();
-    void refreshTabs();
     void rebuildBrowserPopup();
-    void fillFilesPopup(QMenu *popup);
-    // --- attached files (TForm1Files.cpp) -----------------------------------------------------------
-    enum class FileCommand { Show, Add, Replace, Scan, Delete };
-    // An item of the files popup running a command on the attached file `name` of the record.
-    QAction *fileItem(QMenu *menu, const QString &caption, FileCommand command, const QString &key, const QString &name);
-    // "Skojarzenia plików": the file-type table edited and saved; and read at start-up.
-    void editFileTypes();
-    void loadFileTypes(const TMultiIniFile &configuration);
     void applyState();
     void updateCaption();
-    void afterLogin();
-    void afterFailedLogin();
-    // A program of "Operacja" over the records of its scope.
-    void runProgram(int program, int scope);
-    // --- global operations (TForm1Global.cpp) ----------------------------------------------------
-    // The login's connection when the user may run global operations (else none, and a user
-    // without the right is told so).
-    TVeskClient *administratorsClient();
-    // "Program (administrator)": the program window over the scope (a GlobalScope).
-    void modifyGlobally(int scope);
-    // "Usuń globalnie" → "Rekordy kolekcji lokalnej".
-    void deleteLocalCollectionGlobally();
-    // After a program that changes the server's settings: parameters, description, tabs, mode.
-    void readSettingsAnew();
-    // A program's parameters asked in the parameter window, and the program run with them until
-    // it accepts them; false when the user cancelled.
-    bool runProgramWithParameters(const vesk_programm &program, const QString &recordList);
 
-    // --- queries and collections (TForm1Queries.cpp) -----------------------------------------------
-    QStringList sortKeys() const;
-    // Sends a query under the progress window and tells the user what came of it (quietly: only
-    // a note the server sent with it); the remote collection's number, or none.
-    std::optional<int> sendQuery(const QString &queryText, bool quiet = false);
-    // The same over any catalogue, with the whole answer (its collection and count).
-    std::optional<QueryTexts::QueryAnswer> sendQueryTo(vesk_files &catalogue, const QString &queryText, bool quiet);
-    // The same, then the history gets it and the remote collection is shown.
-    std::optional<int> runQuery(const QString &queryText, const QString &description, bool quiet = false);
-    int remoteCollectionTab() const;
-    void showRemoteCollection(int number);
-    void releaseQueryHistory();
-    // --- reports (TForm1Reports.cpp) ----------------------------------------------------------------
-    // A report of the catalogue over a scope (none: a report with a window of its own, run as its
-    // procedure): the parameters, the working file written by the server under "Tworzenie
-    // zestawienia", then the file shown by the report's kind.
-    void runReport(int report, std::optional<ReportScope> scope);
-    // "RAPORT" in an entry: the report of that name with the values the entry gives, as a procedure.
-    void runReportNamed(const QString &name, const QString &given);
-    // The server writes a report's working file (through the report server's client, under
-    // "Tworzenie zestawienia") and it is shown by the report's kind.
-    void produceAndShowReport(const vesk_report &entry, ReportKinds::Kind kind,
-                              const std::function<bool(TVeskClient &, const QString &)> &produce);
-    // "Czcionka" / "Zestawienia": the family (and size) reports use unless an element names one.
-    void chooseReportFont();
-    void askCriterion(int criterion);
-    // A criterion's parameters in its parameter window: the pairs, values trimmed on the right.
-    // The parameter window over a form description and its form programs: the values text as
-    // the window gave it, empty when cancelled or when the description cannot be read (said).
-    QString askInParameterWindow(const QString &caption, const QString &description, const QString &action,
-                                 const QString &programName, const QString &buttonCaption, const QString &initialValues,
-                                 bool withSortChoice);
-    // The values text as the window gave it (none when cancelled).
-    std::optional<QString> askCriterionParameters(const vesk_criterium &criterion, const QString &caption, bool withButton,
-                                                  const QString &initialValues, bool withSortChoice);
-    // A values text with each value trimmed on the right.
-    static QString trimmedValues(const QString &values);
-    void addToLocalCollection(const std::vector<std::uint32_t> &numbers);
-    // "Podstawowe": the criteria window.
-    void showCriteria();
-    // The filter window; true when a new state was set.
-    bool askFilters();
-    void showComplexQuery();
-    void runQueryFile();
-    void setFilters();
-    void createLocalCollection();
-    int localCollectionTab() const;
-    LMBrowser *localCollectionBrowser() const;
-    void refreshChecks();
-    void showLocalCollection(const std::optional<QString> &at);
-    void toggleInLocalCollection(const EntryRecord &record);
-    // The browser popup's "Dodaj do kolekcji lokalnej" and "Usuń z kolekcji lokalnej".
-    void goToRecordInLocalCollection(bool add);
-    QString chooseFile(bool save, const QString &caption, const QString &folder, const QString &filter);
-    // The save dialog for a file of the extension, which it adds when the name has none.
-    QString askFileToSave(const QString &caption, const QString &filter, const QString &extension);
-    // False (after saying so) when the server is too old to write collections into files.
-    bool serverWritesCollections();
-    void saveLocalCollection();
-    std::optional<QStringList> askCollectionFile();
-    void restoreLocalCollection();
-    void restoreRemoteCollection();
-    void copyLocalToRemote();
-    // The server writes the current remote collection's numbers into a file; false (after
-    // saying why) when it cannot.
-    bool writeRemoteCollection(const QString &file);
-    void saveRemoteCollection();
-    void copyRemoteToLocal();
-    void clearLocalCollection();
-
-    // --- the edit window ---------------------------------------------------------------------------
-    // After a login: the record kinds, their forms and programs; after a logout: forgets them.
-    void prepareEditWindow();
-    // A record was saved, deleted or relinked: the index tabs show it.
-    void recordChanged(const QString &oldName, const QString &newNumber);
-    // Open records are closed (asking about the changed ones) before a logout or the end; false
-    // when the user kept one.
-    bool closeOpenRecords();
-    QString kindOfNumber(const QString &number) const;
-
-    // --- tabs and browsing ---------------------------------------------------------------------
-    void tabShown(int tab);
-    SheetPage *page(int tab) const;
-    vesk_serwer *sourceOf(int tab) const;
-    void zoomCells(double factor);
-    void selectFormat(int item);
-    void recordSelected(const EntryRecord &record);
-    void showRecordInIndex(const QString &indexName, const QString &recordNumber);
-    void chooseListFont();
-public:
-    // The list font of every tab ("Ustawienia" → "Czcionka" → "Ekran").
-    void setListFont(const QFont &font);
-private:
-
-    void readEditWindowSettings(const TMultiIniFile &configuration);
-    void writeEditWindowSettings(TMultiIniFile &configuration) const;
-    void readZ3950Settings(const TMultiIniFile &configuration);
-    void writeZ3950Settings(TMultiIniFile &configuration) const;
-    void closeZ3950Window();
-
-    // --- exit ------------------------------------------------------------------------------------
+    // --- start-up and the configuration (TForm1StartUp.cpp) --------------------------------------
+    void readConfiguration();
+    // Where the window was left, the options and fonts it keeps, and the program's folders.
+    void applySettings();
+    // A newer version installed now, once a day, when an update service is configured; true when
+    // its updater takes the program's place.
+    bool updaterStarted();
+    // The catalogue of the command line, of a single-sign-on program, or the one opened last.
+    void openFirstCatalogue();
+    void buildCatalogueMenu();
     void saveConfiguration();
 
     QString m_programPath;
@@ -338,104 +134,22 @@ private:
     std::optional<LoginCredentials> m_pendingLogin;
     CatalogueSession m_session;
     QString m_baseCaption;
-    bool m_askForLastCatalogue = false;
     bool m_endNow = false;
 
     IndexActionRouter m_router;
-    GoToHistory m_history;
-    TabSheets m_sheets;
-    ViewMenu m_viewMenu;
     MainWindowState m_state;
-    std::map<int, std::unique_ptr<vesk_serwer>> m_sources; // per index tab
-    int m_cellHeight = 65;
     QFont m_listFont;
-
-    // Widgets (owned by the window).
-    QComboBox *m_goTo = nullptr;
-    QLineEdit *m_searchText = nullptr;
-    QToolBar *m_searchBar = nullptr;
     QToolBar *m_toolBar = nullptr;
-    QWidget *m_reportsPanel = nullptr;
-    QVBoxLayout *m_reportsLayout = nullptr;
-    QTabWidget *m_tabs = nullptr;
-    BarcodeWindow *m_barcodeWindow = nullptr;
-    TOknoEdycji *m_editWindow = nullptr;
-    TSmallBrowser *m_picker = nullptr;
-    TSchematPowiazan *m_linksWindow = nullptr;
-    // The authority-file window while it is shown (the picker's "Otwórz rekord" closes it).
-    QPointer<TOknoKHW> m_authorityWindow;
-    // Queries since login, the sort choice all query windows share, the elementary window's
-    // earlier expressions.
-    QueryHistory m_queryHistory;
-    int m_sortChoice = 0;
-    QStringList m_earlierExpressions;
-    // What each criterion's parameter window was last given, by criterion name.
-    QHash<QString, QString> m_criteriaValues;
-    // The criteria window's items, by criterion name (section "KRYTERIA").
-    QHash<QString, QString> m_criteriaStates;
-    // The filter state read when the criteria window was first built for this catalogue.
-    QString m_filtersFirstRead;
-    // The local collection and its source (the "Kolekcja lokalna" tab, the check marks).
-    std::unique_ptr<LMcollection> m_localStore;
-    std::unique_ptr<coll_serwer> m_collectionSource;
-    QString m_lastCollectionFile;
-    FileChooser m_fileChooser;
-    TOknoImportu *m_importWindow = nullptr;
-    ImportOptions m_importOptions;
-    TOknoZ3950 *m_z3950Window = nullptr;
-    std::unique_ptr<Z3950WindowSettings> m_z3950Settings;
-    QString m_z3950ListFile;
-    QString m_z3950ConvertersFile;
-    QString m_z3950UpdateAddress;
-    bool m_z3950Configured = false;
-    std::unique_ptr<ConnectionGate::Hold> m_importHold;
-    // The record an import shows in the edit window, until its tab closes.
-    struct PendingImport {
-        QString name;
-        std::function<void(bool)> done;
-        bool saved = false;
-    };
-    std::optional<PendingImport> m_pendingImport;
-    // What the form programs of the edit window ask of the catalogue.
-    std::unique_ptr<ClientActCatalogue> m_actCatalogue;
-    QMenu *m_browserPopup = nullptr;
-    TOknoDiakrytyczne *m_palette = nullptr;
-    DiacriticsPalette::Settings m_paletteSettings;
-    QMenu *m_addRecordPopup = nullptr;
-    QMenu *m_fetchPopup = nullptr;
-    QMenu *m_filesPopup = nullptr;
-    std::map<QString, QAction *> m_toolButtons;
-    std::map<QString, QMenu *> m_menus;
-    std::map<QString, QAction *> m_items;
-
-    // --- form program services (TForm1Services.cpp) ------------------------------------------------
-public:
-    // What the form programs of the edit window, the parameter window and the criterion form reach
-    // through EXTERNAL; empty replies before a catalogue is open. A text menu finds its variable
-    // in `editors` when given (a parameter window's), else in the edit window's active tab.
-    QString formServices(const QString &request, my_editor *editors = nullptr);
-    // Requests the services do not know; none: empty replies.
-    std::function<QString(const QString &)> extraServices;
-
-    // --- circulation (TForm1Circulation.cpp) ------------------------------------------------------
-    // An entry's "&" action, or "&op=A" from "Kon&to": true when an operation was done.
-    bool handleOrderAction(const QString &action);
-    // "Zamknięte zamówienia" for the service "Z": the order chosen, else the default text.
-    QString chooseClosedOrder(const QString &defaultText);
-    TOknoZamawiania *orderingWindow();
-    // The reader's account while it is open.
-    TOknoKont *accountWindow();
-
-private:
-    struct CirculationState;
-    CirculationState &circulation();
-    void plugOrderActions();
-    // "Drukarka rewersów".
-    void chooseSlipPrinter();
-    std::shared_ptr<CirculationState> m_circulation;
-
-    // Made once; the edit window's programs use them from the first login on.
-    void installFormServices();
-    struct FormServicesState;
-    std::shared_ptr<FormServicesState> m_formServices;
+    // The reports panel, then the desk of the open catalogue.
+    QHBoxLayout *m_centre = nullptr;
+    std::unique_ptr<MainWindowActions> m_actions;
+    std::unique_ptr<FileDialogs> m_files;
+    std::unique_ptr<ParameterForms> m_parameters;
+    // The areas, in the order they hear of changes, and those the window itself turns to: the
+    // browser popup's commands, the desk's headings.
+    std::vector<std::unique_ptr<AreaController>> m_areas;
+    EditingController *m_editing = nullptr;
+    LocalCollectionController *m_local = nullptr;
+    HeadingLookUp *m_headings = nullptr;
+    std::unique_ptr<CatalogueDesk> m_desk;
 };

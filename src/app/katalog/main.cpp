@@ -29,7 +29,7 @@ void probeStartUp(TForm1 &window, const QString &probeFile)
 {
     auto *poll = new QTimer(&window);
     QObject::connect(poll, &QTimer::timeout, &window, [&window, probeFile, poll] {
-        LMBrowser *browser = window.activeBrowser();
+        LMBrowser *browser = window.desk() ? window.desk()->activeBrowser() : nullptr;
         if (!browser || browser->cells().empty() || !browser->cells().front())
             return;
         poll->stop();

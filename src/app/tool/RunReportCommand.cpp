@@ -8,7 +8,7 @@
 #include "reports/table/ReportDescription.h"
 #include "reports/table/ReportFiles.h"
 #include "reports/table/tbl_report.h"
-#include "session/catalogue/CatalogueDescription.h"
+#include "session/catalogue/DescriptionLoader.h"
 #include "session/catalogue/RecordNumbers.h"
 
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "app/tool/ExportCommand.h"
 
 #include "browse/query/QueryTexts.h"
-#include "session/catalogue/CatalogueDescription.h"
+#include "session/catalogue/DescriptionLoader.h"
 
 #include "act/client/ClientActCatalogue.h"
 #include "app/tool/ActCommand.h"

@@ -2,6 +2,7 @@
 
 #include "net/Answers.h"
 #include "net/TVeskClient.h"
+#include "session/catalogue/ServerIndexes.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ const vesk_KHW *AuthorityLookup::fileOfLookUp(const CatalogueDescription &descri
 bool AuthorityLookup::hasHeadingList(TVeskClient &client, const QString &letter)
 {
     const QString wanted = QStringLiteral("TZK") + letter;
-    const std::unique_ptr<TVeskRecord> entry = client.GetFirstEntry(8, 0, 1, wanted);
+    const std::unique_ptr<TVeskRecord> entry = client.GetFirstEntry(ServerIndex::kHeadingLists, 0, ServerIndex::kOwnEntry, wanted);
     return entry && entry->count >= 1 && entry->line(1).trimmed() == wanted;
 }
 

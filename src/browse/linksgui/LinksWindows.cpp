@@ -6,6 +6,7 @@
 #include "browse/links/LinksRules.h"
 #include "browse/links/TreeRowLines.h"
 
+#include "session/catalogue/ServerIndexes.h"
 #include "session/catalogue/vesk_files.h"
 #include "session/messages/Messages.h"
 
@@ -41,8 +42,8 @@ QStringList drawnRecord(vesk_files &catalogue, const QString &key, qint32 format
     TVeskClient *client = catalogue.client();
     if (!client || key.isEmpty())
         return {};
-    const int index = catalogue.databaseType() == DatabaseType::Vesk1 ? 1 : 21;
-    const std::unique_ptr<TVeskRecord> entry = client->GetFirstEntry(index, format, 1, key);
+    const int index = ServerIndex::recordsIndex(catalogue.databaseType() == DatabaseType::Vesk1);
+    const std::unique_ptr<TVeskRecord> entry = client->GetFirstEntry(index, format, ServerIndex::kOwnEntry, key);
     if (!entry || entry->count < kDisplayLine)
         return {};
     return entry->line(kDisplayLine).split(u'\r');

@@ -9,8 +9,8 @@
 #include "session/catalogue/vesk_files.h"
 #include "session/jobs/LongOperation.h"
 #include "session/messages/Messages.h"
+#include "session/widgets/BusyCursor.h"
 
-#include <QApplication>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -236,10 +236,11 @@ void TOknoKont::changePassword()
         Messages::showError(TOknoNowegoHasla::mismatchMessage());
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString action = BookingText::pairs({{QStringLiteral("op"), QStringLiteral("H")}, {QStringLiteral("nowe"), entered->first}});
-    const bool changed = m_services.perform(m_card, m_password, action);
-    QApplication::restoreOverrideCursor();
+    const bool changed = [&] {
+        BusyCursor busy;
+        return m_services.perform(m_card, m_password, action);
+    }();
     // Later operations of this account go with the new password.
     if (changed) {
         m_password = entered->first;

@@ -3,6 +3,7 @@
 #include "records/filesgui/ScannerAccess.h"
 #include "records/filesgui/TOknoOpcjiSkanowania.h"
 #include "session/messages/Messages.h"
+#include "session/widgets/BusyCursor.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -12,7 +13,6 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageWriter>
 #include <QSaveFile>
@@ -359,9 +359,10 @@ bool TOknoSkanowania::scan()
         resolution = 0;
     }
     m_status->setText(QStringLiteral("Skanowanie..."));
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const QImage page = m_scanner.acquire(mode, resolution);
-    QGuiApplication::restoreOverrideCursor();
+    const QImage page = [&] {
+        BusyCursor busy;
+        return m_scanner.acquire(mode, resolution);
+    }();
     if (page.isNull()) {
         m_status->setText(QStringLiteral("Błąd skanowania: ") + m_scanner.errorText());
         return false;

@@ -227,8 +227,10 @@ int ed_list::lastOccurrence() const
 void ed_list::showBars()
 {
     const int first = firstOccurrence();
-    m_upper->setVisible(first > 0 && first < m_first);
-    m_lower->setVisible(lastOccurrence() > m_first + m_rows - 1);
+    if (QWidget *upper = m_upper)
+        upper->setVisible(first > 0 && first < m_first);
+    if (QWidget *lower = m_lower)
+        lower->setVisible(lastOccurrence() > m_first + m_rows - 1);
 }
 
 bool ed_list::searchFrom(const QString &text)

@@ -143,11 +143,14 @@ void bound_editor::applyFont(const QFont &formFont)
 
 void bound_editor::applyReadOnly(bool readOnly)
 {
-    if (m_control->metaObject()->indexOfProperty("readOnly") >= 0)
-        m_control->setProperty("readOnly", readOnly);
+    QWidget *control = m_control;
+    if (!control)
+        return;
+    if (control->metaObject()->indexOfProperty("readOnly") >= 0)
+        control->setProperty("readOnly", readOnly);
     else
-        m_control->setEnabled(!readOnly);
-    paintBase(m_control, readOnly ? kReadOnlyGrey : QColor(Qt::white));
+        control->setEnabled(!readOnly);
+    paintBase(control, readOnly ? kReadOnlyGrey : QColor(Qt::white));
 }
 
 void bound_editor::sendEvent(EditorHost::Event event, const QString &text)
@@ -215,15 +218,17 @@ void bound_editor::refresh(const QString &name)
     if (name != m_name)
         return;
     showRecord();
-    if (!isReadOnly() && m_control->isEnabled() && m_control->isVisible())
-        m_control->setFocus(Qt::OtherFocusReason);
+    QWidget *control = m_control;
+    if (control && !isReadOnly() && control->isEnabled() && control->isVisible())
+        control->setFocus(Qt::OtherFocusReason);
 }
 
 bool bound_editor::focusFirst()
 {
-    if (isReadOnly() || !m_control->isEnabled() || m_control->focusPolicy() == Qt::NoFocus || !reportsEditing())
+    QWidget *control = m_control;
+    if (!control || isReadOnly() || !control->isEnabled() || control->focusPolicy() == Qt::NoFocus || !reportsEditing())
         return false;
-    m_control->setFocus(Qt::OtherFocusReason);
+    control->setFocus(Qt::OtherFocusReason);
     return true;
 }
 
@@ -244,9 +249,10 @@ QString bound_editor::caret() const
 
 bool bound_editor::setCaret(const QString &name, int position)
 {
-    if (name != m_name || !m_control->isEnabled())
+    QWidget *control = m_control;
+    if (name != m_name || !control || !control->isEnabled())
         return false;
-    m_control->setFocus(Qt::OtherFocusReason);
+    control->setFocus(Qt::OtherFocusReason);
     placeCaret(position);
     return true;
 }

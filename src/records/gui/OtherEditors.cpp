@@ -172,8 +172,8 @@ ed_form::~ed_form()
 
 void ed_form::open()
 {
-    if (container() && container()->isEnabled())
-        container()->setFocus(Qt::OtherFocusReason);
+    if (QWidget *holder = container(); holder && holder->isEnabled())
+        holder->setFocus(Qt::OtherFocusReason);
     host().editorEvent(EditorHost::Event::Action, record(), m_name);
     const double scale = host().formScale();
     if (!m_window) {
@@ -214,8 +214,8 @@ void ed_form::open()
 void ed_form::refresh(const QString &name)
 {
     if (name == m_name) {
-        if (m_window && m_window->isVisible())
-            m_window->reject();
+        if (QDialog *dialog = m_window; dialog && dialog->isVisible())
+            dialog->reject();
         else
             open();
         return;

@@ -64,16 +64,20 @@ void PanelView::mousePressEvent(QMouseEvent *event)
 }
 
 ed_panel::ed_panel(QWidget *container, my_record &record, EditorHost &host, QString name, const QRect &rect)
-    : my_editor(container, record, host), m_name(std::move(name)), m_box(new QScrollArea(container)), m_view(new PanelView)
+    : my_editor(container, record, host), m_name(std::move(name))
 {
-    m_box->setGeometry(rect);
-    m_box->setWidgetResizable(false);
-    m_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_box->setWidget(m_view);
-    m_view->onAction = [this](const QString &action) {
+    auto *box = new QScrollArea(container);
+    auto *view = new PanelView;
+    m_box = box;
+    m_view = view;
+    box->setGeometry(rect);
+    box->setWidgetResizable(false);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setWidget(view);
+    view->onAction = [this](const QString &action) {
         this->host().editorEvent(EditorHost::Event::Action, this->record(), m_name + u'|' + action);
     };
-    m_box->show();
+    box->show();
     ask();
 }
 
@@ -84,12 +88,17 @@ ed_panel::~ed_panel()
 
 void ed_panel::ask()
 {
+    // Gone with the form that held them: nothing to lay out.
+    QScrollArea *box = m_box;
+    PanelView *view = m_view;
+    if (!box || !view)
+        return;
     const QStringList lines = host().editorEvent(EditorHost::Event::Built, record(), m_name);
     PanelPictures pictures(host());
-    const int width = m_box->width() - 2 * m_box->frameWidth();
-    CellLayout::Metrics metrics{width, m_box->style()->pixelMetric(QStyle::PM_ScrollBarExtent), cellFontHeight(m_view->font())};
+    const int width = box->width() - 2 * box->frameWidth();
+    CellLayout::Metrics metrics{width, box->style()->pixelMetric(QStyle::PM_ScrollBarExtent), cellFontHeight(view->font())};
     metrics.panel = true;
-    const QtTextMeasurer measurer(m_view->font());
+    const QtTextMeasurer measurer(view->font());
     CellLayout::Content content = CellLayout::layOut(DisplayMarkup::parse(lines, DisplayMarkup::Dialect::Panel), metrics,
                                                      measurer, pictures);
     // Pictures were measured in the order of their items.
@@ -98,8 +107,8 @@ void ed_panel::ask()
     for (std::size_t i = 0; i < content.items.size(); ++i)
         if (content.items[i].kind == CellLayout::Item::Kind::Picture && picture != pictures.images.end())
             images[i] = *picture++;
-    m_view->resize(width, std::max(content.height, 1));
-    m_view->setContent(std::move(content), std::move(images));
+    view->resize(width, std::max(content.height, 1));
+    view->setContent(std::move(content), std::move(images));
 }
 
 void ed_panel::refresh(const QString &name)

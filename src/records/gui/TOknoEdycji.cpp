@@ -7,6 +7,7 @@
 #include "records/gui/my_editor.h"
 #include "records/model/NamePatterns.h"
 #include "session/messages/Messages.h"
+#include "session/widgets/BusyCursor.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -27,17 +28,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
-
 // Every server call shows the busy cursor while it waits.
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
+namespace {
 
 const QString kCloseRecord = QStringLiteral("Zamknij rekord");
 const QString kSaveRecord = QStringLiteral("Zapisz rekord");

@@ -153,9 +153,10 @@ void ed_table::refresh(const QString &name)
 
 bool ed_table::focusFirst()
 {
-    if (!m_grid->isEnabled() || !m_grid->isVisible())
+    QTableWidget *grid = m_grid;
+    if (!grid || !grid->isEnabled() || !grid->isVisible())
         return false;
-    m_grid->setFocus(Qt::OtherFocusReason);
+    grid->setFocus(Qt::OtherFocusReason);
     return true;
 }
 

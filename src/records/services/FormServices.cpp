@@ -7,6 +7,7 @@
 #include "records/editing/TEdycja.h"
 #include "records/model/RecordTexts.h"
 #include "records/model/my_record.h"
+#include "session/catalogue/ServerIndexes.h"
 #include "session/catalogue/vesk_files.h"
 #include "session/jobs/LongOperation.h"
 #include "session/messages/Messages.h"
@@ -550,12 +551,13 @@ QString FormServices::entryNearText(const QString &arguments)
     if (!connection)
         return QStringLiteral("");
     const auto [prefix, text] = splitOnce(arguments);
-    std::unique_ptr<TVeskRecord> entry = connection->GetFirstEntry(6, 0, 3, prefix, text);
+    using namespace ServerIndex;
+    std::unique_ptr<TVeskRecord> entry = connection->GetFirstEntry(kCopies, 0, kCopyById, prefix, text);
     if (hasEntry(entry)) {
         if (entry->line(3) != prefix + text)
-            entry = connection->GetPrevEntry(6, 0, 3, entry->line(1), prefix);
+            entry = connection->GetPrevEntry(kCopies, 0, kCopyById, entry->line(1), prefix);
     } else {
-        entry = connection->GetLastEntry(6, 0, 3, prefix);
+        entry = connection->GetLastEntry(kCopies, 0, kCopyById, prefix);
     }
     return hasEntry(entry) ? entry->line(3) + u'|' + entry->line(6) : QStringLiteral("");
 }
@@ -566,11 +568,11 @@ QString FormServices::lastEntry(const QString &arguments)
     if (!connection)
         return QStringLiteral("");
     if (firstGeneration()) {
-        const auto entry = connection->GetLastEntry(6, 0, 3, arguments);
+        const auto entry = connection->GetLastEntry(ServerIndex::kCopies, 0, ServerIndex::kCopyById, arguments);
         return hasEntry(entry) ? entry->line(3) + u'|' + entry->line(6) : QStringLiteral("");
     }
     const auto [record, field] = splitOnce(arguments);
-    const auto entry = connection->GetLastEntry(21, 0, 5, record.mid(2, 15));
+    const auto entry = connection->GetLastEntry(ServerIndex::kRecords, 0, ServerIndex::kRecordsOfIndex, record.mid(2, 15));
     if (!hasEntry(entry))
         return QStringLiteral("");
     // The entry's record number is its line 2 followed by its line 3.
@@ -578,7 +580,8 @@ QString FormServices::lastEntry(const QString &arguments)
     const QString number = numbers.displayForm(entry->line(2) + entry->line(3));
     if (field.isEmpty())
         return number + u'|' + entry->line(4);
-    const auto value = connection->GetFirstEntry(21, 0, 2, numbers.fieldRestriction(number, field));
+    const auto value =
+        connection->GetFirstEntry(ServerIndex::kRecords, 0, ServerIndex::kFieldValue, numbers.fieldRestriction(number, field));
     return hasEntry(value) ? value->line(6) : QStringLiteral("");
 }
 
@@ -589,7 +592,8 @@ QString FormServices::lastHeading(const QString &arguments)
         return QStringLiteral("");
     const QStringList parts = arguments.split(u'|');
     if (!firstGeneration()) {
-        const auto entry = connection->GetLastEntry(22, 0, 2, parts.value(0) + parts.value(1));
+        const auto entry =
+            connection->GetLastEntry(ServerIndex::kHeadings, 0, ServerIndex::kHeadingMode, parts.value(0) + parts.value(1));
         return hasEntry(entry) ? entry->line(4) : QStringLiteral("");
     }
     bool indexOk = false, modeOk = false, lineOk = false;
@@ -613,7 +617,8 @@ QString FormServices::exactHeading(const QString &arguments)
     if (format == 0)
         return QStringLiteral("");
     const bool first = firstGeneration();
-    const auto entry = connection->GetFirstEntry(first ? 9 : 22, format, 2, parts.value(1) + heading);
+    const int index = first ? ServerIndex::kOldHeadings : ServerIndex::kHeadings;
+    const auto entry = connection->GetFirstEntry(index, format, ServerIndex::kHeadingMode, parts.value(1) + heading);
     if (!hasEntry(entry))
         return QStringLiteral("");
     if (entry->line(first ? 3 : 4) != heading)
@@ -627,7 +632,7 @@ QString FormServices::listKeys(const QString &key)
     if (!connection)
         return QStringLiteral("");
     QString list;
-    auto entry = connection->GetFirstEntry(8, 0, 1, key);
+    auto entry = connection->GetFirstEntry(ServerIndex::kHeadingLists, 0, ServerIndex::kOwnEntry, key);
     QString previous;
     for (int walked = 0; hasEntry(entry) && walked < kLongestWalk; ++walked) {
         list += withoutTrailingBlanks(entry->line(2)) + u'|' + withoutTrailingBlanks(entry->line(3)) + u'|';
@@ -635,7 +640,7 @@ QString FormServices::listKeys(const QString &key)
         if (walked > 0 && current == previous)
             break; // the server gave the same entry again
         previous = current;
-        entry = connection->GetNextEntry(8, 0, 1, current, key);
+        entry = connection->GetNextEntry(ServerIndex::kHeadingLists, 0, ServerIndex::kOwnEntry, current, key);
     }
     return list;
 }
@@ -651,7 +656,8 @@ QString FormServices::presentation(const QString &arguments)
     if (format == 0)
         return QStringLiteral("** ") + number + QStringLiteral(" **");
     const QString restriction = m_context.catalogue->numbers().indexForm(number);
-    const auto entry = connection->GetFirstEntry(firstGeneration() ? 1 : 21, format, 1, restriction);
+    const int index = ServerIndex::recordsIndex(firstGeneration());
+    const auto entry = connection->GetFirstEntry(index, format, ServerIndex::kOwnEntry, restriction);
     return hasEntry(entry) ? entry->line(7) : QStringLiteral("");
 }
 
@@ -661,7 +667,8 @@ QString FormServices::readerEntry(const QString &arguments)
     if (!connection)
         return QStringLiteral("");
     const QString number = splitOnce(arguments).first;
-    const auto entry = connection->GetFirstEntry(18, 2, 1, m_context.catalogue->numbers().indexForm(number));
+    const auto entry = connection->GetFirstEntry(ServerIndex::kReaders, 2, ServerIndex::kOwnEntry,
+                                                 m_context.catalogue->numbers().indexForm(number));
     return hasEntry(entry) ? entry->line(6) : QStringLiteral("");
 }
 

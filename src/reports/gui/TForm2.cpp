@@ -8,8 +8,8 @@
 #include "reports/table/ReportSavers.h"
 #include "reports/table/tbl_report.h"
 #include "session/messages/Messages.h"
+#include "session/widgets/BusyCursor.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -114,9 +114,10 @@ void TForm2::showPage(int index)
     m_page = qBound(0, index, int(pages.size()) - 1);
     m_gauge->setRange(0, 0);
     m_gauge->show();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_image = ReportRendering::screenPage(*m_report, pages[m_page], m_report->baseFont());
-    QApplication::restoreOverrideCursor();
+    {
+        BusyCursor busy;
+        m_image = ReportRendering::screenPage(*m_report, pages[m_page], m_report->baseFont());
+    }
     m_gauge->hide();
     m_picture->setPixmap(QPixmap::fromImage(m_image));
     m_picture->resize(m_image.size());
@@ -169,9 +170,10 @@ bool TForm2::saveAs(const QString &fileName, const QString &filter)
         if (saver->filter != filter)
             continue;
         QString error;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool saved = saver->save(*m_report, fileName, &error);
-        QApplication::restoreOverrideCursor();
+        const bool saved = [&] {
+            BusyCursor busy;
+            return saver->save(*m_report, fileName, &error);
+        }();
         m_report->useGeometry(ReportGeometry::forScreen(m_report->description()));
         showMessages();
         if (!saved)

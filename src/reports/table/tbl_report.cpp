@@ -288,11 +288,11 @@ void tbl_report::drawElement(const ElementWords &words, QStringView row, int pag
     } else if (keyword == QLatin1String("BOX")) {
         canvas->drawRect(QRectF(x(1), y(2), length(3), length(4)), pen);
     } else if (keyword == QLatin1String("V")) {
-        const QPointF from(x(1), y(2));
-        canvas->drawLine(from, from + QPointF(0, length(3)), pen);
+        const QPointF start(x(1), y(2));
+        canvas->drawLine(start, start + QPointF(0, length(3)), pen);
     } else if (keyword == QLatin1String("H")) {
-        const QPointF from(x(1), y(2));
-        canvas->drawLine(from, from + QPointF(length(3), 0), pen);
+        const QPointF start(x(1), y(2));
+        canvas->drawLine(start, start + QPointF(length(3), 0), pen);
     } else if (keyword == QLatin1String("L")) {
         canvas->drawLine(QPointF(x(1), y(2)), QPointF(x(3), y(4)), pen);
     } else if (keyword == QLatin1String("IMG")) {

@@ -1,4 +1,4 @@
-#include "session/catalogue/CatalogueDescription.h"
+#include "session/catalogue/DescriptionLoader.h"
 #include "session/catalogue/StructureText.h"
 
 #include "net/TVeskClient.h"

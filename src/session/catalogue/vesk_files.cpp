@@ -3,6 +3,8 @@
 #include "net/Answers.h"
 #include "net/THTTPSVeskClient.h"
 #include "net/TStandardVeskClient.h"
+#include "session/catalogue/DescriptionLoader.h"
+#include "session/catalogue/ServerIndexes.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -202,7 +204,7 @@ QString vesk_files::valueByRecordAndField(const QString &recordKey, const QStrin
     if (!m_client)
         return {};
     const QString restriction = m_numbers.fieldRestriction(recordKey, field);
-    const auto entry = m_client->GetFirstEntry(21, 0, 2, restriction);
+    const auto entry = m_client->GetFirstEntry(ServerIndex::kRecords, 0, ServerIndex::kFieldValue, restriction);
     return entry && entry->count >= 6 ? entry->line(6) : QString();
 }
 

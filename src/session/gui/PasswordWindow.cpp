@@ -1,5 +1,7 @@
 #include "session/gui/PasswordWindow.h"
 
+#include "session/widgets/BusyCursor.h"
+
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -80,10 +82,7 @@ void PasswordWindow::finishAsking()
 
 void PasswordWindow::whileBusy(const std::function<void()> &work)
 {
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    struct Restore {
-        ~Restore() { QGuiApplication::restoreOverrideCursor(); }
-    } restore;
+    BusyCursor busy(Qt::BusyCursor);
     work();
 }
 

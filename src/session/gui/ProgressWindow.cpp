@@ -3,7 +3,6 @@
 #include "session/jobs/LongOperation.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -48,11 +47,7 @@ ProgressWindow::ProgressWindow(QWidget *parent)
     configure(idle);
 }
 
-ProgressWindow::~ProgressWindow()
-{
-    if (m_busyCursor)
-        QGuiApplication::restoreOverrideCursor();
-}
+ProgressWindow::~ProgressWindow() = default;
 
 void ProgressWindow::configure(const Setup &setup)
 {
@@ -109,10 +104,8 @@ void ProgressWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     centreOnParent();
-    if (!m_busyCursor) {
-        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-        m_busyCursor = true;
-    }
+    if (!m_busyCursor)
+        m_busyCursor.emplace(Qt::BusyCursor);
     // The job starts once the window is up; from the event loop, so that it gets painted first.
     QTimer::singleShot(0, this, [this] {
         if (!m_started)
@@ -125,10 +118,7 @@ void ProgressWindow::showEvent(QShowEvent *event)
 
 void ProgressWindow::hideEvent(QHideEvent *event)
 {
-    if (m_busyCursor) {
-        QGuiApplication::restoreOverrideCursor();
-        m_busyCursor = false;
-    }
+    m_busyCursor.reset();
     QDialog::hideEvent(event);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "session/jobs/ProgressView.h"
+#include "session/widgets/BusyCursor.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -53,5 +55,5 @@ private:
     std::function<void()> m_onAbort;
     std::function<void()> m_started;
     bool m_running = false;
-    bool m_busyCursor = false;
+    std::optional<BusyCursor> m_busyCursor; // while the window is shown
 };

@@ -3,7 +3,6 @@
 // program run from the window, and global deletion of the local collection with one record held
 // by another client.
 #include "act/globalgui/TOknoGlobalne.h"
-#include "app/katalog/TForm1.h"
 
 #include "browse/gui/LMBrowser.h"
 #include "browse/gui/LMklatka.h"
@@ -12,9 +11,7 @@
 #include "session/catalogue/vesk_files.h"
 #include "session/messages/Messages.h"
 
-#include "app/katalog/MainWindowSupport.h"
-#include "support/DevServerProcess.h"
-#include "support/MessageCapture.h"
+#include "app/katalog/MainWindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,36 +29,14 @@
 
 namespace {
 
-class GlobalMainWindow : public testing::Test
+class GlobalMainWindow : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(server.start()) << server.log().toStdString();
-        ASSERT_TRUE(folder.isValid());
-        QDir(folder.path()).mkpath(QStringLiteral("obrazy"));
-        const QDir bundled(QStringLiteral(KATALOG_SOURCE_DIR "/data/pictures"));
-        for (const QString &name : bundled.entryList({QStringLiteral("*.bmp")}))
-            QFile::copy(bundled.filePath(name), folder.filePath(QStringLiteral("obrazy/") + name));
-        QFile file(folder.filePath(QStringLiteral("katalog.ini")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("[OKNO]\nwysokosc=600\nszerokosc=900\n\n"
-                                  "[ŚCIEŻKI]\nbmp=%INI%obrazy\n\n"
-                                  "[KOLEKCJA]\nścieżka=%INI%praca\n\n"
-                                  "[HISTORIA]\nid=KATALOG1\n\n"
-                                  "[KATALOG1]\nnazwa=&Demo\nip=127.0.0.1\nport=%1\n\n")
-                       .arg(server.port())
-                       .toUtf8());
-    }
-
-    void start(TForm1 &window, const QString &user)
-    {
-        window.startUp({folder.filePath(QStringLiteral("katalog.ini")), QStringLiteral("-login=") + user + u'/' + user});
-    }
+    void start(TForm1 &window, const QString &user) { window.startUp(arguments(user)); }
 
     QAction *operation(TForm1 &window, const QString &submenu, const QString &item)
     {
-        QAction *group = menuItem(window.menu(QStringLiteral("Operacja")), submenu);
+        QAction *group = menuItem(window.menu(MainWindowAction::OperationMenu), submenu);
         return group && group->menu() ? menuItem(group->menu(), item) : nullptr;
     }
     QAction *modify(TForm1 &window, const QString &item)
@@ -92,10 +67,6 @@ protected:
         client.LeaveRecord(key, left);
         return answer.line(2);
     }
-
-    DevServerProcess server{QStringLiteral(KATALOG_SOURCE_DIR)};
-    QTemporaryDir folder;
-    MessageCapture messages;
 };
 
 void whenShown(const std::function<void(TOknoGlobalne &)> &work)
@@ -122,7 +93,7 @@ QPushButton *button(QWidget &window, const QString &caption)
 int recordsShown(const TForm1 &window)
 {
     int held = 0;
-    if (LMBrowser *browser = window.activeBrowser())
+    if (LMBrowser *browser = window.desk()->activeBrowser())
         for (LMklatka *cell : browser->findChildren<LMklatka *>())
             held += cell->key() ? 1 : 0;
     return held;
@@ -133,11 +104,11 @@ int recordsShown(const TForm1 &window)
 TEST_F(GlobalMainWindow, OnlyAdministratorsAndOnlyARecordKeyOfTheCatalogue)
 {
     {
-        TForm1 window(folder.filePath(QStringLiteral("katalog")));
+        TForm1 window(program());
         start(window, QStringLiteral("katalog"));
         for (const char *item : {"Modyfikuj rekordy kolekcji lokalnej", "Modyfikuj wskazany rekord"}) {
             messages.clear();
-            window.goToField()->setEditText(QStringLiteral("U1"));
+            window.desk()->goToField()->setEditText(QStringLiteral("U1"));
             QAction *action = modify(window, QString::fromUtf8(item));
             ASSERT_NE(action, nullptr) << item;
             action->trigger();
@@ -148,7 +119,7 @@ TEST_F(GlobalMainWindow, OnlyAdministratorsAndOnlyARecordKeyOfTheCatalogue)
         EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Operacja dostępna jedynie dla administratora")});
         window.close();
     }
-    TForm1 window(folder.filePath(QStringLiteral("katalog")));
+    TForm1 window(program());
     start(window, QStringLiteral("admin"));
     const struct {
         QString item;
@@ -166,7 +137,7 @@ TEST_F(GlobalMainWindow, OnlyAdministratorsAndOnlyARecordKeyOfTheCatalogue)
     };
     for (const auto &c : cases) {
         messages.clear();
-        window.goToField()->setEditText(c.goTo);
+        window.desk()->goToField()->setEditText(c.goTo);
         modify(window, c.item)->trigger();
         EXPECT_EQ(messages.texts(), c.said) << c.goTo.toStdString();
     }
@@ -175,10 +146,10 @@ TEST_F(GlobalMainWindow, OnlyAdministratorsAndOnlyARecordKeyOfTheCatalogue)
 
 TEST_F(GlobalMainWindow, AProgramForTheRecordOfGoToChangesThatRecord)
 {
-    TForm1 window(folder.filePath(QStringLiteral("katalog")));
+    TForm1 window(program());
     start(window, QStringLiteral("admin"));
     window.resize(900, 600);
-    window.goToField()->setEditText(QStringLiteral("U1"));
+    window.desk()->goToField()->setEditText(QStringLiteral("U1"));
     bool shown = false;
     whenShown([&shown](TOknoGlobalne &programWindow) {
         shown = true;
@@ -200,7 +171,7 @@ TEST_F(GlobalMainWindow, AProgramForTheRecordOfGoToChangesThatRecord)
 
 TEST_F(GlobalMainWindow, GlobalDeletionLeavesTheRecordAnotherClientHolds)
 {
-    TForm1 window(folder.filePath(QStringLiteral("katalog")));
+    TForm1 window(program());
     start(window, QStringLiteral("admin"));
     window.resize(900, 600);
     QMenu *popup = nullptr;
@@ -209,7 +180,7 @@ TEST_F(GlobalMainWindow, GlobalDeletionLeavesTheRecordAnotherClientHolds)
             popup = menu;
     ASSERT_NE(popup, nullptr);
     for (const char *key : {"U3", "U4", "U6"}) {
-        window.goToField()->setEditText(QString::fromLatin1(key));
+        window.desk()->goToField()->setEditText(QString::fromLatin1(key));
         menuItem(popup, QStringLiteral("Dodaj do kolekcji lokalnej"))->trigger();
     }
     const std::unique_ptr<vesk_files> other = otherClient();
@@ -235,16 +206,16 @@ TEST_F(GlobalMainWindow, GlobalDeletionLeavesTheRecordAnotherClientHolds)
 
     // The local collection keeps the one record that failed: its tab shows it, and it is what
     // "Zachowaj kolekcję" → "Lokalną" writes.
-    for (int tab = 0; tab < window.tabs()->count(); ++tab)
-        if (window.tabs()->tabText(tab) == QStringLiteral("Kolekcja lokalna"))
-            window.tabs()->setCurrentIndex(tab);
-    ASSERT_EQ(window.tabs()->tabText(window.tabs()->currentIndex()), QStringLiteral("Kolekcja lokalna"));
+    for (int tab = 0; tab < window.desk()->tabs()->count(); ++tab)
+        if (window.desk()->tabs()->tabText(tab) == QStringLiteral("Kolekcja lokalna"))
+            window.desk()->tabs()->setCurrentIndex(tab);
+    ASSERT_EQ(window.desk()->tabs()->tabText(window.desk()->tabs()->currentIndex()), QStringLiteral("Kolekcja lokalna"));
     window.show();
     QApplication::processEvents();
     EXPECT_EQ(recordsShown(window), 1);
     const QString kept = folder.filePath(QStringLiteral("zostalo.num"));
     window.setFileChooser([&kept](bool, const QString &, const QString &, const QString &) { return kept; });
-    QAction *keep = menuItem(window.menu(QStringLiteral("Zapytanie")), QStringLiteral("Zachowaj kolekcję"));
+    QAction *keep = menuItem(window.menu(MainWindowAction::QueryMenu), QStringLiteral("Zachowaj kolekcję"));
     ASSERT_NE(keep, nullptr);
     menuItem(keep->menu(), QStringLiteral("Lokalną"))->trigger();
     QFile keptFile(kept);

@@ -3,8 +3,8 @@
 // the actions of an index entry, the reader's account with its actions (deleting a reservation,
 // prolonging a loan), an account program with parameters, the password change, the closed orders
 // of the form programs, and a reservation slip printed to a PDF file and read back.
-#include "app/katalog/TForm1.h"
-#include "MainWindowSupport.h"
+#include "app/katalog/MainWindowFixture.h"
+#include "app/katalog/controllers/CirculationController.h"
 
 #include "browse/DisplayMarkup.h"
 #include "browse/gui/LMBrowser.h"
@@ -23,8 +23,6 @@
 #include "net/ConnectionLog.h"
 #include "session/catalogue/vesk_files.h"
 
-#include "support/DevServerProcess.h"
-#include "support/MessageCapture.h"
 #include "support/ModalWindows.h"
 #include "support/QtPrinters.h"
 
@@ -88,18 +86,15 @@ QString entryWithAction(LMserwer &source, const QString &action)
     return {};
 }
 
-class Circulation : public testing::Test
+// The demo catalogue with its reservation slip, logged in as the demo cataloguer.
+class Circulation : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.start()) << server.log().toStdString();
-        ASSERT_TRUE(folder.isValid());
-        QDir(folder.path()).mkpath(QStringLiteral("praca"));
-        QDir(folder.path()).mkpath(QStringLiteral("obrazy"));
-        const QDir bundled(QStringLiteral(KATALOG_SOURCE_DIR "/data/pictures"));
-        for (const QString &name : bundled.entryList({QStringLiteral("*.bmp")}))
-            QFile::copy(bundled.filePath(name), folder.filePath(QStringLiteral("obrazy/") + name));
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         // The slip's description as the demo installation has it.
         QProcess python;
         python.setWorkingDirectory(QStringLiteral(KATALOG_SOURCE_DIR "/devserver"));
@@ -109,21 +104,10 @@ protected:
                       slipDescription()});
         ASSERT_TRUE(python.waitForFinished(20000));
         ASSERT_TRUE(QFile::exists(slipDescription())) << python.readAllStandardError().toStdString();
-        QFile file(folder.filePath(QStringLiteral("katalog.ini")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QStringLiteral("[OKNO]\nwysokosc=600\nszerokosc=900\n\n"
-                                  "[ŚCIEŻKI]\nbmp=%INI%obrazy\n\n"
-                                  "[KOLEKCJA]\nścieżka=%INI%praca\n\n"
-                                  "[HISTORIA]\nid=KATALOG1\n\n"
-                                  "[REZERWACJA]\nkwit=%INI%praca/REWERS.TXT\ndrukarka=Rewersy\n"
-                                  "nalepka1=Biblioteka & Czytelnia\nnalepka2=ul. Długa 1\n\n"
-                                  "[KATALOG1]\nnazwa=&Demo\nip=127.0.0.1\nport=%1\nuser=katalog\n\n")
-                       .arg(server.port())
-                       .toUtf8());
-        file.close();
+        writeConfiguration(QStringLiteral("[REZERWACJA]\nkwit=%INI%praca/REWERS.TXT\ndrukarka=Rewersy\n"
+                                          "nalepka1=Biblioteka & Czytelnia\nnalepka2=ul. Długa 1\n\n"));
         savedRoute = SlipPrinter::route();
-        window = std::make_unique<TForm1>(folder.filePath(QStringLiteral("katalog")));
-        window->startUp({file.fileName(), QStringLiteral("-login=katalog/katalog")});
+        window = startWindow(QStringLiteral("katalog"));
         ASSERT_TRUE(window->session().isLoggedIn());
     }
     void TearDown() override
@@ -146,23 +130,20 @@ protected:
             work(account);
             account.reject();
         });
-        EXPECT_FALSE(window->handleOrderAction(QStringLiteral("&op=A")));
+        EXPECT_FALSE(window->area<CirculationController>().handleOrderAction(QStringLiteral("&op=A")));
         return opened;
     }
 
     // Sends an entry's action as a click on a link of its cell in the active tab.
     void clickInActiveTab(const QString &action)
     {
-        LMBrowser *browser = window->activeBrowser();
+        LMBrowser *browser = window->desk()->activeBrowser();
         ASSERT_NE(browser, nullptr);
         const std::optional<QString> key = browser->source().first();
         ASSERT_TRUE(key);
         browser->source().action(*key, action);
     }
 
-    DevServerProcess server{QStringLiteral(KATALOG_SOURCE_DIR)};
-    QTemporaryDir folder;
-    MessageCapture messages;
     std::unique_ptr<TForm1> window;
     SlipPrinter::Route savedRoute;
 };
@@ -207,7 +188,7 @@ TEST_F(Circulation, TheAccountMenuOpensTheReadersAccountByName)
     account->trigger();
     EXPECT_TRUE(opened);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
-    EXPECT_EQ(window->accountWindow(), nullptr);
+    EXPECT_EQ(window->area<CirculationController>().accountWindow(), nullptr);
 }
 
 TEST_F(Circulation, ByCardTheNameComesFromTheServer)
@@ -226,7 +207,7 @@ TEST_F(Circulation, AWrongPasswordShowsTheServersMessageAndNoAccount)
         w.reject();
     });
     identify(QStringLiteral("Kowalski Jan"), QStringLiteral("zle"));
-    EXPECT_FALSE(window->handleOrderAction(QStringLiteral("&op=A")));
+    EXPECT_FALSE(window->area<CirculationController>().handleOrderAction(QStringLiteral("&op=A")));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Błędne hasło lub nieznany czytelnik")});
     EXPECT_EQ(messages.kinds(), std::vector{MessageRequest::Kind::Error});
     // The account window was never shown: the poll still waiting for it is stopped by hand.
@@ -431,7 +412,7 @@ TEST_F(Circulation, ChangingTheReadersPassword)
                                              QStringLiteral("Operacja została wykonana")}));
     messages.clear();
     // An operation the ordering window does not offer asks nobody.
-    EXPECT_FALSE(window->handleOrderAction(QStringLiteral("&op=T")));
+    EXPECT_FALSE(window->area<CirculationController>().handleOrderAction(QStringLiteral("&op=T")));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Błąd serwera: zły kod operacji")});
     messages.clear();
     EXPECT_TRUE(inAccount(QStringLiteral("Kowalski Jan"), QStringLiteral("nowe1"), [](TOknoKont &) {}));
@@ -450,7 +431,7 @@ TEST_F(Circulation, ClosedOrdersForTheFormPrograms)
         ASSERT_TRUE(second);
         source.action(*second, QStringLiteral("*"));
     });
-    const QString chosen = window->formServices(QStringLiteral("Zdomyślny"));
+    const QString chosen = window->area<EditingController>().formServices(QStringLiteral("Zdomyślny"));
     // One cell per group of orders (the first 15 characters of their texts), the group's first.
     EXPECT_EQ(shown, (QStringList{QStringLiteral("2026-11-03 C0001 II-1201"), QStringLiteral("2026-11-03 C0011 II-1203"),
                                   QStringLiteral("2026-11-04 C0001 II-1201/1"), QStringLiteral("2026-11-05 C0002 MT95 .T36")}));
@@ -458,7 +439,7 @@ TEST_F(Circulation, ClosedOrdersForTheFormPrograms)
     EXPECT_EQ(chosen, shown[1]);
 
     whenModal<TOknoListyZamowien>([](TOknoListyZamowien &w) { w.reject(); });
-    EXPECT_EQ(window->formServices(QStringLiteral("Zdomyślny")), QStringLiteral("domyślny"));
+    EXPECT_EQ(window->area<EditingController>().formServices(QStringLiteral("Zdomyślny")), QStringLiteral("domyślny"));
 }
 
 TEST_F(Circulation, AReservationPrintsItsSlip)
@@ -495,9 +476,9 @@ TEST_F(Circulation, AReservationPrintsItsSlip)
     clickInActiveTab(QStringLiteral("&op=R&sn=20000008"));
     EXPECT_EQ(printed, 0);
 
-    QAction *slips = menuItem(window->menu(QStringLiteral("Rezerwacje (rewersy)")), QStringLiteral("Drukuj rewersy"));
+    QAction *slips = menuItem(window->menu(MainWindowAction::ReservationSlipsMenu), QStringLiteral("Drukuj rewersy"));
     ASSERT_NE(slips, nullptr);
-    QAction *printerItem = menuItem(window->menu(QStringLiteral("Rezerwacje (rewersy)")), QStringLiteral("Drukarka rewersów"));
+    QAction *printerItem = menuItem(window->menu(MainWindowAction::ReservationSlipsMenu), QStringLiteral("Drukarka rewersów"));
     ASSERT_NE(printerItem, nullptr);
     // The slip printer is offered only while slips are printed.
     EXPECT_FALSE(printerItem->isEnabled());
@@ -533,7 +514,7 @@ TEST_F(Circulation, ASlipPrinterThatIsNotInstalledIsChosenOrNamedMissing)
         return QStringLiteral("Zniknęła");
     };
     SlipPrinter::route() = route;
-    menuItem(window->menu(QStringLiteral("Rezerwacje (rewersy)")), QStringLiteral("Drukuj rewersy"))->setChecked(true);
+    menuItem(window->menu(MainWindowAction::ReservationSlipsMenu), QStringLiteral("Drukuj rewersy"))->setChecked(true);
     identify(QStringLiteral("Kowalski Jan"), QStringLiteral("tajne"));
     clickInActiveTab(QStringLiteral("&op=R&sn=20000008"));
     EXPECT_EQ(asked, QStringLiteral("Rewersy"));

@@ -2,8 +2,8 @@
 // the offscreen platform: a volume's structure shown and changed, the picker where the edit window
 // and the form programs ask for a record (in this catalogue and in another one), and a heading
 // chosen in the authority file landing in the form field that asked for it.
-#include "app/katalog/TForm1.h"
-#include "MainWindowSupport.h"
+#include "app/katalog/MainWindowFixture.h"
+#include "app/katalog/controllers/RecordPickingController.h"
 
 #include "browse/authoritygui/AuthorityWindows.h"
 #include "browse/gui/LMBrowser.h"
@@ -16,7 +16,6 @@
 #include "session/catalogue/vesk_files.h"
 
 #include "support/DevServerProcess.h"
-#include "support/MessageCapture.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -34,35 +33,22 @@ namespace {
 
 const QString kReply = QStringLiteral("599Z.1.1.1.1");
 
-class LinksAndPickers : public testing::Test
+class LinksAndPickers : public MainWindowFixture
 {
 protected:
+    LinksAndPickers() : MainWindowFixture({QStringLiteral("--services")}) {}
     void SetUp() override
     {
-        ASSERT_TRUE(server.start()) << server.log().toStdString();
-        ASSERT_TRUE(folder.isValid());
-        QDir(folder.path()).mkpath(QStringLiteral("obrazy"));
-        const QDir bundled(QStringLiteral(KATALOG_SOURCE_DIR "/data/pictures"));
-        for (const QString &name : bundled.entryList({QStringLiteral("*.bmp")}))
-            QFile::copy(bundled.filePath(name), folder.filePath(QStringLiteral("obrazy/") + name));
-        QFile file(folder.filePath(QStringLiteral("katalog.ini")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QStringLiteral("[OKNO]\nwysokosc=600\nszerokosc=900\n\n"
-                                  "[ŚCIEŻKI]\nbmp=%INI%obrazy\n\n"
-                                  "[KOLEKCJA]\nścieżka=%INI%praca\n\n"
-                                  "[HISTORIA]\nid=KATALOG1\n\n"
-                                  "[KATALOG1]\nnazwa=&Demo\nip=127.0.0.1\nport=%1\nuser=katalog\n\n")
-                       .arg(server.port())
-                       .toUtf8());
-        file.close();
-        window = std::make_unique<TForm1>(folder.filePath(QStringLiteral("katalog")));
-        window->startUp({file.fileName(), QStringLiteral("-login=katalog/katalog")});
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        window = startWindow(QStringLiteral("katalog"));
         ASSERT_TRUE(window->session().isLoggedIn());
     }
     void TearDown() override
     {
         if (window) {
-            window->editWindow()->closeAll();
+            editWindow(*window)->closeAll();
             window->close();
         }
     }
@@ -70,9 +56,9 @@ protected:
     // Opens a record in the edit window and gives its tab.
     edit_sheet *openRecord(const QString &number)
     {
-        window->goToField()->setEditText(number);
-        toolButton(*window, QStringLiteral("Otwórz rekord"))->trigger();
-        edit_sheet *sheet = window->editWindow()->activeSheet();
+        window->desk()->goToField()->setEditText(number);
+        control(*window, MainWindowAction::OpenRecordButton)->trigger();
+        edit_sheet *sheet = editWindow(*window)->activeSheet();
         return sheet && sheet->identifier() == number ? sheet : nullptr;
     }
 
@@ -134,9 +120,6 @@ protected:
         return count;
     }
 
-    DevServerProcess server{QStringLiteral(KATALOG_SOURCE_DIR), {QStringLiteral("--services")}};
-    QTemporaryDir folder;
-    MessageCapture messages;
     std::unique_ptr<TForm1> window;
 };
 
@@ -146,12 +129,12 @@ protected:
 // put back from the local collection with "Dodaj powiązania", and the chapters sorted by title.
 TEST_F(LinksAndPickers, TheStructureOfAVolumeIsShownAndChanged)
 {
-    window->goToField()->setEditText(QStringLiteral("U902"));
-    window->goToRecord();
-    LMBrowser *browser = window->activeBrowser();
+    window->desk()->goToField()->setEditText(QStringLiteral("U902"));
+    window->desk()->goToRecord();
+    LMBrowser *browser = window->desk()->activeBrowser();
     ASSERT_TRUE(browser && browser->selectedKey());
     browser->source().action(*browser->selectedKey(), QStringLiteral("STRUKTURAU902|struktura"));
-    TSchematPowiazan *links = window->linksWindow();
+    TSchematPowiazan *links = window->area<RecordPickingController>().linksWindow();
     ASSERT_NE(links, nullptr);
     EXPECT_TRUE(links->isVisible());
     EXPECT_EQ(links->windowTitle(), QStringLiteral("Struktura rekordu"));
@@ -160,7 +143,7 @@ TEST_F(LinksAndPickers, TheStructureOfAVolumeIsShownAndChanged)
     EXPECT_EQ(childCaptions(node(*links, QStringLiteral("U902"))),
               (QStringList{QStringLiteral("Szkice węglem"), QStringLiteral("Janko Muzykant")}));
     // The selected record became the main window's current record.
-    EXPECT_EQ(window->goToField()->currentText(), QStringLiteral("U902"));
+    EXPECT_EQ(window->desk()->goToField()->currentText(), QStringLiteral("U902"));
 
     // "Usuń z powiązań": the chapter stands alone.
     links->view()->select(node(*links, QStringLiteral("U906")));
@@ -210,7 +193,7 @@ TEST_F(LinksAndPickers, TheStructureOfAVolumeIsShownAndChanged)
 TEST_F(LinksAndPickers, TheEditWindowOpensTheRecordPickedInThePicker)
 {
     ASSERT_NE(openRecord(QStringLiteral("U2")), nullptr) << messages.texts().join(u'\n').toStdString();
-    TOknoEdycji *edit = window->editWindow();
+    TOknoEdycji *edit = editWindow(*window);
     inPicker([](TSmallBrowser &picker) {
         EXPECT_EQ(picker.windowTitle(), QStringLiteral("Wybierz rekord"));
         // It starts at the record being edited.
@@ -318,16 +301,16 @@ TEST_F(LinksAndPickers, ARecordIsTakenFromAnotherCatalogue)
 // "powiazania" in an entry of any index opens the structure of the entry's record.
 TEST_F(LinksAndPickers, AnEntrysRelationsShowItsRecordsStructure)
 {
-    QTabWidget *tabs = window->tabs();
+    QTabWidget *tabs = window->desk()->tabs();
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->tabText(i) == QStringLiteral("Tytuł"))
             tabs->setCurrentIndex(i);
-    window->searchField()->setText(QStringLiteral("Latarnik"));
-    window->search();
-    LMBrowser *browser = window->activeBrowser();
+    window->desk()->searchField()->setText(QStringLiteral("Latarnik"));
+    window->desk()->search();
+    LMBrowser *browser = window->desk()->activeBrowser();
     ASSERT_TRUE(browser && browser->selectedKey());
     browser->source().action(*browser->selectedKey(), QStringLiteral("powiazania"));
-    TSchematPowiazan *links = window->linksWindow();
+    TSchematPowiazan *links = window->area<RecordPickingController>().linksWindow();
     ASSERT_NE(links, nullptr);
     EXPECT_EQ(links->view()->selectedNumber(), QStringLiteral("U907"));
     EXPECT_EQ(nodeCount(*links), 7);
@@ -364,6 +347,6 @@ TEST_F(LinksAndPickers, AHeadingsQueryFromThePickerOpensASecondPicker)
         goTo(picker, QStringLiteral("U2"));
         picker.okButton()->click();
     });
-    EXPECT_EQ(window->recordPicker().pickRecord(catalogue, QStringLiteral("U5"), QString(), true), QStringLiteral("U2"));
+    EXPECT_EQ(window->area<RecordPickingController>().recordPicker().pickRecord(catalogue, QStringLiteral("U5"), QString(), true), QStringLiteral("U2"));
     EXPECT_TRUE(nestedShown);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-// What the main window's tests do with its controls: find a tool bar button or a menu item by
-// its text, and work in the next modal window that opens.
+// What the main window's tests do with its controls: find a fixed control by its id or an item a
+// catalogue added by its text, and work in the next modal window that opens.
+#include "app/katalog/MainWindowActions.h"
 #include "app/katalog/TForm1.h"
+#include "app/katalog/controllers/EditingController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,12 +14,15 @@
 
 #include <functional>
 
-inline QAction *toolButton(TForm1 &window, const QString &hint)
+inline QAction *control(TForm1 &window, MainWindowAction id)
 {
-    for (QAction *action : window.findChild<QToolBar *>(QStringLiteral("toolBar"))->actions())
-        if (action->toolTip() == hint)
-            return action;
-    return nullptr;
+    return window.windowActions().action(id);
+}
+
+// "Otwarte rekordy".
+inline TOknoEdycji *editWindow(TForm1 &window)
+{
+    return &window.area<EditingController>().editWindow();
 }
 
 inline QAction *menuItem(QMenu *menu, const QString &caption)

@@ -1,8 +1,9 @@
 // The program's main window against a development server of its own, on the offscreen platform:
 // start-up from a configuration file, the login, the tabs, browsing, logging out.
 #include "app/katalog/BarcodeWindow.h"
-#include "app/katalog/TForm1.h"
-#include "MainWindowSupport.h"
+#include "app/katalog/MainWindowFixture.h"
+#include "app/katalog/controllers/ImportController.h"
+#include "app/katalog/controllers/OperationsController.h"
 #include "browse/authoritygui/AuthorityWindows.h"
 #include "import/gui/TOknoImportu.h"
 #include "records/gui/edit_sheet.h"
@@ -13,14 +14,11 @@
 #include "browse/gui/LMBrowser.h"
 #include "browse/gui/LMklatka.h"
 #include "session/gui/LoginWindow.h"
-#include "session/mainwindow/MainWindowTexts.h"
+#include "app/katalog/rules/MainWindowTexts.h"
 
 #include "net/Answers.h"
 #include "net/TVeskClient.h"
 #include "session/catalogue/vesk_files.h"
-
-#include "support/DevServerProcess.h"
-#include "support/MessageCapture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,54 +45,39 @@
 
 namespace {
 
-class MainWindow : public testing::Test
+// The demo catalogue, and in the group "Inne" the legacy catalogue and the demo one over HTTPS.
+class MainWindow : public MainWindowFixture
 {
 protected:
+    MainWindow()
+        : MainWindowFixture({QStringLiteral("--legacy-port"), QStringLiteral("0"), QStringLiteral("--https-port"), QStringLiteral("0")})
+    {
+    }
     void SetUp() override
     {
-        ASSERT_TRUE(server.start()) << server.log().toStdString();
-        ASSERT_TRUE(folder.isValid());
-        QDir(folder.path()).mkpath(QStringLiteral("obrazy"));
-        const QDir bundled(QStringLiteral(KATALOG_SOURCE_DIR "/data/pictures"));
-        for (const QString &name : bundled.entryList({QStringLiteral("*.bmp")}))
-            QFile::copy(bundled.filePath(name), folder.filePath(QStringLiteral("obrazy/") + name));
-        writeConfiguration({});
+        MainWindowFixture::SetUp();
+        if (!HasFatalFailure())
+            writeCatalogues();
     }
-
-    void writeConfiguration(const QString &extra)
+    // The configuration with the group's catalogues, then `extra`.
+    void writeCatalogues(const QString &extra = {})
     {
-        QFile file(configuration());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QStringLiteral("[OKNO]\nwysokosc=600\nszerokosc=900\n\n"
-                                  "[ŚCIEŻKI]\nbmp=%INI%obrazy\n\n"
-                                  "[KOLEKCJA]\nścieżka=%INI%praca\n\n"
-                                  "[HISTORIA]\nid=KATALOG1\n\n"
-                                  "[KATALOG1]\nnazwa=&Demo\nip=127.0.0.1\nport=%1\nuser=katalog\n\n"
-                                  "[GRUPA2]\nnazwa=Inne\n\n"
-                                  "[KATALOG2A]\nnazwa=Stary katalog\nip=127.0.0.1\nport=%2\n\n"
-                                  "[KATALOG2B]\nnazwa=Przez HTTPS\nip=%3\nport=%4\ncertyfikat=%5\n\n")
-                       .arg(server.port())
-                       .arg(server.legacyPort())
-                       .arg(server.httpsUrl())
-                       .arg(server.httpsPort())
-                       .arg(server.certificate())
-                       .toUtf8() +
-                   extra.toUtf8());
+        writeConfiguration(QStringLiteral("[GRUPA2]\nnazwa=Inne\n\n"
+                                          "[KATALOG2A]\nnazwa=Stary katalog\nip=127.0.0.1\nport=%1\n\n"
+                                          "[KATALOG2B]\nnazwa=Przez HTTPS\nip=%2\nport=%3\ncertyfikat=%4\n\n")
+                               .arg(server.legacyPort())
+                               .arg(server.httpsUrl())
+                               .arg(server.httpsPort())
+                               .arg(server.certificate())
+                           + extra);
     }
-    QString configuration() const { return folder.filePath(QStringLiteral("katalog.ini")); }
-    QString program() const { return folder.filePath(QStringLiteral("katalog")); }
-
-    DevServerProcess server{QStringLiteral(KATALOG_SOURCE_DIR),
-                            {QStringLiteral("--legacy-port"), QStringLiteral("0"), QStringLiteral("--https-port"), QStringLiteral("0")}};
-    QTemporaryDir folder;
-    MessageCapture messages;
 };
 
 QStringList tabCaptions(const TForm1 &window)
 {
     QStringList captions;
-    for (int i = 0; i < window.tabs()->count(); ++i)
-        captions << window.tabs()->tabText(i);
+    for (int i = 0; i < window.desk()->tabs()->count(); ++i)
+        captions << window.desk()->tabs()->tabText(i);
     return captions;
 }
 
@@ -141,12 +124,12 @@ TEST_F(MainWindow, StartsLoggedInAndBrowsesTheDemoCatalogue)
     const QStringList tabs = tabCaptions(window);
     ASSERT_GE(tabs.size(), 2);
     EXPECT_EQ(tabs.back(), QStringLiteral("Kolekcja lokalna"));
-    EXPECT_EQ(window.tabs()->tabPosition(), QTabWidget::South);
+    EXPECT_EQ(window.desk()->tabs()->tabPosition(), QTabWidget::South);
     EXPECT_TRUE(menuCaptions(window).contains(QStringLiteral("Widok")));
     EXPECT_TRUE(menuCaptions(window).contains(QStringLiteral("Logowanie")));
 
     // The first tab shows the server's entries; paging moves on.
-    LMBrowser *browser = window.activeBrowser();
+    LMBrowser *browser = window.desk()->activeBrowser();
     ASSERT_NE(browser, nullptr);
     ASSERT_FALSE(browser->cells().empty());
     const QString firstKey = browser->cells().front()->key().value_or(QString());
@@ -158,15 +141,15 @@ TEST_F(MainWindow, StartsLoggedInAndBrowsesTheDemoCatalogue)
     // A click on an entry puts its record into "Idź do".
     LMklatka *cell = browser->cells().front();
     QTest::mouseClick(cell->viewport(), Qt::LeftButton, {}, QPoint(cell->width() / 2, cell->height() - 4));
-    EXPECT_FALSE(window.goToField()->currentText().isEmpty());
+    EXPECT_FALSE(window.desk()->goToField()->currentText().isEmpty());
     saveShot(window, "main-logged-in.png");
 
     // "Idź do" on another tab finds the same record there.
-    const QString record = window.goToField()->currentText();
-    window.tabs()->setCurrentIndex(1);
+    const QString record = window.desk()->goToField()->currentText();
+    window.desk()->tabs()->setCurrentIndex(1);
     QApplication::processEvents();
-    ASSERT_NE(window.activeBrowser(), nullptr);
-    ASSERT_TRUE(window.activeBrowser()->selectedKey().has_value());
+    ASSERT_NE(window.desk()->activeBrowser(), nullptr);
+    ASSERT_TRUE(window.desk()->activeBrowser()->selectedKey().has_value());
 
     // Logged in: every record button but "Modyfikuj powiązania" (a VESK1 catalogue's); the import
     // sources' button for the MARC 21 file.
@@ -183,12 +166,12 @@ TEST_F(MainWindow, StartsLoggedInAndBrowsesTheDemoCatalogue)
     EXPECT_EQ(toolButtons(window), (QStringList{QStringLiteral("Logowanie"), QStringLiteral("Wylogowanie (wyłączony)")}));
     EXPECT_FALSE(menuCaptions(window).contains(QStringLiteral("Rekord")));
     // The tab that was active stays so, and shows its entries again.
-    EXPECT_EQ(window.tabs()->currentIndex(), 1);
+    EXPECT_EQ(window.desk()->tabs()->currentIndex(), 1);
     QApplication::processEvents();
-    ASSERT_NE(window.activeBrowser(), nullptr);
-    EXPECT_FALSE(window.activeBrowser()->cells().empty());
-    EXPECT_TRUE(window.activeBrowser()->isVisible());
-    EXPECT_TRUE(window.activeBrowser()->cells().front()->key().has_value());
+    ASSERT_NE(window.desk()->activeBrowser(), nullptr);
+    EXPECT_FALSE(window.desk()->activeBrowser()->cells().empty());
+    EXPECT_TRUE(window.desk()->activeBrowser()->isVisible());
+    EXPECT_TRUE(window.desk()->activeBrowser()->cells().front()->key().has_value());
     EXPECT_FALSE(window.windowTitle().contains(u'{'));
     saveShot(window, "main-logged-out.png");
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
@@ -219,7 +202,7 @@ TEST_F(MainWindow, AWrongPasswordKeepsTheLoginWindowOpen)
 
 TEST_F(MainWindow, SwitchesCataloguesFormatsAndRemembersTheWindow)
 {
-    writeConfiguration(QStringLiteral("[MOJE]\n# uwaga dla administratora\nklucz=wartość\n"));
+    writeCatalogues(QStringLiteral("[MOJE]\n# uwaga dla administratora\nklucz=wartość\n"));
     {
         TForm1 window(program());
         window.startUp({configuration()});
@@ -227,25 +210,25 @@ TEST_F(MainWindow, SwitchesCataloguesFormatsAndRemembersTheWindow)
         QApplication::processEvents();
         window.setListFont(QFont(QStringLiteral("DejaVu Serif"), 13));
         // The second catalogue, from its group in "Katalog".
-        QMenu *catalogues = window.menu(QStringLiteral("Katalog"));
+        QMenu *catalogues = window.menu(MainWindowAction::CatalogueMenu);
         ASSERT_EQ(catalogues->actions().size(), 2);
         QMenu *group = catalogues->actions()[1]->menu();
         ASSERT_NE(group, nullptr);
         ASSERT_EQ(group->actions().size(), 2);
         // Over HTTPS the same catalogue shows the same tabs.
-        const int tcpTabs = window.tabs()->count();
+        const int tcpTabs = window.desk()->tabs()->count();
         group->actions()[1]->trigger();
         QApplication::processEvents();
         EXPECT_TRUE(window.session().isOpen());
-        EXPECT_EQ(window.tabs()->count(), tcpTabs);
-        ASSERT_NE(window.activeBrowser(), nullptr);
-        ASSERT_FALSE(window.activeBrowser()->cells().empty());
-        EXPECT_TRUE(window.activeBrowser()->cells().front()->key().has_value());
+        EXPECT_EQ(window.desk()->tabs()->count(), tcpTabs);
+        ASSERT_NE(window.desk()->activeBrowser(), nullptr);
+        ASSERT_FALSE(window.desk()->activeBrowser()->cells().empty());
+        EXPECT_TRUE(window.desk()->activeBrowser()->cells().front()->key().has_value());
         group->actions()[0]->trigger();
         EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Stary katalog [Inne]"))) << window.windowTitle().toStdString();
         EXPECT_TRUE(window.session().isOpen());
         // Another display format redraws the tab.
-        QMenu *view = window.menu(QStringLiteral("Widok"));
+        QMenu *view = window.menu(MainWindowAction::ViewMenu);
         ASSERT_GE(view->actions().size(), 2);
         view->actions()[1]->trigger();
         EXPECT_TRUE(view->actions()[1]->isChecked());
@@ -267,6 +250,58 @@ TEST_F(MainWindow, SwitchesCataloguesFormatsAndRemembersTheWindow)
     EXPECT_TRUE(saved.contains(QStringLiteral("[MOJE]\n# uwaga dla administratora\nklucz=wartość"))) << saved.toStdString();
 }
 
+// Without a catalogue the window carries its own caption, has no desk (so no search bar) and
+// offers the catalogues to open.
+TEST_F(MainWindow, WithoutACatalogueOnlyTheCataloguesAreOffered)
+{
+    // The catalogue opened last is not opened again when the user says no.
+    QFile file(configuration());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray asking = file.readAll().replace("[HISTORIA]\nid=KATALOG1\n", "[HISTORIA]\nid=KATALOG1\npytaj=1\n");
+    file.resize(0);
+    file.seek(0);
+    file.write(asking);
+    file.close();
+    messages.answerWith(Messages::kNo);
+    TForm1 window(program());
+    window.startUp({configuration()});
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Czy połączyć z \"Demo\"?")});
+    messages.clear();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Katalogowanie i wyszukiwanie"));
+    EXPECT_EQ(window.mode(), InterfaceMode::NoEditing);
+    EXPECT_EQ(window.desk(), nullptr);
+    EXPECT_EQ(window.findChild<QToolBar *>(QStringLiteral("searchBar")), nullptr);
+    EXPECT_FALSE(window.findChild<QToolBar *>(QStringLiteral("toolBar"))->isVisible());
+    EXPECT_EQ(menuCaptions(window), (QStringList{QStringLiteral("Katalog"), QStringLiteral("Ustawienia"), QStringLiteral("Okno"),
+                                                 QStringLiteral("Pomoc")}));
+    EXPECT_EQ(window.menu(MainWindowAction::CatalogueMenu)->actions().size(), 2);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
+
+    // The catalogue opened from the menu brings its desk, with the search bar above the tool bar.
+    window.menu(MainWindowAction::CatalogueMenu)->actions().front()->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(window.desk(), nullptr);
+    EXPECT_EQ(window.desk()->searchBar()->objectName(), QStringLiteral("searchBar"));
+    EXPECT_LT(window.desk()->searchBar()->y(), window.findChild<QToolBar *>(QStringLiteral("toolBar"))->y());
+    EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Demo"))) << window.windowTitle().toStdString();
+}
+
+// A configuration that cannot be written at the end is reported, and the window closes anyway.
+TEST_F(MainWindow, AConfigurationThatCannotBeSavedIsReported)
+{
+    TForm1 window(program());
+    window.startUp({configuration()});
+    window.show();
+    // A folder now stands where the configuration file was.
+    ASSERT_TRUE(QFile::remove(configuration()));
+    ASSERT_TRUE(QDir().mkdir(configuration()));
+    messages.clear();
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Błąd zapisu aktualnej konfiguracji programu")});
+}
+
 // A barcode read into the barcode window finds its copy's record and puts it into "Idź do".
 TEST_F(MainWindow, FindsARecordByTheBarcodeOfACopy)
 {
@@ -274,7 +309,7 @@ TEST_F(MainWindow, FindsARecordByTheBarcodeOfACopy)
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
     window.show();
     QApplication::processEvents();
-    ASSERT_TRUE(window.state().toolBar.barcodeSearch.visible);
+    ASSERT_TRUE(window.state()[MainWindowAction::BarcodeSearchButton].visible);
 
     // A copy the catalogue holds: the first entry of its copy index.
     TVeskClient *client = window.session().catalogue()->client();
@@ -282,8 +317,8 @@ TEST_F(MainWindow, FindsARecordByTheBarcodeOfACopy)
     ASSERT_TRUE(copy);
     const QString copyId = copy->line(3).trimmed();
 
-    window.showBarcodeWindow();
-    BarcodeWindow *barcodes = window.barcodeWindow();
+    window.area<OperationsController>().showBarcodeWindow();
+    BarcodeWindow *barcodes = window.area<OperationsController>().barcodeWindow();
     ASSERT_NE(barcodes, nullptr);
     EXPECT_EQ(barcodes->windowTitle(), QStringLiteral("Kod kreskowy"));
     EXPECT_EQ(barcodes->operations()->itemText(0), QStringLiteral("Wyszukaj w katalogu"));
@@ -291,11 +326,11 @@ TEST_F(MainWindow, FindsARecordByTheBarcodeOfACopy)
     EXPECT_EQ(barcodes->field()->text(), copyId);
     QTest::keyClick(barcodes->field(), Qt::Key_Return);
     EXPECT_FALSE(barcodes->isVisible());
-    EXPECT_FALSE(window.goToField()->currentText().isEmpty());
+    EXPECT_FALSE(window.desk()->goToField()->currentText().isEmpty());
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 
     // An unknown barcode is reported and the window stays.
-    window.showBarcodeWindow();
+    window.area<OperationsController>().showBarcodeWindow();
     QTest::keyClicks(barcodes->field(), QStringLiteral("99999990"));
     EXPECT_EQ(barcodes->field()->text(), QStringLiteral("99999990")); // the first key cleared the last one
     QTest::keyClick(barcodes->field(), Qt::Key_Return);
@@ -314,7 +349,7 @@ TEST_F(MainWindow, FindsARecordByTheBarcodeOfACopy)
 TEST_F(MainWindow, RunsACatalogueProgram)
 {
     auto programItem = [](TForm1 &window) -> QAction * {
-        for (QAction *action : window.menu(QStringLiteral("Operacja"))->actions())
+        for (QAction *action : window.menu(MainWindowAction::OperationMenu)->actions())
             if (action->text() == QStringLiteral("Przebuduj indeksy"))
                 return action;
         return nullptr;
@@ -343,14 +378,14 @@ TEST_F(MainWindow, OpensARecordFromTheIndexAndSavesIt)
     TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
     ASSERT_TRUE(window.session().isLoggedIn());
-    TOknoEdycji *edit = window.editWindow();
+    TOknoEdycji *edit = editWindow(window);
     ASSERT_EQ(edit->kinds().size(), 5u);
-    window.goToField()->setEditText(QStringLiteral("U2"));
-    QAction *open = toolButton(window, QStringLiteral("Otwórz rekord"));
+    window.desk()->goToField()->setEditText(QStringLiteral("U2"));
+    QAction *open = control(window, MainWindowAction::OpenRecordButton);
     ASSERT_NE(open, nullptr);
     open->trigger();
     ASSERT_EQ(edit->tabCount(), 1) << messages.texts().join(u'\n').toStdString();
-    EXPECT_TRUE(toolButton(window, QStringLiteral("Pokaż otwarte rekordy"))->isEnabled());
+    EXPECT_TRUE(control(window, MainWindowAction::ShowOpenRecordsButton)->isEnabled());
 
     // Logging out with the record open asks first; "Zrezygnuj" keeps it.
     edit->activeSheet()->setVariable(QStringLiteral("245Z.1.1.1.1"), QStringLiteral("^aZmieniony tytuł"));
@@ -362,11 +397,11 @@ TEST_F(MainWindow, OpensARecordFromTheIndexAndSavesIt)
     messages.answerWith(Messages::kOk);
     ASSERT_TRUE(edit->saveActive(true));
     EXPECT_EQ(edit->tabCount(), 0);
-    EXPECT_FALSE(toolButton(window, QStringLiteral("Pokaż otwarte rekordy"))->isEnabled());
+    EXPECT_FALSE(control(window, MainWindowAction::ShowOpenRecordsButton)->isEnabled());
     // The index tab went to the saved record, which has its new title.
-    EXPECT_EQ(window.goToField()->currentText(), QStringLiteral("U2"));
-    ASSERT_NE(window.activeBrowser(), nullptr);
-    EXPECT_TRUE(window.activeBrowser()->selectedKey());
+    EXPECT_EQ(window.desk()->goToField()->currentText(), QStringLiteral("U2"));
+    ASSERT_NE(window.desk()->activeBrowser(), nullptr);
+    EXPECT_TRUE(window.desk()->activeBrowser()->selectedKey());
     TAnswer answer;
     window.session().catalogue()->client()->OpenRecord(QStringLiteral("U2"), answer);
     EXPECT_TRUE(answer.line(2).contains(QStringLiteral("Zmieniony tytuł")));
@@ -381,7 +416,7 @@ TEST_F(MainWindow, QueriesShowTheirCollectionsAndCombineByNumber)
 {
     TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
-    QMenu *query = window.menu(QStringLiteral("Zapytanie"));
+    QMenu *query = window.menu(MainWindowAction::QueryMenu);
     QMenu *elementary = menuItem(query, QStringLiteral("Elementarne"))->menu();
     ASSERT_NE(elementary, nullptr);
 
@@ -395,17 +430,19 @@ TEST_F(MainWindow, QueriesShowTheirCollectionsAndCombineByNumber)
             QList<QComboBox *> combos = w->formPanel()->findChildren<QComboBox *>();
             ASSERT_FALSE(combos.isEmpty());
             // The sort choice starts at the one chosen last: none yet.
-            for (QComboBox *combo : w->findChildren<QComboBox *>())
-                if (!combos.contains(combo))
+            for (QComboBox *combo : w->findChildren<QComboBox *>()) {
+                if (!combos.contains(combo)) {
                     EXPECT_EQ(combo->currentText(), QStringLiteral("bez sortowania"));
+                }
+            }
             combos.first()->setCurrentIndex(1);
             w->executeButton()->click();
         });
         menuItem(elementary, criterion)->trigger();
     };
     ask(QStringLiteral("Tytuł"), QStringLiteral("perl"));
-    const int remoteTab = window.tabs()->currentIndex();
-    EXPECT_EQ(window.tabs()->tabText(remoteTab), QStringLiteral("Kolekcja zdalna"));
+    const int remoteTab = window.desk()->tabs()->currentIndex();
+    EXPECT_EQ(window.desk()->tabs()->tabText(remoteTab), QStringLiteral("Kolekcja zdalna"));
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Kolekcja zdalna zawiera "))) << messages.texts()[0].toStdString();
     const int perlCount = messages.texts()[0].section(u' ', 3, 3).toInt();
@@ -440,7 +477,7 @@ TEST_F(MainWindow, QueriesShowTheirCollectionsAndCombineByNumber)
     EXPECT_EQ(messages.texts()[2], QStringLiteral("Kolekcja zdalna zawiera 1 rekordów"));
 
     // The one record into the local collection with a double click, and back as a query.
-    LMBrowser *browser = window.activeBrowser();
+    LMBrowser *browser = window.desk()->activeBrowser();
     ASSERT_NE(browser, nullptr);
     QApplication::processEvents();
     const QList<LMklatka *> cells = browser->findChildren<LMklatka *>();
@@ -467,12 +504,12 @@ TEST_F(MainWindow, QueriesShowTheirCollectionsAndCombineByNumber)
     });
     menuItem(query, QStringLiteral("Złożone"))->trigger();
     menuItem(copy, QStringLiteral("Zdalną do lokalnej"))->trigger();
-    EXPECT_EQ(window.tabs()->tabText(window.tabs()->currentIndex()), QStringLiteral("Kolekcja lokalna"));
-    ASSERT_NE(window.activeBrowser(), nullptr);
+    EXPECT_EQ(window.desk()->tabs()->tabText(window.desk()->tabs()->currentIndex()), QStringLiteral("Kolekcja lokalna"));
+    ASSERT_NE(window.desk()->activeBrowser(), nullptr);
     int held = 0;
-    for (LMklatka *cell : window.activeBrowser()->findChildren<LMklatka *>())
+    for (LMklatka *cell : window.desk()->activeBrowser()->findChildren<LMklatka *>())
         held += cell->key() ? 1 : 0;
-    EXPECT_EQ(held, std::min(perlCount, int(window.activeBrowser()->findChildren<LMklatka *>().size())));
+    EXPECT_EQ(held, std::min(perlCount, int(window.desk()->activeBrowser()->findChildren<LMklatka *>().size())));
 
     // A criterion that is not an index one asks for its expression in its own form; the
     // form's button searches.
@@ -505,7 +542,7 @@ TEST_F(MainWindow, TheCriteriaWindowJoinsItsItemsAndKeepsThem)
 {
     TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
-    QMenu *query = window.menu(QStringLiteral("Zapytanie"));
+    QMenu *query = window.menu(MainWindowAction::QueryMenu);
     inNextModal([](QWidget *modal) {
         auto *w = qobject_cast<TOknoKryteriow *>(modal);
         ASSERT_NE(w, nullptr);
@@ -542,9 +579,9 @@ namespace {
 
 void showTab(TForm1 &window, const QString &caption)
 {
-    for (int i = 0; i < window.tabs()->count(); ++i)
-        if (window.tabs()->tabText(i) == caption) {
-            window.tabs()->setCurrentIndex(i);
+    for (int i = 0; i < window.desk()->tabs()->count(); ++i)
+        if (window.desk()->tabs()->tabText(i) == caption) {
+            window.desk()->tabs()->setCurrentIndex(i);
             return;
         }
     ADD_FAILURE() << "no tab " << caption.toStdString();
@@ -552,10 +589,9 @@ void showTab(TForm1 &window, const QString &caption)
 
 QAction *authorityButton(TForm1 &window)
 {
-    for (QAction *action : window.findChildren<QAction *>())
-        if (action->text() == QStringLiteral("Wyszukaj w kartotece wzorcowej"))
-            return action;
-    return nullptr;
+    QAction *button = window.desk()->authorityButton();
+    EXPECT_EQ(button->text(), QStringLiteral("Wyszukaj w kartotece wzorcowej"));
+    return button;
 }
 
 } // namespace
@@ -568,7 +604,7 @@ TEST_F(MainWindow, TheSearchBarLooksHeadingsUpInTheAuthorityFiles)
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
     ASSERT_NE(authorityButton(window), nullptr);
     showTab(window, QStringLiteral("Autor"));
-    window.searchField()->setText(QStringLiteral("wat"));
+    window.desk()->searchField()->setText(QStringLiteral("wat"));
     QString chosen;
     inNextModal([&chosen](QWidget *modal) {
         auto *w = qobject_cast<TOknoKHW *>(modal);
@@ -583,9 +619,9 @@ TEST_F(MainWindow, TheSearchBarLooksHeadingsUpInTheAuthorityFiles)
         w->button(QStringLiteral("OK"))->click();
     });
     authorityButton(window)->trigger();
-    EXPECT_EQ(window.searchField()->text(), chosen);
+    EXPECT_EQ(window.desk()->searchField()->text(), chosen);
     // "Szukaj" ran: the index stands on the heading.
-    LMBrowser *browser = window.activeBrowser();
+    LMBrowser *browser = window.desk()->activeBrowser();
     ASSERT_TRUE(browser && browser->selectedKey());
     const std::optional<QStringList> lines = browser->source().lines(*browser->selectedKey());
     ASSERT_TRUE(lines.has_value());
@@ -593,7 +629,7 @@ TEST_F(MainWindow, TheSearchBarLooksHeadingsUpInTheAuthorityFiles)
 
     // Publishers have no authority file but a heading list of the letter of "CFG_HELP_W".
     showTab(window, QStringLiteral("Wydawca"));
-    window.searchField()->setText(QStringLiteral("zzz"));
+    window.desk()->searchField()->setText(QStringLiteral("zzz"));
     inNextModal([](QWidget *modal) {
         auto *w = qobject_cast<TOknoSzukaj *>(modal);
         ASSERT_NE(w, nullptr);
@@ -602,7 +638,7 @@ TEST_F(MainWindow, TheSearchBarLooksHeadingsUpInTheAuthorityFiles)
         w->reject();
     });
     authorityButton(window)->trigger();
-    EXPECT_EQ(window.searchField()->text(), QStringLiteral("zzz")); // nothing chosen
+    EXPECT_EQ(window.desk()->searchField()->text(), QStringLiteral("zzz")); // nothing chosen
 
     // Titles have neither.
     showTab(window, QStringLiteral("Tytuł"));
@@ -615,7 +651,7 @@ TEST_F(MainWindow, ACriterionTakesItsHeadingFromTheAuthorityFile)
 {
     TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
-    QMenu *query = window.menu(QStringLiteral("Zapytanie"));
+    QMenu *query = window.menu(MainWindowAction::QueryMenu);
     inNextModal([](QWidget *modal) {
         auto *w = qobject_cast<TOknoKryteriow *>(modal);
         ASSERT_NE(w, nullptr);
@@ -660,12 +696,12 @@ TEST_F(MainWindow, ImportsAFileShowingEachRecord)
     TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
     QAction *marcFile = nullptr;
-    for (QAction *action : window.menu(QStringLiteral("Rekord"))->findChildren<QAction *>())
+    for (QAction *action : window.menu(MainWindowAction::RecordMenu)->findChildren<QAction *>())
         if (action->text() == QStringLiteral("Plik Marc 21"))
             marcFile = action;
     ASSERT_NE(marcFile, nullptr);
     marcFile->trigger();
-    TOknoImportu *import = window.importWindow();
+    TOknoImportu *import = window.area<ImportController>().importWindow();
     ASSERT_NE(import, nullptr);
     EXPECT_TRUE(import->isVisible());
     ImportOptions options = import->options();
@@ -675,7 +711,7 @@ TEST_F(MainWindow, ImportsAFileShowingEachRecord)
     options.logFile = folder.filePath(QStringLiteral("import.log"));
     import->setOptions(options);
     import->importButton()->click();
-    TOknoEdycji *edit = window.editWindow();
+    TOknoEdycji *edit = editWindow(window);
     QTRY_COMPARE_WITH_TIMEOUT(edit->tabCount(), 1, 20000);
     EXPECT_EQ(edit->sheet(0)->importName(), QStringLiteral("#U1"));
     // The import waits while its record is shown: the windows, the edit window's tool bar
@@ -703,8 +739,8 @@ TEST_F(MainWindow, ACollectionFileKeepsTheLocalCollection)
 {
     TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
-    QMenu *query = window.menu(QStringLiteral("Zapytanie"));
-    window.goToField()->setEditText(QStringLiteral("U8"));
+    QMenu *query = window.menu(MainWindowAction::QueryMenu);
+    window.desk()->goToField()->setEditText(QStringLiteral("U8"));
     // "Dodaj do kolekcji lokalnej" of the browser popup.
     QMenu *popup = nullptr;
     for (QMenu *menu : window.findChildren<QMenu *>())
@@ -712,7 +748,7 @@ TEST_F(MainWindow, ACollectionFileKeepsTheLocalCollection)
             popup = menu;
     ASSERT_NE(popup, nullptr);
     menuItem(popup, QStringLiteral("Dodaj do kolekcji lokalnej"))->trigger();
-    window.goToField()->setEditText(QStringLiteral("U2"));
+    window.desk()->goToField()->setEditText(QStringLiteral("U2"));
     menuItem(popup, QStringLiteral("Dodaj do kolekcji lokalnej"))->trigger();
 
     const QString file = folder.filePath(QStringLiteral("wybrane.num"));
@@ -732,10 +768,10 @@ TEST_F(MainWindow, ACollectionFileKeepsTheLocalCollection)
     menuItem(menuItem(query, QStringLiteral("Skasuj kolekcję"))->menu(), QStringLiteral("Lokalną"))->trigger();
     choose(file);
     menuItem(menuItem(query, QStringLiteral("Odtwórz kolekcję"))->menu(), QStringLiteral("Lokalną"))->trigger();
-    EXPECT_EQ(window.tabs()->tabText(window.tabs()->currentIndex()), QStringLiteral("Kolekcja lokalna"));
-    ASSERT_NE(window.activeBrowser(), nullptr);
+    EXPECT_EQ(window.desk()->tabs()->tabText(window.desk()->tabs()->currentIndex()), QStringLiteral("Kolekcja lokalna"));
+    ASSERT_NE(window.desk()->activeBrowser(), nullptr);
     int held = 0;
-    for (LMklatka *cell : window.activeBrowser()->findChildren<LMklatka *>())
+    for (LMklatka *cell : window.desk()->activeBrowser()->findChildren<LMklatka *>())
         held += cell->key() ? 1 : 0;
     EXPECT_EQ(held, 2);
 
@@ -743,7 +779,7 @@ TEST_F(MainWindow, ACollectionFileKeepsTheLocalCollection)
     choose(file);
     menuItem(menuItem(query, QStringLiteral("Odtwórz kolekcję"))->menu(), QStringLiteral("Zdalną"))->trigger();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Kolekcja zdalna zawiera 2 rekordów")});
-    EXPECT_EQ(window.tabs()->tabText(window.tabs()->currentIndex()), QStringLiteral("Kolekcja zdalna"));
+    EXPECT_EQ(window.desk()->tabs()->tabText(window.desk()->tabs()->currentIndex()), QStringLiteral("Kolekcja zdalna"));
     window.close();
 }
 
@@ -752,7 +788,7 @@ TEST_F(MainWindow, AQueryFileKeepsAQueryForAnotherDay)
 {
     TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
-    QMenu *query = window.menu(QStringLiteral("Zapytanie"));
+    QMenu *query = window.menu(MainWindowAction::QueryMenu);
     const QString file = folder.filePath(QStringLiteral("perl.squ"));
     window.setFileChooser([&file](bool, const QString &, const QString &, const QString &filter) {
         EXPECT_EQ(filter, QStringLiteral("Pliki zapytań VESK (*.squ)"));
@@ -779,6 +815,6 @@ TEST_F(MainWindow, AQueryFileKeepsAQueryForAnotherDay)
     menuItem(query, QStringLiteral("Z pliku"))->trigger();
     ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'\n').toStdString();
     EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Kolekcja zdalna zawiera ")));
-    EXPECT_EQ(window.tabs()->tabText(window.tabs()->currentIndex()), QStringLiteral("Kolekcja zdalna"));
+    EXPECT_EQ(window.desk()->tabs()->tabText(window.desk()->tabs()->currentIndex()), QStringLiteral("Kolekcja zdalna"));
     window.close();
 }

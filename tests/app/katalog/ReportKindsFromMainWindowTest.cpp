@@ -1,8 +1,7 @@
 // Every kind of report from the main window's "Zestawienie" menu against a development server of
 // its own, over each scope: the text and formatted windows, the card, labels handed to a stand-in
 // label program, a file opened by its type and a table report in its preview.
-#include "app/katalog/TForm1.h"
-#include "MainWindowSupport.h"
+#include "app/katalog/MainWindowFixture.h"
 #include "browse/gui/LMBrowser.h"
 #include "records/files/FileTypes.h"
 #include "records/gui/TOknoParametrow.h"
@@ -12,8 +11,6 @@
 #include "reports/kindsgui/TOknoZestawienia.h"
 #include "session/ProgramPaths.h"
 
-#include "support/DevServerProcess.h"
-#include "support/MessageCapture.h"
 #include "support/UnrtfText.h"
 
 #include <QComboBox>
@@ -33,37 +30,28 @@
 
 namespace {
 
-class ReportsFromMainWindow : public testing::Test
+// The demo catalogue with a stand-in label program.
+class ReportsFromMainWindow : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.start()) << server.log().toStdString();
-        ASSERT_TRUE(folder.isValid());
-        QDir(folder.path()).mkpath(QStringLiteral("praca"));
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         // The stand-in label program: writes its arguments and the labels it got next to itself.
-        const QString program = folder.filePath(QStringLiteral("druk-naklejek"));
-        QFile script(program);
+        const QString labelProgram = folder.filePath(QStringLiteral("druk-naklejek"));
+        QFile script(labelProgram);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         script.write("#!/bin/sh\nd=\"$(dirname \"$0\")\"\nprintf '%s\\n' \"$@\" > \"$d/argumenty.tmp\"\n"
                      "cat \"$2\" > \"$d/naklejki.tmp\"\nmv \"$d/argumenty.tmp\" \"$d/argumenty.txt\"\n");
         script.close();
-        QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(labelProgram, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QFile layout(folder.filePath(QStringLiteral("praca/NAKLEJKI1.DAT")));
         ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
         layout.write("uklad 1\r\n");
         layout.close();
-
-        QFile file(configuration());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QStringLiteral("[OKNO]\nwysokosc=600\nszerokosc=900\n\n"
-                                  "[KOLEKCJA]\nścieżka=%INI%praca\n\n"
-                                  "[HISTORIA]\nid=KATALOG1\n\n"
-                                  "[NAKLEJKI]\nprogram=%INI%druk-naklejek\n\n"
-                                  "[KATALOG1]\nnazwa=&Demo\nip=127.0.0.1\nport=%1\nuser=katalog\n\n")
-                       .arg(server.port())
-                       .toUtf8());
-        file.close();
+        writeConfiguration(QStringLiteral("[NAKLEJKI]\nprogram=%INI%druk-naklejek\n\n"));
         // Kept by the test, not by the main window that goes first.
         ReportKindWindows::setPresenter([this](QDialog *d) {
             d->setParent(nullptr, d->windowFlags());
@@ -86,13 +74,11 @@ protected:
         ReportKindWindows::setSaveChooser({});
     }
 
-    QString configuration() const { return folder.filePath(QStringLiteral("katalog.ini")); }
-
     // A report from "Zestawienie" (inside the group's submenu when given) over a scope (none: a
     // report with a window of its own), its parameters confirmed as the window opens them.
     void run(TForm1 &window, const QString &group, const QString &report, const QString &scope, bool asks = true)
     {
-        QMenu *menu = window.menu(QStringLiteral("Zestawienie"));
+        QMenu *menu = window.menu(MainWindowAction::ReportMenu);
         if (!group.isEmpty()) {
             QAction *g = menuItem(menu, group);
             ASSERT_NE(g, nullptr) << group.toStdString();
@@ -119,9 +105,6 @@ protected:
         return shown.empty() ? nullptr : qobject_cast<W *>(shown.back().get());
     }
 
-    DevServerProcess server{QStringLiteral(KATALOG_SOURCE_DIR)};
-    QTemporaryDir folder;
-    MessageCapture messages;
     std::vector<std::unique_ptr<QDialog>> shown;
     QStringList opened;
     QStringList suggestions;
@@ -140,7 +123,7 @@ void shoot(QWidget *w, const char *name)
 
 TEST_F(ReportsFromMainWindow, TheScopesOfATextReport)
 {
-    TForm1 window(folder.filePath(QStringLiteral("katalog")));
+    TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
     const QString list = QStringLiteral("Lista tytułów");
 
@@ -158,7 +141,7 @@ TEST_F(ReportsFromMainWindow, TheScopesOfATextReport)
     };
     for (const auto &c : empty) {
         messages.clear();
-        window.goToField()->setEditText(QString::fromUtf8(c.typed));
+        window.desk()->goToField()->setEditText(QString::fromUtf8(c.typed));
         run(window, {}, list, QString::fromUtf8(c.scope), false);
         EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.message)}) << c.scope << " " << c.typed;
     }
@@ -166,7 +149,7 @@ TEST_F(ReportsFromMainWindow, TheScopesOfATextReport)
 
     // The record of "Idź do".
     messages.clear();
-    window.goToField()->setEditText(QStringLiteral("U8"));
+    window.desk()->goToField()->setEditText(QStringLiteral("U8"));
     run(window, {}, list, QStringLiteral("Wyróżniony rekord"));
     auto *text = last<TOknoZestawienia>();
     ASSERT_NE(text, nullptr) << messages.texts().join(u'\n').toStdString();
@@ -182,7 +165,7 @@ TEST_F(ReportsFromMainWindow, TheScopesOfATextReport)
             popup = m;
     ASSERT_NE(popup, nullptr);
     for (const char *key : {"U2", "U5"}) {
-        window.goToField()->setEditText(QString::fromLatin1(key));
+        window.desk()->goToField()->setEditText(QString::fromLatin1(key));
         menuItem(popup, QStringLiteral("Dodaj do kolekcji lokalnej"))->trigger();
     }
     run(window, {}, list, QStringLiteral("Dla kolekcji lokalnej"));
@@ -198,7 +181,7 @@ TEST_F(ReportsFromMainWindow, TheScopesOfATextReport)
     f.write("U1\r\nU3\r\nU4\r\n");
     f.close();
     window.setFileChooser([&](bool, const QString &, const QString &, const QString &) { return numbers; });
-    QMenu *query = window.menu(QStringLiteral("Zapytanie"));
+    QMenu *query = window.menu(MainWindowAction::QueryMenu);
     menuItem(menuItem(query, QStringLiteral("Odtwórz kolekcję"))->menu(), QStringLiteral("Zdalną"))->trigger();
     run(window, {}, list, QStringLiteral("Dla kolekcji zdalnej"));
     text = last<TOknoZestawienia>();
@@ -217,9 +200,9 @@ TEST_F(ReportsFromMainWindow, TheScopesOfATextReport)
 
 TEST_F(ReportsFromMainWindow, CardFormattedTextLabelsAndFiles)
 {
-    TForm1 window(folder.filePath(QStringLiteral("katalog")));
+    TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
-    window.goToField()->setEditText(QStringLiteral("U8"));
+    window.desk()->goToField()->setEditText(QStringLiteral("U8"));
 
     // "KARTA": the card window.
     run(window, QStringLiteral("Wydruki"), QStringLiteral("Karty katalogowe"), QStringLiteral("Wyróżniony rekord"));
@@ -250,11 +233,11 @@ TEST_F(ReportsFromMainWindow, CardFormattedTextLabelsAndFiles)
     messages.clear();
     run(window, QStringLiteral("Wydruki"), QStringLiteral("Naklejki na grzbiet"), QStringLiteral("Wyróżniony rekord"));
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
-    const QString arguments = folder.filePath(QStringLiteral("argumenty.txt"));
+    const QString argumentsFile = folder.filePath(QStringLiteral("argumenty.txt"));
     QDeadlineTimer deadline(10000);
-    while (!QFile::exists(arguments) && !deadline.hasExpired())
+    while (!QFile::exists(argumentsFile) && !deadline.hasExpired())
         QThread::msleep(20);
-    QFile got(arguments);
+    QFile got(argumentsFile);
     ASSERT_TRUE(got.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(got.readAll()), folder.filePath(QStringLiteral("praca/NAKLEJKI1.DAT")) + QLatin1Char('\n')
                                                     + folder.filePath(QStringLiteral("praca/etykiety.tmp")) + QLatin1Char('\n'));
@@ -281,11 +264,11 @@ TEST_F(ReportsFromMainWindow, CardFormattedTextLabelsAndFiles)
 // remembered ones, run as a procedure and shown by its kind.
 TEST_F(ReportsFromMainWindow, AnEntrysReportLinkRunsTheReportByName)
 {
-    TForm1 window(folder.filePath(QStringLiteral("katalog")));
+    TForm1 window(program());
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
-    window.goToField()->setEditText(QStringLiteral("U8"));
-    window.goToRecord();
-    LMBrowser *browser = window.activeBrowser();
+    window.desk()->goToField()->setEditText(QStringLiteral("U8"));
+    window.desk()->goToRecord();
+    LMBrowser *browser = window.desk()->activeBrowser();
     ASSERT_TRUE(browser && browser->selectedKey());
     QString initialValues;
     inNextModal([&initialValues](QWidget *modal) {

@@ -2,8 +2,8 @@
 // source is offered because the server list names a server, the window searches it, a record
 // goes into the edit window as a new record from import, and the chosen server is remembered in
 // the configuration.
-#include "app/katalog/TForm1.h"
-#include "MainWindowSupport.h"
+#include "app/katalog/MainWindowFixture.h"
+#include "app/katalog/controllers/ImportController.h"
 #include "import/z3950gui/TOknoZ3950.h"
 #include "records/gui/TOknoEdycji.h"
 #include "records/gui/edit_sheet.h"
@@ -11,8 +11,6 @@
 #include "session/messages/Messages.h"
 
 #include "../../import/z3950/YazZtest.h"
-#include "support/DevServerProcess.h"
-#include "support/MessageCapture.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -22,7 +20,8 @@
 
 namespace {
 
-class Z3950FromMainWindow : public testing::Test
+// The demo catalogue, and a server list naming yaz-ztest and a server that does not answer.
+class Z3950FromMainWindow : public MainWindowFixture
 {
 protected:
     void SetUp() override
@@ -30,52 +29,42 @@ protected:
         if (!YazZtest::available())
             GTEST_SKIP() << "yaz-ztest is not installed";
         ASSERT_TRUE(ztest.start());
-        ASSERT_TRUE(server.start()) << server.log().toStdString();
-        ASSERT_TRUE(folder.isValid());
-        write(QStringLiteral("katalog.ini"), QStringLiteral("[OKNO]\nwysokosc=600\nszerokosc=900\n\n"
-                                                            "[HISTORIA]\nid=KATALOG1\n\n"
-                                                            "[KATALOG1]\nnazwa=&Demo\nip=127.0.0.1\nport=%1\nuser=katalog\n\n")
-                                                 .arg(server.port()));
-        write(QStringLiteral("z3950.ini"), QStringLiteral("[INNY]\nnazwa=Serwer, który nie działa\nip=127.0.0.1\nport=1\n\n"
-                                                           "[YAZ]\nnazwa=Serwer testowy\nip=127.0.0.1\nport=%1\nbaza=Default\n"
-                                                           "grupa=Serwery lokalne\n")
-                                                .arg(ztest.port()));
-        window = std::make_unique<TForm1>(folder.filePath(QStringLiteral("katalog")));
-        window->startUp({folder.filePath(QStringLiteral("katalog.ini")), QStringLiteral("-login=katalog/katalog")});
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        QFile list(folder.filePath(QStringLiteral("z3950.ini")));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        list.write(QStringLiteral("[INNY]\nnazwa=Serwer, który nie działa\nip=127.0.0.1\nport=1\n\n"
+                                  "[YAZ]\nnazwa=Serwer testowy\nip=127.0.0.1\nport=%1\nbaza=Default\n"
+                                  "grupa=Serwery lokalne\n")
+                       .arg(ztest.port())
+                       .toUtf8());
+        list.close();
+        window = startWindow(QStringLiteral("katalog"));
         ASSERT_TRUE(window->session().isLoggedIn());
     }
     void TearDown() override
     {
         if (window) {
-            window->editWindow()->closeAll();
+            editWindow(*window)->closeAll();
             window->close();
         }
     }
 
-    void write(const QString &name, const QString &text)
-    {
-        QFile file(folder.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text.toUtf8());
-    }
-
     YazZtest ztest;
-    DevServerProcess server{QStringLiteral(KATALOG_SOURCE_DIR)};
-    QTemporaryDir folder;
-    MessageCapture messages;
     std::unique_ptr<TForm1> window;
 };
 
 TEST_F(Z3950FromMainWindow, ASearchedRecordGoesToTheEditWindowAndTheServerIsRemembered)
 {
-    QMenu *record = window->menu(QStringLiteral("Rekord"));
+    QMenu *record = window->menu(MainWindowAction::RecordMenu);
     QAction *fetch = menuItem(record, QStringLiteral("Pobierz"));
     ASSERT_NE(fetch, nullptr);
     QAction *z3950 = menuItem(fetch->menu(), QStringLiteral("Protokół Z39.50"));
     ASSERT_NE(z3950, nullptr);
     EXPECT_TRUE(z3950->isVisible());
     z3950->trigger();
-    TOknoZ3950 *import = window->z3950Window();
+    TOknoZ3950 *import = window->area<ImportController>().z3950Window();
     ASSERT_NE(import, nullptr);
     EXPECT_TRUE(import->isVisible());
     ASSERT_TRUE(import->chooseSource(QStringLiteral("YAZ")));
@@ -85,28 +74,28 @@ TEST_F(Z3950FromMainWindow, ASearchedRecordGoesToTheEditWindowAndTheServerIsReme
     };
     import->askQuery();
     EXPECT_EQ(import->statusText()->text(), QStringLiteral("Znaleziono: 5"));
-    const int before = window->editWindow()->tabCount();
+    const int before = editWindow(*window)->tabCount();
     ASSERT_TRUE(import->takeRecord(2));
-    ASSERT_EQ(window->editWindow()->tabCount(), before + 1);
-    edit_sheet *sheet = window->editWindow()->sheet(before);
+    ASSERT_EQ(editWindow(*window)->tabCount(), before + 1);
+    edit_sheet *sheet = editWindow(*window)->sheet(before);
     EXPECT_EQ(sheet->importName(), QStringLiteral("#UZ3950-2"));
     messages.answerWith(Messages::kNo); // the new record is not saved
-    ASSERT_TRUE(window->editWindow()->closeAll());
+    ASSERT_TRUE(editWindow(*window)->closeAll());
 
     // Logging out closes the window; the configuration keeps the server for the next time.
     window->logout();
-    EXPECT_EQ(window->z3950Window(), nullptr);
+    EXPECT_EQ(window->area<ImportController>().z3950Window(), nullptr);
     window->close();
     window.reset();
-    const TMultiIniFile configuration(folder.filePath(QStringLiteral("katalog.ini")));
-    EXPECT_EQ(configuration.readString(QStringLiteral("Z3950"), QStringLiteral("Z3950_KATALOG")), QStringLiteral("YAZ"));
-    EXPECT_EQ(configuration.readString(QStringLiteral("Z3950"), QStringLiteral("Z3950_GRUPA")), QStringLiteral("Serwery lokalne"));
+    const TMultiIniFile saved(configuration());
+    EXPECT_EQ(saved.readString(QStringLiteral("Z3950"), QStringLiteral("Z3950_KATALOG")), QStringLiteral("YAZ"));
+    EXPECT_EQ(saved.readString(QStringLiteral("Z3950"), QStringLiteral("Z3950_GRUPA")), QStringLiteral("Serwery lokalne"));
 }
 
 TEST_F(Z3950FromMainWindow, AServerThatCannotBeReachedIsReportedAndNothingElseHappens)
 {
-    window->showZ3950Window();
-    TOknoZ3950 *import = window->z3950Window();
+    window->area<ImportController>().showZ3950Window();
+    TOknoZ3950 *import = window->area<ImportController>().z3950Window();
     ASSERT_NE(import, nullptr);
     ASSERT_TRUE(import->chooseSource(QStringLiteral("INNY")));
     import->queryDialog = [](const QString &) { return QStringLiteral("Q.1|!|T.1|5|"); };

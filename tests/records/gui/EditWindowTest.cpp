@@ -7,7 +7,7 @@
 #include "net/TVeskClient.h"
 #include "records/gui/my_editor.h"
 #include "session/catalogue/vesk_files.h"
-#include "session/mainwindow/RecordKinds.h"
+#include "app/katalog/rules/RecordKinds.h"
 
 #include "support/DevServerCatalogue.h"
 #include "support/DevServerProcess.h"

@@ -5,7 +5,7 @@
 #include "records/gui/TOknoEdycji.h"
 #include "records/services/FormServices.h"
 #include "session/catalogue/vesk_files.h"
-#include "session/mainwindow/RecordKinds.h"
+#include "app/katalog/rules/RecordKinds.h"
 #include "support/DevServerCatalogue.h"
 #include "support/DevServerProcess.h"
 #include "support/MessageCapture.h"

@@ -1,4 +1,4 @@
-#include "session/catalogue/CatalogueDescription.h"
+#include "session/catalogue/DescriptionLoader.h"
 #include "session/HttpVersionFetcher.h"
 #include "session/SessionLogin.h"
 #include "session/catalogue/vesk_files.h"

@@ -1,0 +1,49 @@
+#pragma once
+
+// The main window's fixed controls, made from the table of ids (rules/MainWindowAction.h): its
+// menus, their items and the tool bar's buttons, each a QAction found by its id. A look-up of an
+// id the window did not make is a programming error and stops the program at once, rather than
+// leaving a null that would silently never hide an item.
+#include "app/katalog/rules/MainWindowAction.h"
+
+#include <QAction>
+#include <QObject>
+
+#include <map>
+
+class MainWindowState;
+class QMenu;
+class QMenuBar;
+class QToolBar;
+class QWidget;
+
+class MainWindowActions
+{
+public:
+    // Makes every control of the table: the menus in the menu bar, the buttons in the tool bar; a
+    // popup menu belongs to `owner`.
+    MainWindowActions(QMenuBar &menuBar, QToolBar &toolBar, QWidget &owner);
+    MainWindowActions(const MainWindowActions &) = delete;
+    MainWindowActions &operator=(const MainWindowActions &) = delete;
+
+    QAction *action(MainWindowAction id) const;
+    // The menu of a menu's or a popup's id.
+    QMenu *menu(MainWindowAction id) const;
+
+    // Connects the control's triggering to `receiver`'s `slot` (a member function or a functor).
+    template <typename Slot>
+    void onTriggered(MainWindowAction id, const QObject *receiver, Slot slot) const
+    {
+        QObject::connect(action(id), &QAction::triggered, receiver, std::move(slot));
+    }
+
+    // Shows and enables the controls as the rules decided.
+    void apply(const MainWindowState &state) const;
+
+    // Takes items a catalogue put into a menu out of it, their submenus with them. They are
+    // deleted once the event that may have come from one of them is over.
+    static void dropItems(QMenu &menu, const QList<QAction *> &items);
+
+private:
+    std::map<MainWindowAction, QAction *> m_actions;
+};

@@ -1,0 +1,9 @@
+#include "app/katalog/rules/GoToHistory.h"
+
+void GoToHistory::visit(const QString &key)
+{
+    if (key.isEmpty())
+        return;
+    m_keys.removeAll(key);
+    m_keys.prepend(key);
+}

@@ -1,9 +1,0 @@
-#include "session/mainwindow/GoToHistory.h"
-
-void GoToHistory::visit(const QString &key)
-{
-    if (key.isEmpty())
-        return;
-    m_keys.removeAll(key);
-    m_keys.prepend(key);
-}
