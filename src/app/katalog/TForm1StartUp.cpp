@@ -5,6 +5,7 @@
 
 #include "app/katalog/MainWindowActions.h"
 #include "app/katalog/controllers/EditingController.h"
+#include "browse/OutsidePrograms.h"
 #include "browse/gui/EntryActions.h"
 #include "browse/gui/PictureCache.h"
 #include "net/ConnectionLog.h"
@@ -66,6 +67,8 @@ void TForm1::applySettings()
     if (!ProgramPaths::createFolder(m_settings.workingFolder))
         Messages::showError(kWorkingFolderError);
     LMSocket::setKeepAliveInterval(m_settings.keepAliveIntervalMs);
+    // Until now every "@" action of an entry was refused: only the listed programs start.
+    OutsidePrograms::setConfigured(OutsidePrograms(m_settings.outsidePrograms));
     ConnectionLog::setDirectory(m_settings.workingFolder);
     ConnectionLog::setEnabled(m_settings.logConnection);
     PictureCache::instance().setFolder(m_settings.buttonPicturesFolder);

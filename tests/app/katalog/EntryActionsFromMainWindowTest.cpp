@@ -1,0 +1,75 @@
+// What the actions of index entries start from the main window, against a development server of
+// its own: outside programs, the catalogue's programs, attached files, pictures and labels.
+#include "app/katalog/MainWindowFixture.h"
+#include "browse/OutsidePrograms.h"
+#include "browse/gui/LMBrowser.h"
+#include "session/messages/Messages.h"
+
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EntryActionsFromMainWindow : public MainWindowFixture
+{
+protected:
+    // The window logged in, showing `record` on its first tab.
+    std::unique_ptr<TForm1> showing(const QString &record)
+    {
+        auto window = startWindow(QStringLiteral("katalog"));
+        window->desk()->goToField()->setEditText(record);
+        window->desk()->goToRecord();
+        return window;
+    }
+    // The action of the selected entry, as a click in its cell would send it.
+    static void act(TForm1 &window, const QString &action)
+    {
+        LMBrowser *browser = window.desk()->activeBrowser();
+        ASSERT_TRUE(browser && browser->selectedKey());
+        browser->source().action(*browser->selectedKey(), action);
+    }
+    // Waits (bounded) for a file to appear.
+    static bool appears(const QString &file)
+    {
+        const QDeadlineTimer deadline(10000);
+        while (!QFileInfo::exists(file) && !deadline.hasExpired())
+            QTest::qWait(50);
+        return QFileInfo::exists(file);
+    }
+};
+
+} // namespace
+
+TEST_F(EntryActionsFromMainWindow, OnlyTheConfiguredOutsideProgramsStart)
+{
+    // A harmless program: it leaves a mark with its argument next to itself.
+    const QString marker = folder.filePath(QStringLiteral("znacznik"));
+    QFile script(marker);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nd=\"$(dirname \"$0\")\"\nprintf '%s' \"$1\" > \"$d/slad.tmp\"\nmv \"$d/slad.tmp\" \"$d/slad.txt\"\n");
+    script.close();
+    QFile::setPermissions(marker, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    writeConfiguration(QStringLiteral("[PROGRAMY_ZEWNETRZNE]\nznak=%INI%znacznik\n\n"));
+
+    auto window = showing(QStringLiteral("U8"));
+    messages.answerWith(Messages::kYes);
+    act(*window, QStringLiteral("@znacznik|U8"));
+    ASSERT_TRUE(appears(folder.filePath(QStringLiteral("slad.txt")))) << messages.texts().join(u'\n').toStdString();
+    QFile mark(folder.filePath(QStringLiteral("slad.txt")));
+    ASSERT_TRUE(mark.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mark.readAll(), QByteArray("U8"));
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(messages.texts().front(), QStringLiteral("Uruchomić program ") + marker + QStringLiteral(" z parametrami U8?"));
+
+    // A program the workstation does not list is refused, and nothing is asked.
+    messages.clear();
+    act(*window, QStringLiteral("@/bin/touch|") + folder.filePath(QStringLiteral("nie.txt")));
+    EXPECT_EQ(messages.texts(), QStringList{OutsidePrograms::refusal(QStringLiteral("/bin/touch"))});
+    QTest::qWait(200);
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("nie.txt"))));
+}
