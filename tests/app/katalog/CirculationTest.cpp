@@ -206,8 +206,19 @@ TEST_F(Circulation, AWrongPasswordShowsTheServersMessageAndNoAccount)
         opened = true;
         w.reject();
     });
-    identify(QStringLiteral("Kowalski Jan"), QStringLiteral("zle"));
+    // The refused reader is asked for again, in the window as it was typed; the test closes it.
+    QString typedAgain;
+    whenModal<TOknoZamawiania>([&](TOknoZamawiania &first) {
+        first.readerField()->setText(QStringLiteral("Kowalski Jan"));
+        first.passwordField()->setText(QStringLiteral("zle"));
+        whenModal<TOknoZamawiania>([&](TOknoZamawiania &second) {
+            typedAgain = second.readerField()->text() + u'/' + second.passwordField()->text();
+            second.reject();
+        });
+        first.okButton()->click();
+    });
     EXPECT_FALSE(window->area<CirculationController>().handleOrderAction(QStringLiteral("&op=A")));
+    EXPECT_EQ(typedAgain, QStringLiteral("Kowalski Jan/zle"));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Błędne hasło lub nieznany czytelnik")});
     EXPECT_EQ(messages.kinds(), std::vector{MessageRequest::Kind::Error});
     // The account window was never shown: the poll still waiting for it is stopped by hand.

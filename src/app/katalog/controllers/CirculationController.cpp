@@ -87,6 +87,15 @@ std::optional<ReaderIdentification> CirculationController::askIdentification(con
     return m_ordering->ask(caption);
 }
 
+std::optional<ReaderIdentification> CirculationController::askIdentificationAgain(const QString &caption,
+                                                                                  const ReaderIdentification &typed)
+{
+    // The server refused the reader: the same window, with what was typed, for a correction.
+    if (!m_ordering)
+        m_ordering = new TOknoZamawiania(m_context.dialogParent());
+    return m_ordering->askAgain(caption, typed);
+}
+
 BookingOutcome CirculationController::booking(const QString &request)
 {
     TVeskClient *open = client();

@@ -36,6 +36,8 @@ private:
     void chooseSlipPrinter();
 
     std::optional<ReaderIdentification> askIdentification(const QString &caption) override;
+    std::optional<ReaderIdentification> askIdentificationAgain(const QString &caption,
+                                                                const ReaderIdentification &typed) override;
     BookingOutcome booking(const QString &request) override;
     void showError(const QString &text) override;
     void showInformation(const QString &text) override;
