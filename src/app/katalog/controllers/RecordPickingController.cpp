@@ -17,6 +17,7 @@
 #include "records/editing/TEdycja.h"
 #include "records/gui/TOknoEdycji.h"
 #include "records/gui/edit_sheet.h"
+#include "reports/gui/CopyLabelPrinter.h"
 #include "session/CatalogueSession.h"
 #include "session/ProgramSettings.h"
 #include "session/TMultiIniFile.h"
@@ -108,6 +109,11 @@ std::optional<QString> RecordPickingController::closedOrders(const QString &text
     if (!connectedCatalogue())
         return std::nullopt;
     return m_orders.chooseClosedOrder(text);
+}
+
+void RecordPickingController::printLabel(const QString &identifier, const QString &data)
+{
+    CopyLabelPrinter::shared().print(identifier, data, m_context.dialogParent());
 }
 
 // --- the record picker ------------------------------------------------------------------------------

@@ -47,6 +47,7 @@ public:
     std::optional<QString> authorityFile(const vesk_KHW &file, HeadingResult mode, const QString &start) override;
     std::optional<QString> simpleAuthoritySearch(const QString &letter, const QString &start) override;
     std::optional<QString> closedOrders(const QString &text) override;
+    void printLabel(const QString &identifier, const QString &data) override;
 
     void readSettings(const TMultiIniFile &configuration) override;
     void writeSettings(TMultiIniFile &configuration) override;
