@@ -200,7 +200,8 @@ void ReportsController::produceAndShowReport(const vesk_report &entry, ReportKin
         Messages::showError(working.error);
         return;
     }
-    QFile::remove(working.path);
+    // The old file stays until the new one has come whole (downloads replace it at the end): a
+    // request that fails loses nothing.
     // The report server may be another server than the catalogue's: then a connection of its own,
     // closed again when the file has come.
     TVeskClient *reporter = catalogue->reportClient();
