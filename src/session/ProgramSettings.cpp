@@ -69,7 +69,6 @@ ProgramSettings ProgramSettings::read(const TMultiIniFile &ini, const QString &p
     s.rtfReports = ini.readString(Key::reports, QStringLiteral("rtf_reports"));
     s.savingSwitchedOff = ini.readString(Key::reports, QStringLiteral("zapis")).trimmed().compare(QLatin1String("N"), Qt::CaseInsensitive) == 0;
     s.reportFont = ini.readString(Key::reports, QStringLiteral("font"));
-    s.reportSaveFolder = ini.readString(Key::reports, QStringLiteral("folder"));
     s.reportWindow.x = ini.readInteger(Key::reports, QStringLiteral("x"), s.reportWindow.x);
     s.reportWindow.y = ini.readInteger(Key::reports, QStringLiteral("y"), s.reportWindow.y);
     s.reportWindow.width = ini.readInteger(Key::reports, QStringLiteral("width"), s.reportWindow.width);
@@ -132,8 +131,6 @@ void ProgramSettings::writeTo(TMultiIniFile &ini) const
     ini.writeString(Key::reports, QStringLiteral("wartości"), prunedReportValues(reportValues));
     if (!reportFont.isEmpty())
         ini.writeString(Key::reports, QStringLiteral("font"), reportFont);
-    if (!reportSaveFolder.isEmpty())
-        ini.writeString(Key::reports, QStringLiteral("folder"), reportSaveFolder);
     ini.writeInteger(Key::reports, QStringLiteral("x"), reportWindow.x);
     ini.writeInteger(Key::reports, QStringLiteral("y"), reportWindow.y);
     ini.writeInteger(Key::reports, QStringLiteral("width"), reportWindow.width);

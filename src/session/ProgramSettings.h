@@ -50,7 +50,6 @@ public:
     QString rtfReports;        // "rtf_reports"
     bool savingSwitchedOff = false; // "zapis" = "N"; also disables the reservation-slip settings menu
     QString reportFont;        // "font": written when set
-    QString reportSaveFolder;  // "folder": where a "PLIK" report was saved last (our addition)
     // The report preview's place and size: "x", "y", "width", "height", "maximized".
     struct ReportWindow {
         int x = 0;

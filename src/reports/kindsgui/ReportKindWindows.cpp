@@ -58,13 +58,6 @@ ReportKindWindows::SaveChooser &saveChooser()
     return choose;
 }
 
-// Where a "PLIK" report was saved last, when there are no program settings to keep it in.
-QString &lastSaveFolder()
-{
-    static QString folder;
-    return folder;
-}
-
 // Copies the report to the place the user chose: through a file renamed over the target only when
 // complete, so an earlier file there stays whole when anything fails.
 bool saveCopy(const QString &from, const QString &to)
@@ -83,9 +76,11 @@ bool saveCopy(const QString &from, const QString &to)
 // The "PLIK" report: saved where the user says, then opened by its file type.
 bool saveAndOpen(const ReportKindWindows::Report &report, const ReportKindWindows::Settings &settings, QWidget *parent)
 {
-    QString &remembered = settings.programSettings ? settings.programSettings->reportSaveFolder : lastSaveFolder();
-    const QString folder = !remembered.isEmpty() && QFileInfo(remembered).isDir() ? remembered : settings.workingFolder;
-    const QString suggested = QDir(folder).filePath(QFileInfo(report.workingFile).fileName());
+    // The same folder every report save starts in (the table preview's, the RTF's).
+    ReportSaveFolder &folders = ReportSaveFolder::shared();
+    if (!settings.workingFolder.isEmpty())
+        folders.setWorkingFolder(settings.workingFolder);
+    const QString suggested = folders.startPath(QFileInfo(report.workingFile).fileName());
     QString opened = report.workingFile;
     const QString chosen = saveChooser()(suggested, parent);
     if (!chosen.isEmpty()) {
@@ -97,7 +92,7 @@ bool saveAndOpen(const ReportKindWindows::Report &report, const ReportKindWindow
             Messages::showError(QStringLiteral("Błąd zapisu pliku ") + chosen);
             return false;
         }
-        remembered = QFileInfo(chosen).absolutePath();
+        folders.remember(chosen);
         opened = chosen;
     }
     return fileOpener()(opened);

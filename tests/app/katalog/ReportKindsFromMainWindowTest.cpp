@@ -2,6 +2,7 @@
 // its own, over each scope: the text and formatted windows, the card, labels handed to a stand-in
 // label program, a file opened by its type and a table report in its preview.
 #include "app/katalog/MainWindowFixture.h"
+#include "app/katalog/controllers/ReportsController.h"
 #include "browse/gui/LMBrowser.h"
 #include "records/files/FileTypes.h"
 #include "records/gui/TOknoParametrow.h"
@@ -9,7 +10,9 @@
 #include "reports/kindsgui/ReportKindWindows.h"
 #include "reports/kindsgui/TKartaKatalogowa.h"
 #include "reports/kindsgui/TOknoZestawienia.h"
+#include "reports/kinds/ReportSaveFolder.h"
 #include "session/ProgramPaths.h"
+#include "session/TMultiIniFile.h"
 
 #include "support/UnrtfText.h"
 
@@ -246,13 +249,14 @@ TEST_F(ReportsFromMainWindow, CardFormattedTextLabelsAndFiles)
     EXPECT_TRUE(labels.readAll().startsWith("NAKLEJKI 1\r\n"));
 
     // "PLIK": the file named after the report's pattern in the program's private folder (never in
-    // the working folder itself); the user is offered the working folder to save it in, and,
-    // not saving it, it is opened by its type where it came.
+    // the working folder itself); the user is offered the folder the last report was saved into
+    // (the RTF above: every report save starts in the same one), and, not saving it, it is opened
+    // by its type where it came.
     run(window, QStringLiteral("Eksport"), QStringLiteral("Eksport egzemplarzy"), QStringLiteral("Wyróżniony rekord"));
     const QString produced =
         QDir(ProgramPaths::privateFolder(folder.filePath(QStringLiteral("praca")))).filePath(QStringLiteral("egzemplarzeraport.csv"));
     EXPECT_EQ(opened, QStringList{produced});
-    EXPECT_EQ(suggestions, QStringList{folder.filePath(QStringLiteral("praca/egzemplarzeraport.csv"))});
+    EXPECT_EQ(suggestions, QStringList{folder.filePath(QStringLiteral("egzemplarzeraport.csv"))}) << suggestions.join(u' ').toStdString();
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("praca/egzemplarzeraport.csv"))));
     QFile csv(produced);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
@@ -277,11 +281,29 @@ TEST_F(ReportsFromMainWindow, AnEntrysReportLinkRunsTheReportByName)
         initialValues = w->windowTitle();
         w->executeButton()->click();
     });
-    browser->source().action(*browser->selectedKey(), QStringLiteral("RAPORTKarty katalogowe|HASLA|T|#.1|U8|"));
+    // The entry's record list need not end with "|": the card still has its record.
+    browser->source().action(*browser->selectedKey(), QStringLiteral("RAPORTKarty katalogowe|HASLA|T|#.1|U8"));
     EXPECT_EQ(initialValues, QStringLiteral("Karty katalogowe"));
     auto *card = last<TKartaKatalogowa>();
     ASSERT_NE(card, nullptr) << messages.texts().join(u'\n').toStdString();
     ASSERT_FALSE(card->cards().isEmpty());
     EXPECT_TRUE(card->cards().last().first().startsWith(QStringLiteral("U8 "))) << card->cards().last().join(u'\n').toStdString();
-    EXPECT_TRUE(window.settings().reportValues.contains(QStringLiteral("#.1|U8|"))) << window.settings().reportValues.toStdString();
+    // The values are kept for this report alone, without the one entry's record list, and go
+    // into the configuration with it.
+    const QMap<QString, QString> remembered = window.area<ReportsController>().reportParameters().all();
+    ASSERT_EQ(remembered.size(), 1);
+    EXPECT_FALSE(remembered.first().contains(QStringLiteral("#.1"))) << remembered.first().toStdString();
+    EXPECT_TRUE(remembered.first().contains(QStringLiteral("HASLA|T|"))) << remembered.first().toStdString();
+    // So does the one folder every report save starts in.
+    const QString savedInto = folder.filePath(QStringLiteral("obrazy"));
+    ReportSaveFolder::shared().remember(QDir(savedInto).filePath(QStringLiteral("raport.csv")));
+    window.close();
+    const TMultiIniFile written(configuration());
+    EXPECT_EQ(written.readString(QStringLiteral("ZESTAWIENIA"), QStringLiteral("wartości_") + remembered.firstKey()), remembered.first());
+    EXPECT_EQ(written.readString(QStringLiteral("ZESTAWIENIA"), QStringLiteral("folder")), savedInto);
+    ReportSaveFolder::shared().setLastFolder(QString());
+    TForm1 again(program());
+    again.startUp({configuration()});
+    EXPECT_EQ(again.area<ReportsController>().reportParameters().all(), remembered);
+    EXPECT_EQ(ReportSaveFolder::shared().lastFolder(), savedInto);
 }

@@ -1,3 +1,4 @@
+#include "reports/kinds/ReportSaveFolder.h"
 #include "reports/kindsgui/ReportKindWindows.h"
 #include "reports/kindsgui/TKartaKatalogowa.h"
 #include "reports/kindsgui/TOknoZestawienia.h"
@@ -312,6 +313,7 @@ TEST_F(ReportKindWindowsTest, FileReportsAreSavedWhereTheUserSays)
     });
     ProgramSettings program;
     settings.programSettings = &program;
+    ReportSaveFolder::shared().setLastFolder(QString());
 
     QTemporaryDir elsewhere;
     chosenPlace = elsewhere.filePath(QStringLiteral("eksport.csv"));
@@ -319,14 +321,14 @@ TEST_F(ReportKindWindowsTest, FileReportsAreSavedWhereTheUserSays)
     EXPECT_EQ(suggestions, QStringList{dir.filePath(QStringLiteral("egzemplarzeraport.csv"))});
     EXPECT_EQ(contents(chosenPlace), QByteArray("a;b\r\n"));
     EXPECT_EQ(opened, QStringList{chosenPlace});
-    EXPECT_EQ(program.reportSaveFolder, QFileInfo(elsewhere.path()).absoluteFilePath());
+    EXPECT_EQ(ReportSaveFolder::shared().lastFolder(), QFileInfo(elsewhere.path()).absoluteFilePath());
 
     // The next one is offered the folder used last; not saving it opens the report as it came.
     suggestions.clear();
     opened.clear();
     chosenPlace.clear();
     EXPECT_TRUE(show("PLIK", produced));
-    EXPECT_EQ(suggestions, QStringList{QDir(program.reportSaveFolder).filePath(QStringLiteral("egzemplarzeraport.csv"))});
+    EXPECT_EQ(suggestions, QStringList{QDir(ReportSaveFolder::shared().lastFolder()).filePath(QStringLiteral("egzemplarzeraport.csv"))});
     EXPECT_EQ(opened, QStringList{produced});
 
     // Never over the configuration or a program.

@@ -8,7 +8,9 @@
 #include "browse/IndexActionRouter.h"
 #include "browse/collections/LMcollection.h"
 #include "browse/gui/PictureCache.h"
+#include "reports/kinds/ReportSaveFolder.h"
 #include "reports/kindsgui/ReportKindWindows.h"
+#include "session/TMultiIniFile.h"
 #include "session/CatalogueSession.h"
 #include "session/ProgramSettings.h"
 #include "session/catalogue/RecordNumbers.h"
@@ -53,6 +55,35 @@ ReportsController::ReportsController(MainWindowContext &context, ParameterForms 
     context.windowActions().onTriggered(MainWindowAction::ReportFont, this, [this] { chooseReportFont(); });
     context.router().plug(IndexAction::Kind::Report,
                           [this](const IndexAction &action, const EntryRecord &) { runReportNamed(action.name, action.rest); });
+}
+
+namespace {
+
+const QString kReportsSection = QStringLiteral("ZESTAWIENIA");
+const QString kSaveFolderKey = QStringLiteral("folder");
+// One key per report: this prefix and the report's id.
+const QString kValuesKeyPrefix = QStringLiteral("wartości_");
+
+} // namespace
+
+void ReportsController::readSettings(const TMultiIniFile &configuration)
+{
+    QMap<QString, QString> values;
+    for (const TIniEntry &entry : configuration.readSectionValues(kReportsSection))
+        if (entry.key.startsWith(kValuesKeyPrefix) && entry.key.size() > kValuesKeyPrefix.size())
+            values.insert(entry.key.mid(kValuesKeyPrefix.size()), entry.value);
+    m_reportParameters.setAll(values);
+    ReportSaveFolder::shared().setLastFolder(configuration.readString(kReportsSection, kSaveFolderKey));
+    ReportSaveFolder::shared().setWorkingFolder(m_context.programSettings().workingFolder);
+}
+
+void ReportsController::writeSettings(TMultiIniFile &configuration)
+{
+    const QMap<QString, QString> &all = m_reportParameters.all();
+    for (auto each = all.begin(); each != all.end(); ++each)
+        configuration.writeString(kReportsSection, kValuesKeyPrefix + each.key(), ProgramSettings::prunedReportValues(each.value()));
+    if (const QString last = ReportSaveFolder::shared().lastFolder(); !last.isEmpty())
+        configuration.writeString(kReportsSection, kSaveFolderKey, last);
 }
 
 void ReportsController::rebuild(bool)
@@ -128,7 +159,6 @@ void ReportsController::runReport(int report, std::optional<ReportScope> scope)
         return;
     const vesk_report entry = catalogue->description().reports[report];
     const RecordNumbers &numbers = catalogue->numbers();
-    ProgramSettings &settings = m_context.programSettings();
 
     // What it runs over, refused before anything is asked when there is nothing.
     QStringList localKeys;
@@ -162,14 +192,15 @@ void ReportsController::runReport(int report, std::optional<ReportScope> scope)
         return;
     }
 
-    // The parameters, starting from the values remembered for reports.
+    // The parameters, starting from the values this report was run with last.
     std::optional<QString> parameters;
     if (!entry.parametersOrWindow.isEmpty()) {
+        const QString id = QString::number(entry.id);
         const QString values = m_parameters.ask(entry.name, entry.parametersOrWindow, entry.action, entry.name,
-                                                 QStringLiteral("Wykonaj"), settings.reportValues);
+                                                 QStringLiteral("Wykonaj"), m_reportParameters.initialValues(id));
         if (values.isEmpty())
             return;
-        settings.reportValues = NamedRuns::mergeValues(settings.reportValues, values);
+        m_reportParameters.remember(id, values);
         parameters = values;
     }
 
@@ -243,16 +274,17 @@ void ReportsController::runReportNamed(const QString &name, const QString &given
         Messages::showError(ReportKinds::unknownKindMessage(entry.language));
         return;
     }
-    // The values the entry gives, merged into those remembered for reports, start the window.
-    ProgramSettings &settings = m_context.programSettings();
-    const QString initial = NamedRuns::mergeValues(settings.reportValues, given);
-    const QString values =
-        m_parameters.ask(entry.name, entry.parametersOrWindow, entry.action, entry.name, QStringLiteral("Wykonaj"), initial);
+    // The values the entry gives, merged into those remembered for this report, start the window;
+    // what the window's form does not bind (the entry's record list "#.1") is still sent.
+    const QString id = QString::number(entry.id);
+    const QString values = m_parameters.ask(entry.name, entry.parametersOrWindow, entry.action, entry.name,
+                                            QStringLiteral("Wykonaj"), m_reportParameters.initialValues(id, given));
     if (values.isEmpty())
         return;
-    settings.reportValues = values;
+    m_reportParameters.remember(id, values);
+    const QString sent = ReportParameters::toSend(values, given);
     produceAndShowReport(entry, kind, [&](TVeskClient &reporter, const QString &path) {
-        return reporter.ReportProcedure(entry.id, values, path);
+        return reporter.ReportProcedure(entry.id, sent, path);
     });
 }
 

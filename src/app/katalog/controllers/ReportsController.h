@@ -7,6 +7,7 @@
 #include "app/katalog/MainWindowContext.h"
 #include "app/katalog/rules/ReportMenu.h"
 #include "reports/kinds/ReportKinds.h"
+#include "reports/kinds/ReportParameters.h"
 
 #include <QObject>
 
@@ -28,6 +29,13 @@ public:
     QWidget *panel() const { return m_panel; }
 
     void rebuild(bool afterLoginChange) override;
+    // Section "ZESTAWIENIA": each report's parameter values, one key per report, and the folder
+    // reports were saved into last.
+    void readSettings(const TMultiIniFile &configuration) override;
+    void writeSettings(TMultiIniFile &configuration) override;
+
+    // The values each report was last run with.
+    const ReportParameters &reportParameters() const { return m_reportParameters; }
 
 private:
     // A report of the catalogue over a scope (none: a report with a window of its own, run as its
@@ -49,4 +57,5 @@ private:
     LocalCollection &m_local;
     QWidget *m_panel;
     QVBoxLayout *m_panelLayout;
+    ReportParameters m_reportParameters;
 };
