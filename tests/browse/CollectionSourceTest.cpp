@@ -45,7 +45,7 @@ TEST(CollectionSource, WalksShowsAndTakesOut)
     QStringList said;
     source.onMessage = [&said](const QString &text) { said << text; };
     source.action(QString::number(u2), QStringLiteral("?"));
-    EXPECT_EQ(said, QStringList{QStringLiteral("Kolekcja zawiera 2 rekordów")});
+    EXPECT_EQ(said, QStringList{QStringLiteral("Kolekcja zawiera 2 rekordy")});
 
     std::optional<QString> wentTo = QStringLiteral("nic");
     source.onRemoved = [&wentTo](const std::optional<QString> &neighbour) { wentTo = neighbour; };

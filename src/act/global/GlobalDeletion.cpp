@@ -1,4 +1,5 @@
 #include "act/global/GlobalDeletion.h"
+#include "session/messages/PolishPlural.h"
 
 #include "browse/collections/LMcollection.h"
 #include "net/Answers.h"
@@ -78,7 +79,7 @@ QString communicationError()
 
 QString question(std::uint64_t count)
 {
-    return QStringLiteral("Czy rzeczywiście chcesz usunąć %1 rekordów").arg(count);
+    return QStringLiteral("Czy rzeczywiście chcesz usunąć ") + PolishPlural::records(qint64(count));
 }
 
 Step deleteRecord(TVeskClient &client, const QString &key)

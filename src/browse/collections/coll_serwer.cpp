@@ -1,4 +1,5 @@
 #include "browse/collections/coll_serwer.h"
+#include "session/messages/PolishPlural.h"
 
 #include "browse/DisplayMarkup.h"
 #include "net/TVeskClient.h"
@@ -81,7 +82,7 @@ void coll_serwer::action(const QString &key, const QString &action)
         return;
     if (action == QLatin1String("?")) {
         if (onMessage)
-            onMessage(QStringLiteral("Kolekcja zawiera ") + QString::number(m_store.count()) + QStringLiteral(" rekordów"));
+            onMessage(QStringLiteral("Kolekcja zawiera ") + PolishPlural::records(m_store.count()));
         return;
     }
     if (action == QLatin1String("*")) {

@@ -1,4 +1,5 @@
 #include "browse/links/LinksRules.h"
+#include "session/messages/PolishPlural.h"
 
 #include <algorithm>
 
@@ -62,7 +63,7 @@ QString AddLinksPlan::emptyCollection()
 
 QString AddLinksPlan::question() const
 {
-    QString text = QStringLiteral("Kolekcja zawiera %1 rekordów.").arg(collectionCount) + QStringLiteral("\r\r");
+    QString text = QStringLiteral("Kolekcja zawiera ") + PolishPlural::records(collectionCount) + u'.' + QStringLiteral("\r\r");
     if (!skipped.empty())
         text += QStringLiteral("Wskazany rekord i rekordy nadrzędne nie zostaną dołączone (pominięte: %1).")
                     .arg(skipped.size())

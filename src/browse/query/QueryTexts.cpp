@@ -1,4 +1,5 @@
 #include "browse/query/QueryTexts.h"
+#include "session/messages/PolishPlural.h"
 
 namespace QueryTexts {
 
@@ -237,9 +238,16 @@ QueryAnswer classifyAnswer(int count, const QStringList &strings)
     return answer;
 }
 
+QString recordCount(const QString &count)
+{
+    bool number = false;
+    const qint64 n = count.trimmed().toLongLong(&number);
+    return number ? PolishPlural::records(n) : count.trimmed() + QStringLiteral(" rekordów");
+}
+
 QString answerMessage(const QueryAnswer &answer)
 {
-    QString message = QStringLiteral("Kolekcja zdalna zawiera ") + answer.count + QStringLiteral(" rekordów");
+    QString message = QStringLiteral("Kolekcja zdalna zawiera ") + recordCount(answer.count);
     if (answer.kind == QueryAnswer::Kind::CollectionWithNote)
         message += QStringLiteral("\r\n") + answer.text;
     return message;

@@ -88,5 +88,8 @@ struct QueryAnswer {
 QueryAnswer classifyAnswer(int count, const QStringList &strings);
 // "Kolekcja zdalna zawiera N rekordów", with the note after CR LF when there is one.
 QString answerMessage(const QueryAnswer &answer);
+// A count of records the server sent as text, with the noun in its form ("1 rekord", "4 rekordy",
+// "5 rekordów"); a text that is not a number keeps the plural of many.
+QString recordCount(const QString &count);
 
 } // namespace QueryTexts

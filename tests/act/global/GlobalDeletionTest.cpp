@@ -173,6 +173,8 @@ TEST(GlobalDeletion, TheWalkKeepsExactlyTheRecordsThatFailed)
 TEST(GlobalDeletion, TheQuestionCountsTheRecords)
 {
     EXPECT_EQ(GlobalDeletion::question(5), QStringLiteral("Czy rzeczywiście chcesz usunąć 5 rekordów"));
+    EXPECT_EQ(GlobalDeletion::question(1), QStringLiteral("Czy rzeczywiście chcesz usunąć 1 rekord"));
+    EXPECT_EQ(GlobalDeletion::question(22), QStringLiteral("Czy rzeczywiście chcesz usunąć 22 rekordy"));
 }
 
 TEST(GlobalDeletion, AThrottledReportHandsOverWhatMatters)

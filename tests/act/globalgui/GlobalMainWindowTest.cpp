@@ -192,7 +192,7 @@ TEST_F(GlobalMainWindow, GlobalDeletionLeavesTheRecordAnotherClientHolds)
     messages.clear();
     messages.answerWith(Messages::kNo);
     deleteGlobally(window)->trigger();
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Czy rzeczywiście chcesz usunąć 3 rekordów")});
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Czy rzeczywiście chcesz usunąć 3 rekordy")});
     EXPECT_TRUE(recordText(*other->client(), QStringLiteral("U3")).contains(u'='));
 
     messages.clear();
@@ -226,7 +226,7 @@ TEST_F(GlobalMainWindow, GlobalDeletionLeavesTheRecordAnotherClientHolds)
     messages.clear();
     messages.answerWith(Messages::kNo);
     deleteGlobally(window)->trigger();
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Czy rzeczywiście chcesz usunąć 1 rekordów")});
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Czy rzeczywiście chcesz usunąć 1 rekord")});
     TAnswer left;
     other->client()->LeaveRecord(QStringLiteral("U4"), left);
     window.close();

@@ -474,7 +474,7 @@ TEST_F(MainWindow, QueriesShowTheirCollectionsAndCombineByNumber)
     });
     menuItem(query, QStringLiteral("Złożone"))->trigger();
     ASSERT_EQ(messages.texts().size(), 3) << messages.texts().join(u'\n').toStdString();
-    EXPECT_EQ(messages.texts()[2], QStringLiteral("Kolekcja zdalna zawiera 1 rekordów"));
+    EXPECT_EQ(messages.texts()[2], QStringLiteral("Kolekcja zdalna zawiera 1 rekord"));
 
     // The one record into the local collection with a double click, and back as a query.
     LMBrowser *browser = window.desk()->activeBrowser();
@@ -492,7 +492,7 @@ TEST_F(MainWindow, QueriesShowTheirCollectionsAndCombineByNumber)
     QMenu *copy = menuItem(query, QStringLiteral("Skopiuj kolekcję"))->menu();
     menuItem(copy, QStringLiteral("Lokalną do zdalnej"))->trigger();
     ASSERT_EQ(messages.texts().size(), 4) << messages.texts().join(u'\n').toStdString();
-    EXPECT_EQ(messages.texts()[3], QStringLiteral("Kolekcja zdalna zawiera 1 rekordów"));
+    EXPECT_EQ(messages.texts()[3], QStringLiteral("Kolekcja zdalna zawiera 1 rekord"));
 
     // The first query's collection again, from the history, copied into the local collection:
     // it replaces the one record held.
@@ -528,12 +528,12 @@ TEST_F(MainWindow, QueriesShowTheirCollectionsAndCombineByNumber)
         search->click();
     });
     menuItem(elementary, QStringLiteral("Wyrażenie"))->trigger();
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Kolekcja zdalna zawiera 3 rekordów")});
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Kolekcja zdalna zawiera 3 rekordy")});
 
     // A bar in a value travels as ESC "1", not as the end of the value.
     messages.clear();
     ask(QStringLiteral("Tytuł"), QStringLiteral("perl|dbi"));
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Kolekcja zdalna zawiera 1 rekordów")});
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Kolekcja zdalna zawiera 1 rekord")});
     window.close();
 }
 
@@ -558,7 +558,7 @@ TEST_F(MainWindow, TheCriteriaWindowJoinsItsItemsAndKeepsThem)
     });
     menuItem(query, QStringLiteral("Podstawowe"))->trigger();
     ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'\n').toStdString();
-    EXPECT_EQ(messages.texts()[0], QStringLiteral("Kolekcja zdalna zawiera 1 rekordów"));
+    EXPECT_EQ(messages.texts()[0], QStringLiteral("Kolekcja zdalna zawiera 1 rekord"));
 
     inNextModal([](QWidget *modal) {
         auto *w = qobject_cast<TOknoKryteriow *>(modal);
@@ -778,7 +778,7 @@ TEST_F(MainWindow, ACollectionFileKeepsTheLocalCollection)
     messages.clear();
     choose(file);
     menuItem(menuItem(query, QStringLiteral("Odtwórz kolekcję"))->menu(), QStringLiteral("Zdalną"))->trigger();
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Kolekcja zdalna zawiera 2 rekordów")});
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Kolekcja zdalna zawiera 2 rekordy")});
     EXPECT_EQ(window.desk()->tabs()->tabText(window.desk()->tabs()->currentIndex()), QStringLiteral("Kolekcja zdalna"));
     window.close();
 }

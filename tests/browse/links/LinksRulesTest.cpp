@@ -62,8 +62,8 @@ TEST(AddLinksPlan, Messages)
     EXPECT_EQ(AddLinksPlan::emptyCollection(), QStringLiteral("Kolekcja jest pusta!"));
     EXPECT_EQ(AddLinksPlan::refused(QStringLiteral("B12")), QStringLiteral("Rokord B12 został odrzucony"));
     EXPECT_EQ(AddLinksPlan::make({3, 4}, 9, {}).question(),
-              QStringLiteral("Kolekcja zawiera 2 rekordów.\r\rCzy rzeczywiście dołączyć je do struktury?"));
+              QStringLiteral("Kolekcja zawiera 2 rekordy.\r\rCzy rzeczywiście dołączyć je do struktury?"));
     EXPECT_EQ(AddLinksPlan::make({3, 4, 9}, 9, {3}).question(),
-              QStringLiteral("Kolekcja zawiera 3 rekordów.\r\rWskazany rekord i rekordy nadrzędne nie zostaną "
+              QStringLiteral("Kolekcja zawiera 3 rekordy.\r\rWskazany rekord i rekordy nadrzędne nie zostaną "
                              "dołączone (pominięte: 2).\r\rCzy rzeczywiście dołączyć je do struktury?"));
 }

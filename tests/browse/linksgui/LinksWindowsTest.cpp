@@ -198,7 +198,7 @@ TEST_F(LinksWindows, UnlinkLinkAndSortChangeTheTree)
     messages.answerWith(Messages::kYes);
     window.command(QStringLiteral("Dodaj powiązania"))->trigger();
     ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Kolekcja zawiera 2 rekordów.\r\r")));
+    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Kolekcja zawiera 2 rekordy.\r\r")));
     EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("(pominięte: 1)")));
     EXPECT_TRUE(messages.texts()[0].endsWith(QStringLiteral("Czy rzeczywiście dołączyć je do struktury?")));
     EXPECT_EQ(messages.requests()[0].defaultAnswer, Messages::kNo);

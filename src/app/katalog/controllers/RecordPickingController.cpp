@@ -172,7 +172,7 @@ void RecordPickingController::showQueryInPicker(vesk_files &catalogue, const QSt
     const std::optional<QueryTexts::QueryAnswer> answer = QuerySending::send(catalogue, query, true);
     if (!answer)
         return;
-    const QString caption = QStringLiteral("Kolekcja ") + answer->count.trimmed() + QStringLiteral(" rekordów");
+    const QString caption = QStringLiteral("Kolekcja ") + QueryTexts::recordCount(answer->count);
     // The picker itself may be asking (an authority window opened from it): a second picker,
     // made for the occasion, shows the records.
     if (m_picker && m_picker->isVisible()) {
