@@ -505,9 +505,14 @@ void TOknoEdycji::deleteActive()
 
 bool TOknoEdycji::deleteRecordByNumber(const QString &number)
 {
-    if (!m_editing || !lockRecord(number))
+    // A record open in a tab is locked by this window already; after the deletion its tab goes,
+    // since nothing in it could be saved any more.
+    edit_sheet *open = m_editing ? sheetOfRecord(number) : nullptr;
+    if (!m_editing || (!open && !lockRecord(number)))
         return false;
     if (Messages::question(EditRules::deleteQuestion(number), Messages::kNo) != Messages::kYes) {
+        if (open)
+            return false;
         const QString release = releaseOnServer(number);
         if (!release.isEmpty())
             Messages::showError(release);
@@ -519,10 +524,16 @@ bool TOknoEdycji::deleteRecordByNumber(const QString &number)
         message = m_editing->deleteRecord(number);
     }
     if (message.isEmpty()) {
+        if (open)
+            closeSheet(open);
         if (m_changed)
             m_changed(number, QString());
         broadcast(EditRules::deletedEvent(number));
         return true;
+    }
+    if (open) {
+        Messages::showError(message); // the tab keeps the record and its lock
+        return false;
     }
     const QString release = releaseOnServer(number);
     Messages::showError(release.isEmpty() ? message : message + QStringLiteral("\r\n") + release);

@@ -3,6 +3,10 @@
 #include "app/katalog/MainWindowFixture.h"
 #include "browse/OutsidePrograms.h"
 #include "browse/gui/LMBrowser.h"
+#include "net/Answers.h"
+#include "net/TVeskClient.h"
+#include "records/gui/TOknoEdycji.h"
+#include "session/catalogue/vesk_files.h"
 #include "session/messages/Messages.h"
 
 #include <QComboBox>
@@ -72,4 +76,27 @@ TEST_F(EntryActionsFromMainWindow, OnlyTheConfiguredOutsideProgramsStart)
     EXPECT_EQ(messages.texts(), QStringList{OutsidePrograms::refusal(QStringLiteral("/bin/touch"))});
     QTest::qWait(200);
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("nie.txt"))));
+}
+
+TEST_F(EntryActionsFromMainWindow, ADeletedRecordOpenInATabLosesItsTab)
+{
+    auto window = showing(QStringLiteral("U2"));
+    TOknoEdycji *edit = editWindow(*window);
+    control(*window, MainWindowAction::OpenRecordButton)->trigger();
+    ASSERT_EQ(edit->tabCount(), 1) << messages.texts().join(u'\n').toStdString();
+
+    // "Nie" keeps the record and its tab.
+    control(*window, MainWindowAction::DeleteRecordButton)->trigger();
+    EXPECT_EQ(edit->tabCount(), 1);
+    messages.clear();
+
+    messages.answerWith(Messages::kYes);
+    control(*window, MainWindowAction::DeleteRecordButton)->trigger();
+    EXPECT_EQ(messages.kinds(), std::vector{MessageRequest::Kind::Question}) << messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(edit->tabCount(), 0);
+    EXPECT_FALSE(control(*window, MainWindowAction::ShowOpenRecordsButton)->isEnabled());
+    TAnswer answer;
+    window->session().catalogue()->client()->OpenRecord(QStringLiteral("U2"), answer);
+    EXPECT_FALSE(answer.line(2).contains(QStringLiteral("245"))) << answer.line(2).toStdString();
+    window->close();
 }
