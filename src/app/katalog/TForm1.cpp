@@ -348,8 +348,10 @@ void TForm1::openRecordsChanged()
 void TForm1::setControlsEnabled(bool enabled)
 {
     menuBar()->setEnabled(enabled);
+    // Only the main window's own: the edit window (a child too) stays usable for "Pokaż".
     for (QToolBar *bar : findChildren<QToolBar *>())
-        bar->setEnabled(enabled);
+        if (bar->window() == this)
+            bar->setEnabled(enabled);
 }
 
 void TForm1::updateCaption()

@@ -22,7 +22,7 @@ public:
 
     RejectionChoice askAboutDuplicate(const QString &text) override { return stopWith(text); }
     RejectionChoice askAboutError(const QString &text) override { return stopWith(text); }
-    bool showRecord(my_record &, const QString &) override { return false; }
+    bool showRecord(my_record &, const QString &, QString &) override { return false; }
     bool continueAfterShowing() override { return false; }
     void showMessage(const QString &message) override
     {

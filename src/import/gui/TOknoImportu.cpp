@@ -67,7 +67,7 @@ public:
             text, {{QStringLiteral("Pokaż")}, {QStringLiteral("Przerwij")}, {QStringLiteral("Pomiń"), QStringLiteral("Zawsze pomijaj")}}, 150));
     }
 
-    bool showRecord(my_record &record, const QString &name) override
+    bool showRecord(my_record &record, const QString &name, QString &savedNumber) override
     {
         // The worker waits until the cataloguer is done with the record in the edit window.
         QSemaphore finished;
@@ -81,8 +81,9 @@ public:
             // edit window's tool bar included, is the cataloguer's while the record is shown.
             if (m_window->m_services.importing)
                 m_window->m_services.importing(false);
-            m_window->m_services.showRecord(record, name, [&](bool wasSaved) {
+            m_window->m_services.showRecord(record, name, [&](bool wasSaved, const QString &number) {
                 saved = wasSaved;
+                savedNumber = number;
                 if (m_window->m_services.importing)
                     m_window->m_services.importing(true);
                 finished.release();

@@ -57,7 +57,8 @@ public:
         QString formularze; // the server's kinds with forms
         // "Pokaż": the record in the edit window; `done` is called (on the main thread) with
         // whether it was saved once the cataloguer is finished with it.
-        std::function<void(my_record &record, const QString &name, std::function<void(bool saved)> done)> showRecord;
+        std::function<void(my_record &record, const QString &name, std::function<void(bool saved, const QString &number)> done)>
+            showRecord;
         // Asks for a file; empty when none was chosen. Tests answer themselves.
         std::function<QString(const QString &caption, const QString &filter, bool save, const QString &start)> chooseFile;
         // Told when an import starts and when it has ended (the main window leaves the

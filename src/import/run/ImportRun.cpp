@@ -121,6 +121,17 @@ QString ImportRun::place(const Source &source)
     return text;
 }
 
+void ImportRun::logSavedInEditWindow(const my_record &record, const Source &source, const QString &number)
+{
+    // The number maps the file's record to the catalogue's, as for a record saved directly.
+    QString message = QStringLiteral("Zapisano rekord %1 w oknie edycji").arg(place(source));
+    if (!number.trimmed().isEmpty()) {
+        m_counts.lastSaved = number;
+        message += QStringLiteral(" jako ") + number.trimmed();
+    }
+    log(message, record);
+}
+
 void ImportRun::skipRecord(const my_record &record, const Source &source)
 {
     ++m_counts.rejected;
@@ -304,9 +315,9 @@ ImportRun::Outcome ImportRun::importRecord(my_record &read, Source &source)
     const int storedBefore = m_counts.saved + m_counts.replaced;
     Outcome outcome = Outcome::Rejected;
     if (m_settings.showEachRecord) {
-        if (m_host.showRecord(record, u'#' + m_settings.kind + QString::number(counter))) {
+        if (QString number; m_host.showRecord(record, u'#' + m_settings.kind + QString::number(counter), number)) {
             ++m_counts.saved;
-            log(QStringLiteral("Zapisano rekord %1 w oknie edycji").arg(place(source)), record);
+            logSavedInEditWindow(record, source, number);
         }
         outcome = m_host.continueAfterShowing() ? Outcome::Saved : Outcome::Stop;
     } else {
@@ -373,9 +384,9 @@ ImportRun::Outcome ImportRun::handleRejection(my_record &record, Source &source)
             log(QStringLiteral("Przerwano import na rekordzie ") + QString::number(counter), record);
             return Outcome::Stop;
         case RejectionChoice::Show:
-            if (m_host.showRecord(record, u'#' + m_settings.kind + QString::number(counter))) {
+            if (QString number; m_host.showRecord(record, u'#' + m_settings.kind + QString::number(counter), number)) {
                 ++m_counts.saved;
-                log(QStringLiteral("Zapisano rekord %1 w oknie edycji").arg(place(source)), record);
+                logSavedInEditWindow(record, source, number);
                 return Outcome::Saved;
             }
             skipRecord(record, source);

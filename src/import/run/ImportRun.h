@@ -59,8 +59,9 @@ public:
     virtual RejectionChoice askAboutDuplicate(const QString &text) = 0;
     virtual RejectionChoice askAboutError(const QString &text) = 0;
     // "Pokaż": the record in the edit window, named "#" + kind + counter, until the cataloguer is
-    // done with it; true when it was saved there.
-    virtual bool showRecord(my_record &record, const QString &name) = 0;
+    // done with it; true when it was saved there, with the number it was saved as in
+    // `savedNumber` when the host knows it (for the log).
+    virtual bool showRecord(my_record &record, const QString &name, QString &savedNumber) = 0;
     // "Czy kontynuować import?" after a record was shown.
     virtual bool continueAfterShowing() = 0;
     // A message the user must see (compile errors, log entries without a log).
@@ -122,6 +123,8 @@ private:
     void replaceExisting(my_record &record, const QString &number, bool onlyHoldings, const Source &source);
     void changeControlNumber(my_record &record, const Source &source);
     void runScript(const Act::Program &program, my_record &record, int counter);
+    // A record shown with "Pokaż" was saved in the edit window (as `number`, when known).
+    void logSavedInEditWindow(const my_record &record, const Source &source, const QString &number);
     void skipRecord(const my_record &record, const Source &source);
     void log(const QString &message, const my_record &record);
     bool connectionLost(int counter);

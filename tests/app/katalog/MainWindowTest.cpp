@@ -723,6 +723,12 @@ TEST_F(MainWindow, ImportsAFileShowingEachRecord)
     edit->closeActive();
     QTRY_VERIFY_WITH_TIMEOUT(!import->isImporting(), 20000);
     EXPECT_EQ(import->lastCounts().saved, 1);
+    // The log maps the file's record to the number the edit window saved it as.
+    const QString number = import->lastCounts().lastSaved.trimmed();
+    EXPECT_FALSE(number.isEmpty());
+    QFile log(options.logFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral(" w oknie edycji jako ") + number + u'\n'));
     EXPECT_TRUE(messages.texts().contains(QStringLiteral("Czy kontynuować import?"))) << messages.texts().join(u'\n').toStdString();
     EXPECT_TRUE(window.menuBar()->isEnabled());
     import->close();

@@ -37,11 +37,15 @@ public:
         asked << text;
         return errorAnswer;
     }
-    bool showRecord(my_record &, const QString &name) override
+    bool showRecord(my_record &, const QString &name, QString &savedNumber) override
     {
         shown << name;
-        return false;
+        savedNumber = shownSavedAs;
+        return shownSaves;
     }
+    // Whether "Pokaż" saves the record, and as what number (empty: not known).
+    bool shownSaves = false;
+    QString shownSavedAs;
     bool continueAfterShowing() override { return true; }
     void showMessage(const QString &message) override { messages << message; }
     void readerMessage(const QString &message) override { readerMessages << message; }
@@ -189,6 +193,31 @@ TEST_F(ImportRunTest, SavesFreshRecordsAndMeetsThemAgainAsDuplicates)
     // The rejected record reads back through the text layout as it was to be saved: what the
     // file gave, and what the server's new record brought.
     expectRejectedHoldTheFile(again.file, MarcReader::Layout::Iso2709, again.rejectsFile);
+}
+
+TEST_F(ImportRunTest, ARecordSavedThroughShowingIsLoggedWithItsNumberWhenKnown)
+{
+    ImportSettings s = settings(QString());
+    s.file = oneRecordFile();
+    s.showEachRecord = true;
+    const struct {
+        const char *savedAs;
+        const char *logged;
+    } cases[] = {
+        {"U777", "Zapisano rekord #1 (od bajtu 0) w oknie edycji jako U777\n"},
+        {"", "Zapisano rekord #1 (od bajtu 0) w oknie edycji\n"},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(s.logFile);
+        ScriptedHost host;
+        host.shownSaves = true;
+        host.shownSavedAs = QString::fromUtf8(c.savedAs);
+        const ImportCounts counts = import(s, host);
+        EXPECT_EQ(host.shown, QStringList{QStringLiteral("#U1")});
+        EXPECT_EQ(counts.saved, 1) << c.logged;
+        EXPECT_EQ(counts.lastSaved, QString::fromUtf8(c.savedAs));
+        EXPECT_TRUE(readAll(s.logFile).contains(QString::fromUtf8(c.logged))) << readAll(s.logFile).toStdString();
+    }
 }
 
 TEST_F(ImportRunTest, EachDuplicateAction)

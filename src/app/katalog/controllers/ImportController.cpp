@@ -62,8 +62,10 @@ bool ImportController::mayClose()
 
 void ImportController::recordChanged(const QString &oldName, const QString &newNumber)
 {
-    if (m_pendingImport && oldName == m_pendingImport->name)
+    if (m_pendingImport && oldName == m_pendingImport->name) {
         m_pendingImport->saved = true;
+        m_pendingImport->number = newNumber;
+    }
     if (m_z3950Window && !oldName.isEmpty())
         m_z3950Window->recordSaved(oldName, newNumber);
 }
@@ -86,7 +88,7 @@ void ImportController::showImportWindow()
     services.client = client;
     services.catalogue = m_editing.actCatalogue();
     services.formularze = client->serverParameter(QStringLiteral("formularze"));
-    services.showRecord = [this](my_record &record, const QString &name, std::function<void(bool)> done) {
+    services.showRecord = [this](my_record &record, const QString &name, std::function<void(bool, const QString &)> done) {
         showImportedRecord(record, name, std::move(done));
     };
     if (const FileDialogs::Chooser &chooser = m_context.files().chooser())
@@ -111,13 +113,14 @@ void ImportController::importRunning(bool running)
     m_context.setControlsEnabled(!running);
 }
 
-void ImportController::showImportedRecord(my_record &record, const QString &name, std::function<void(bool)> done)
+void ImportController::showImportedRecord(my_record &record, const QString &name,
+                                          std::function<void(bool, const QString &)> done)
 {
     if (!m_editing.editWindow().isInitialized()) {
-        done(false);
+        done(false, QString());
         return;
     }
-    m_pendingImport = PendingImport{name, std::move(done), false};
+    m_pendingImport = PendingImport{name, std::move(done), false, QString()};
     m_editing.editWindow().newRecordFromImport(name, record.identifier().isEmpty() ? name.mid(1, 1) : record.identifier(), record);
     m_editing.editWindow().showWindow();
 }
@@ -132,7 +135,7 @@ void ImportController::openRecordsChanged()
             return;
     PendingImport finished = std::move(*m_pendingImport);
     m_pendingImport.reset();
-    finished.done(finished.saved);
+    finished.done(finished.saved, finished.number);
 }
 
 // --- Z39.50 ---------------------------------------------------------------------------------------

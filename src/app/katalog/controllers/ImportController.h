@@ -47,7 +47,7 @@ public:
 private:
     // The worker has the connection while an import runs.
     void importRunning(bool running);
-    void showImportedRecord(my_record &record, const QString &name, std::function<void(bool)> done);
+    void showImportedRecord(my_record &record, const QString &name, std::function<void(bool, const QString &)> done);
     void closeZ3950Window();
 
     MainWindowContext &m_context;
@@ -58,8 +58,9 @@ private:
     // The record an import shows in the edit window, until its tab closes.
     struct PendingImport {
         QString name;
-        std::function<void(bool)> done;
+        std::function<void(bool, const QString &)> done;
         bool saved = false;
+        QString number; // what it was saved as
     };
     std::optional<PendingImport> m_pendingImport;
 
