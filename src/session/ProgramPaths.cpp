@@ -113,4 +113,16 @@ QString privateFolder(const QString &workingFolder)
     return folder->path();
 }
 
+QString keptPrivateFolder(const QString &folder)
+{
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return {};
+    const QFileInfo info(folder);
+    if (!info.isDir() || info.isSymLink())
+        return {};
+    if (!QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return {};
+    return info.absoluteFilePath();
+}
+
 } // namespace ProgramPaths

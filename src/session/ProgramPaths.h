@@ -57,4 +57,9 @@ QString resolveFrom(const QString &baseFolder, const QString &fileName);
 // can never replace a file of the working folder. Empty when it cannot be made.
 QString privateFolder(const QString &workingFolder);
 
+// A folder kept from run to run that only the user may enter (made when missing, its rights set
+// to the user's alone when it is there): for files fetched from servers that later runs read
+// again, such as cached pictures. Empty when it cannot be made so.
+QString keptPrivateFolder(const QString &folder);
+
 } // namespace ProgramPaths

@@ -80,6 +80,28 @@ TEST(ProgramPaths, CreatesAMissingFolder)
     EXPECT_FALSE(ProgramPaths::createFolder(file + QStringLiteral("/pod/")));
 }
 
+TEST(ProgramPaths, AKeptFolderIsTheUsersAlone)
+{
+    QTemporaryDir dir;
+    constexpr QFileDevice::Permissions userOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QString fresh = dir.filePath(QStringLiteral("cache/obrazki"));
+    EXPECT_EQ(ProgramPaths::keptPrivateFolder(fresh), fresh);
+    EXPECT_EQ(QFileInfo(fresh).permissions() & 0x7077, userOnly & 0x7077);
+    // One that others could enter is closed to them.
+    const QString open = dir.filePath(QStringLiteral("otwarty"));
+    ASSERT_TRUE(QDir().mkpath(open));
+    QFile::setPermissions(open, userOnly | QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::WriteGroup);
+    EXPECT_EQ(ProgramPaths::keptPrivateFolder(open), open);
+    EXPECT_EQ(QFileInfo(open).permissions() & 0x7077, userOnly & 0x7077);
+    // Not a folder, or a link to somewhere else: none.
+    const QString file = SessionTest::writeFile(dir.filePath(QStringLiteral("plik")), "x");
+    EXPECT_EQ(ProgramPaths::keptPrivateFolder(file), QString());
+    const QString link = dir.filePath(QStringLiteral("dowiazanie"));
+    ASSERT_TRUE(QFile::link(open, link));
+    EXPECT_EQ(ProgramPaths::keptPrivateFolder(link), QString());
+    EXPECT_EQ(ProgramPaths::keptPrivateFolder(QString()), QString());
+}
+
 } // namespace
 
 // Installed system-wide, the program reads its pictures from PREFIX/share/katalog and keeps the

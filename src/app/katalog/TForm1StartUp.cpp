@@ -20,7 +20,9 @@
 #include "session/UserSettings.h"
 #include "session/messages/Messages.h"
 
+#include <QDir>
 #include <QMenu>
+#include <QStandardPaths>
 #include <QScreen>
 
 void TForm1::startUp(const QStringList &arguments)
@@ -72,6 +74,9 @@ void TForm1::applySettings()
     ConnectionLog::setDirectory(m_settings.workingFolder);
     ConnectionLog::setEnabled(m_settings.logConnection);
     PictureCache::instance().setFolder(m_settings.buttonPicturesFolder);
+    // Fetched covers are kept for later runs (a folder of this run only, when it cannot be made).
+    PictureCache::instance().setCacheFolder(ProgramPaths::keptPrivateFolder(
+        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("obrazki"))));
     if (!m_settings.listFontName.isEmpty())
         m_listFont.setFamily(m_settings.listFontName);
     if (m_settings.listFontSize > 0)

@@ -3,6 +3,7 @@
 #include "app/katalog/MainWindowFixture.h"
 #include "browse/OutsidePrograms.h"
 #include "browse/gui/LMBrowser.h"
+#include "browse/gui/PictureCache.h"
 #include "net/Answers.h"
 #include "net/TVeskClient.h"
 #include "records/gui/TOknoEdycji.h"
@@ -11,8 +12,10 @@
 
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -99,4 +102,14 @@ TEST_F(EntryActionsFromMainWindow, ADeletedRecordOpenInATabLosesItsTab)
     window->session().catalogue()->client()->OpenRecord(QStringLiteral("U2"), answer);
     EXPECT_FALSE(answer.line(2).contains(QStringLiteral("245"))) << answer.line(2).toStdString();
     window->close();
+}
+
+TEST_F(EntryActionsFromMainWindow, FetchedPicturesAreKeptInAPrivateCacheFolder)
+{
+    auto window = startWindow();
+    const QString cache = PictureCache::instance().cacheFolder();
+    EXPECT_EQ(cache, QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("obrazki")));
+    EXPECT_TRUE(cache.startsWith(folder.filePath(QStringLiteral("cache/"))));
+    EXPECT_EQ(QFileInfo(cache).permissions() & 0x7077,
+              (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) & 0x7077);
 }

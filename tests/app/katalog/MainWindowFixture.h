@@ -32,6 +32,8 @@ protected:
     {
         ASSERT_TRUE(server.start()) << server.log().toStdString();
         ASSERT_TRUE(folder.isValid());
+        // The program's cache (fetched pictures) is the test's own.
+        qputenv("XDG_CACHE_HOME", folder.filePath(QStringLiteral("cache")).toUtf8());
         QDir(folder.path()).mkpath(QStringLiteral("praca"));
         QDir(folder.path()).mkpath(QStringLiteral("obrazy"));
         const QDir bundled(QStringLiteral(KATALOG_SOURCE_DIR "/data/pictures"));
