@@ -18,6 +18,7 @@
 #include "support/DevServerProcess.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -28,6 +29,11 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -294,6 +300,33 @@ TEST_F(LinksAndPickers, ARecordIsTakenFromAnotherCatalogue)
 
     // A catalogue nobody answers at: the form hears nothing, the user is told.
     sheet->setVariable(QStringLiteral("596Z.1.1.1.1"), QStringLiteral("127.0.0.1:1"));
+    EXPECT_EQ(press(*sheet, QStringLiteral("CV")), QStringLiteral("(odpowiedź pusta)"));
+    EXPECT_TRUE(messages.texts().contains(QStringLiteral("Błąd połączenia z ZODI"))) << messages.texts().join(u'\n').toStdString();
+}
+
+// "CV" waits for the other catalogue as long as the current catalogue's answers are waited for:
+// a server that accepts and never answers does not hold the form for the carriers' hour.
+TEST_F(LinksAndPickers, AnotherCatalogueIsWaitedForAsLongAsTheCurrentOne)
+{
+    window->close();
+    window.reset();
+    writeConfiguration(QStringLiteral("[TCP]\nczekaj=1\n\n"));
+    window = startWindow(QStringLiteral("katalog"));
+    ASSERT_EQ(window->session().target().answerWaitSeconds, 1);
+    // A listening socket nobody reads: the system accepts the connection, nothing ever answers.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    const auto closeSilent = qScopeGuard([silent] { ::close(silent); });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    edit_sheet *sheet = openRecord(QStringLiteral("P118"));
+    ASSERT_NE(sheet, nullptr);
+    sheet->setVariable(QStringLiteral("596Z.1.1.1.1"), QStringLiteral("127.0.0.1:") + QString::number(ntohs(address.sin_port)));
     EXPECT_EQ(press(*sheet, QStringLiteral("CV")), QStringLiteral("(odpowiedź pusta)"));
     EXPECT_TRUE(messages.texts().contains(QStringLiteral("Błąd połączenia z ZODI"))) << messages.texts().join(u'\n').toStdString();
 }

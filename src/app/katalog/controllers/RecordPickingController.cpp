@@ -192,6 +192,8 @@ std::optional<QString> RecordPickingController::recordFromOtherCatalogue(const Q
     vesk_files::OpenArguments arguments;
     arguments.address = address;
     arguments.port = port;
+    // The other catalogue's answers are waited for as long as the current one's.
+    arguments.answerWaitSeconds = m_context.session().target().answerWaitSeconds;
     arguments.callbacks.message = [&connectionMessage](const QString &text) { connectionMessage = text; };
     // A failure is told once, by the caller.
     arguments.callbacks.error = [](const QString &) {};
