@@ -4,6 +4,7 @@
 #include "browse/OutsidePrograms.h"
 #include "browse/gui/LMBrowser.h"
 #include "browse/gui/PictureCache.h"
+#include "import/exportgui/ExportWindow.h"
 #include "net/Answers.h"
 #include "net/TVeskClient.h"
 #include "records/gui/TOknoEdycji.h"
@@ -15,6 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -112,4 +116,38 @@ TEST_F(EntryActionsFromMainWindow, FetchedPicturesAreKeptInAPrivateCacheFolder)
     EXPECT_TRUE(cache.startsWith(folder.filePath(QStringLiteral("cache/"))));
     EXPECT_EQ(QFileInfo(cache).permissions() & 0x7077,
               (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) & 0x7077);
+}
+
+TEST_F(EntryActionsFromMainWindow, TheLocalCollectionIsExportedAsAMarcFile)
+{
+    auto window = startWindow(QStringLiteral("katalog"));
+    QAction *item = control(*window, MainWindowAction::RecordExport);
+    ASSERT_TRUE(item->isVisible());
+    EXPECT_EQ(item->text(), QStringLiteral("Eksportuj"));
+    // Two records in the local collection.
+    for (const QString &record : {QStringLiteral("U2"), QStringLiteral("U8")}) {
+        window->desk()->goToField()->setEditText(record);
+        window->desk()->goToRecord();
+        act(*window, QStringLiteral("*"));
+    }
+    const QString file = folder.filePath(QStringLiteral("eksport"));
+    QString local, remote;
+    inNextModal([&](QWidget *modal) {
+        auto *w = qobject_cast<ExportWindow *>(modal);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Eksport rekordów"));
+        local = w->localButton()->text();
+        EXPECT_TRUE(w->localButton()->isChecked());
+        w->xmlButton()->setChecked(true);
+        EXPECT_FALSE(w->marc8Button()->isEnabled());
+        w->fileField()->setText(file);
+        w->exportButton()->click();
+    });
+    item->trigger();
+    EXPECT_EQ(local, QStringLiteral("Kolekcja lokalna (2)"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Zapisano 2 rekordy w pliku ") + file + QStringLiteral(".xml.")});
+    QFile written(file + QStringLiteral(".xml"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray xml = written.readAll();
+    EXPECT_EQ(xml.count("<record"), 2) << xml.left(400).toStdString();
 }

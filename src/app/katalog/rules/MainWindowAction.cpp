@@ -57,6 +57,7 @@ std::vector<MainWindowActionDefinition> makeTable()
         item(A::FetchZ3950, Text::fetchZ3950, A::RecordFetchMenu),
         item(A::FetchOtherCatalogues, Text::fetchOtherCatalogues, A::RecordFetchMenu),
         item(A::FetchMarcFile, Text::fetchMarcFile, A::RecordFetchMenu),
+        item(A::RecordExport, Text::recordExport, A::RecordMenu),
 
         menu(A::QueryMenu, Text::queryMenu),
         item(A::QueryBasic, Text::queryBasic, A::QueryMenu),

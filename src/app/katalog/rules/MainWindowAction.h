@@ -36,6 +36,7 @@ enum class MainWindowAction {
     FetchOtherCatalogues,
     FetchBookPortal, // decided by the rules; this version has no book portal import, so no item is made
     FetchMarcFile,
+    RecordExport,
     // "Zapytanie".
     QueryMenu,
     QueryBasic,

@@ -43,7 +43,7 @@ MainWindowState MainWindowState::decide(const MainWindowInputs &in)
                        A::AddRecordButton, A::ModifyLinksButton, A::MultimediaFilesButton, A::FetchRecordsButton,
                        A::BarcodeSearchButton, A::RecordMenu, A::RecordAddMenu, A::RecordOpen, A::RecordDelete,
                        A::RecordFetchMenu, A::LoginMenu, A::LogIn, A::LogOut, A::ChangePassword, A::OperationMenu,
-                       A::FetchMarcFile})
+                       A::FetchMarcFile, A::RecordExport})
         state.set(id, {});
 
     // What does not depend on the mode.
@@ -110,5 +110,7 @@ void MainWindowState::decideLoggedIn(const MainWindowInputs &in)
     set(A::BarcodeSearchButton, shown(in.rights.contains(QLatin1String("ubytkowanie")) && !in.copyIdPattern.isEmpty()));
     set(A::OperationMenu, shown(in.operationFirstItemVisible && (!vesk1 || ServerVersion::atLeast(in.version, ServerVersion::kPrograms))));
     set(A::FetchMarcFile, shown(marcFile));
+    // The records are read as the edit window reads them, which first-generation servers do not.
+    set(A::RecordExport, shown(!vesk1));
     closeBarcodeWindow = false;
 }

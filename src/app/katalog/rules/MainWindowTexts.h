@@ -35,6 +35,7 @@ inline constexpr QStringView recordMenu = u"Rekord";
 inline constexpr QStringView recordAdd = u"Dodaj";
 inline constexpr QStringView recordOpen = u"Otwórz";
 inline constexpr QStringView recordDelete = u"Usuń";
+inline constexpr QStringView recordExport = u"Eksportuj";
 inline constexpr QStringView recordFetch = u"Pobierz";
 inline constexpr QStringView queryMenu = u"Zapytanie";
 inline constexpr QStringView queryBasic = u"Podstawowe";
