@@ -19,8 +19,11 @@ public:
 
     void perform(const IndexAction &action, const EntryRecord &record) override;
 
-    // What the user is told about an action nobody serves.
+    // What the user is told about an action nobody serves: what was asked for, never the
+    // action's internal text.
     static QString unavailableText(const IndexAction &action);
+    // What an action asks for, in a few words ("operacja „Przebuduj indeksy”").
+    static QString askedFor(const IndexAction &action);
 
 private:
     std::map<IndexAction::Kind, Handler> m_handlers;

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 bool AttachedFilesHost::openDocument(const QString &file)
 {
     return FileTypes::open(file);
@@ -56,7 +58,11 @@ QString scanFile(const QString &workingFolder)
     return QDir(workingFolder).filePath(QStringLiteral("skan_tmp.jpg"));
 }
 
-bool show(TVeskClient &client, AttachedFilesHost &host, const QString &recordKey, const QString &name)
+namespace {
+
+// Fetches the file into the private folder with `fetch` (true when it came; it says why not) and
+// shows it by its type.
+bool fetchAndShow(AttachedFilesHost &host, const QString &name, const std::function<bool(const QString &target)> &fetch)
 {
     const QString folder = privateFolder(host.workingFolder());
     if (folder.isEmpty()) {
@@ -65,10 +71,8 @@ bool show(TVeskClient &client, AttachedFilesHost &host, const QString &recordKey
     }
     QString target = QDir(folder).filePath(OpenRule::temporaryName(name));
     QFile::remove(target);
-    if (!TBlobChange::instance().fetch(client, recordKey, name, target)) {
+    if (!fetch(target)) {
         QFile::remove(target);
-        if (!client.IsBroken())
-            Messages::showError(QStringLiteral("Brak pliku ") + name);
         return false;
     }
     const OpenRule::Verdict verdict = OpenRule::inspect(target, name);
@@ -92,6 +96,32 @@ bool show(TVeskClient &client, AttachedFilesHost &host, const QString &recordKey
         return true;
     }
     return host.openDocument(target);
+}
+
+} // namespace
+
+bool show(TVeskClient &client, AttachedFilesHost &host, const QString &recordKey, const QString &name)
+{
+    return fetchAndShow(host, name, [&](const QString &target) {
+        if (TBlobChange::instance().fetch(client, recordKey, name, target))
+            return true;
+        if (!client.IsBroken())
+            Messages::showError(QStringLiteral("Brak pliku ") + name);
+        return false;
+    });
+}
+
+bool showWithParameters(TVeskClient &client, AttachedFilesHost &host, const QString &recordKey, const QString &name,
+                        const QString &parameters)
+{
+    return fetchAndShow(host, name, [&](const QString &target) {
+        const QString message = TBlobChange::instance().fetchWithParameters(client, recordKey, name, target, parameters);
+        if (message.isEmpty() && QFileInfo::exists(target))
+            return true;
+        if (!client.IsBroken())
+            Messages::showError(message.isEmpty() ? QStringLiteral("Brak pliku ") + name : message);
+        return false;
+    });
 }
 
 void add(TVeskClient &client, AttachedFilesHost &host, const QString &recordKey)

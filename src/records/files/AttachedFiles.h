@@ -36,6 +36,10 @@ namespace AttachedFiles {
 // its type settled, and a JPG, JPEG or PNG file shown in the picture window, any other opened
 // through the host. False when nothing was shown.
 bool show(TVeskClient &client, AttachedFilesHost &host, const QString &recordKey, const QString &name);
+// As show, for a protected file fetched with parameters (name "|" value "|" …): a message the
+// server returns instead of the file is shown as an error.
+bool showWithParameters(TVeskClient &client, AttachedFilesHost &host, const QString &recordKey, const QString &name,
+                        const QString &parameters);
 // Add: a file the user chooses is added to the record.
 void add(TVeskClient &client, AttachedFilesHost &host, const QString &recordKey);
 // Replace: a file the user chooses becomes the content of the file of this name (or is added

@@ -9,6 +9,8 @@
 #include "app/katalog/rules/MainWindowTexts.h"
 #include "app/katalog/rules/RecordKinds.h"
 #include "act/client/ClientActCatalogue.h"
+#include "browse/IndexActionRouter.h"
+#include "session/catalogue/vesk_files.h"
 #include "browse/gui/Tjpg_form.h"
 #include "import/palette/TOknoDiakrytyczne.h"
 #include "net/TVeskClient.h"
@@ -87,6 +89,9 @@ EditingController::EditingController(MainWindowContext &context)
     };
     m_editWindow->onDiacritics = [this] { TOknoDiakrytyczne::toggleOrStartKeyboard(m_palette, m_paletteSettings, m_editWindow); };
     context.session().setOpenRecordCount([this] { return m_editWindow->tabCount(); });
+    // The attached files an entry links to ("BLOB", and "PBLOB" fetched with parameters).
+    for (const IndexAction::Kind kind : {IndexAction::Kind::AttachedFile, IndexAction::Kind::AttachedFileWithParameters})
+        context.router().plug(kind, [this](const IndexAction &action, const EntryRecord &record) { showEntrysFile(action, record); });
 
     const MainWindowActions &controls = context.windowActions();
     controls.onTriggered(A::OpenRecordButton, this, [this] { openRecordOfGoTo(); });
@@ -336,6 +341,21 @@ QString EditingController::formServices(const QString &request, my_editor *edito
 }
 
 // --- attached files ---------------------------------------------------------------------------------
+
+void EditingController::showEntrysFile(const IndexAction &action, const EntryRecord &record)
+{
+    vesk_files *catalogue = m_context.session().catalogue();
+    TVeskClient *client = catalogue ? catalogue->client() : nullptr;
+    if (!client || record.displayNumber.trimmed().isEmpty())
+        return;
+    m_context.router().perform(IndexAction::parse(QStringLiteral("!")), record);
+    const QString key = catalogue->numbers().indexForm(record.displayNumber.trimmed());
+    const QString name = action.fileName.trimmed();
+    if (action.kind == IndexAction::Kind::AttachedFile)
+        AttachedFiles::show(*client, *this, key, name);
+    else
+        AttachedFiles::showWithParameters(*client, *this, key, name, QString());
+}
 
 void EditingController::fillFilesPopup(QMenu *popup)
 {

@@ -8,6 +8,8 @@
 #include "app/katalog/MainWindowContext.h"
 #include "app/katalog/controllers/AreaServices.h"
 #include "import/palette/DiacriticsPalette.h"
+#include "browse/IndexAction.h"
+#include "browse/IndexSource.h"
 #include "records/files/AttachedFiles.h"
 
 #include <QObject>
@@ -47,6 +49,8 @@ public:
     bool mayClose() override { return closeOpenRecords(); }
 
 private:
+    // An entry's "BLOB" or "PBLOB": the entry is selected and its record's file fetched and shown.
+    void showEntrysFile(const IndexAction &action, const EntryRecord &record);
     // After a login: the record kinds, their forms and programs; after a logout: forgets them.
     void prepareEditWindow();
     // "Rekord" → "Otwórz": as "Otwórz rekord", asking for the number when "Idź do" is empty.

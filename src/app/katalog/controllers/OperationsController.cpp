@@ -11,10 +11,12 @@
 #include "app/katalog/rules/BarcodeSearch.h"
 #include "app/katalog/rules/MainWindowState.h"
 #include "app/katalog/rules/MainWindowTexts.h"
+#include "app/katalog/rules/NamedRuns.h"
 #include "app/katalog/rules/ProgramMenu.h"
 #include "app/katalog/rules/ProgramRun.h"
 #include "act/global/GlobalDeletion.h"
 #include "act/globalgui/TOknoGlobalne.h"
+#include "browse/IndexActionRouter.h"
 #include "browse/IndexSource.h"
 #include "browse/collections/LMcollection.h"
 #include "browse/gui/LMBrowser.h"
@@ -47,6 +49,9 @@ OperationsController::OperationsController(MainWindowContext &context, Parameter
     controls.onTriggered(A::ModifyLocalCollection, this, [this] { modifyGlobally(GlobalScope::LocalCollection); });
     controls.onTriggered(A::ModifyRecord, this, [this] { modifyGlobally(GlobalScope::OneRecord); });
     controls.onTriggered(A::DeleteLocalCollectionGlobally, this, [this] { deleteLocalCollectionGlobally(); });
+    // The gear of an entry ("OPERACJA"): a program of the catalogue by name, for the entry's record.
+    context.router().plug(IndexAction::Kind::Operation,
+                          [this](const IndexAction &action, const EntryRecord &) { runProgramNamed(action.name, action.rest); });
 }
 
 void OperationsController::rebuild(bool)
@@ -81,6 +86,55 @@ void OperationsController::stateDecided(const MainWindowState &state)
 }
 
 // --- programs ---------------------------------------------------------------------------------------
+
+bool OperationsController::runProgramNamed(const QString &name, const QString &arguments)
+{
+    vesk_files *catalogue = m_context.session().catalogue();
+    TVeskClient *client = catalogue ? catalogue->client() : nullptr;
+    if (!client)
+        return false;
+    const vesk_programm *found = NamedRuns::programNamed(catalogue->description().programs, name);
+    if (!found) {
+        Messages::showError(QStringLiteral("Operacja nie jest dostępna"));
+        return false;
+    }
+    const vesk_programm program = *found;
+    QString defaults;
+    if (ProgramRun::fetchesDefaults(client->serverParameter(QStringLiteral("wersja")))) {
+        defaults = client->DefaultParams(program.id);
+        if (ProgramRun::defaultsAreMessage(defaults)) {
+            Messages::showError(defaults);
+            return false;
+        }
+    }
+    QString values = NamedRuns::programValues(defaults, arguments);
+    for (;;) {
+        // A program without a form runs with the values as they are.
+        const QString confirmed = program.parameters.isEmpty()
+                                      ? values
+                                      : m_parameters.ask(program.name, program.parameters, program.action, program.name,
+                                                         QStringLiteral("Wykonaj"), values);
+        if (confirmed.isEmpty() && !program.parameters.isEmpty())
+            return false;
+        QString answer;
+        const bool ran = LongOperation::instance().runAndWait(MainWindowText::operationRunning.toString(), false, [&] {
+            answer = client->RunProgram(program.id, confirmed, QString());
+        });
+        if (!ran)
+            return false;
+        if (answer.isEmpty())
+            break;
+        Messages::showError(answer);
+        if (program.parameters.isEmpty())
+            return false; // no window to put it right in
+        values = confirmed;
+    }
+    if (ProgramRun::rereadsSettings(program))
+        m_context.readSettingsAnew();
+    else
+        m_context.refreshIndexes();
+    return true;
+}
 
 void OperationsController::runProgram(int program, ProgramScope programScope)
 {

@@ -34,6 +34,9 @@ public:
     void stateDecided(const MainWindowState &state) override;
 
 private:
+    // An entry's "OPERACJA": the catalogue program of that name run with the entry's values; true
+    // when it ran.
+    bool runProgramNamed(const QString &name, const QString &arguments);
     // A program of "Operacja" over the records of its scope.
     void runProgram(int program, ProgramScope scope);
     // A program's parameters asked in the parameter window, and the program run with them until

@@ -8,6 +8,7 @@
 #include "browse/IndexActionRouter.h"
 #include "browse/collections/LMcollection.h"
 #include "browse/gui/PictureCache.h"
+#include "reports/gui/CopyLabelPrinter.h"
 #include "reports/kinds/ReportSaveFolder.h"
 #include "reports/kindsgui/ReportKindWindows.h"
 #include "session/TMultiIniFile.h"
@@ -53,6 +54,12 @@ ReportsController::ReportsController(MainWindowContext &context, ParameterForms 
     m_panelLayout->addStretch();
     m_panel->hide();
     context.windowActions().onTriggered(MainWindowAction::ReportFont, this, [this] { chooseReportFont(); });
+    // "BAR": each pair of the entry (label, value) printed as a copy's bar code label.
+    context.router().plug(IndexAction::Kind::Barcodes, [this](const IndexAction &action, const EntryRecord &) {
+        for (qsizetype i = 0; i + 1 < action.pairs.size(); i += 2)
+            if (!CopyLabelPrinter::shared().print(action.pairs[i + 1].trimmed(), action.pairs[i], m_context.dialogParent()))
+                break; // cancelled (or failed, which was said): the rest are not asked for
+    });
     context.router().plug(IndexAction::Kind::Report,
                           [this](const IndexAction &action, const EntryRecord &) { runReportNamed(action.name, action.rest); });
 }
