@@ -757,6 +757,7 @@ bool LMSocket::receiveBlocks(const std::function<bool(const char *, qsizetype)> 
                              qint64 largestTotal)
 {
     m_transferError.clear();
+    m_nothingSent = false;
     bool written = true;
     qint64 received = 0;
     qint64 expectedRemaining = -1; // what the next block must announce; -1 before the first
@@ -768,6 +769,7 @@ bool LMSocket::receiveBlocks(const std::function<bool(const char *, qsizetype)> 
         if (m_broken)
             break;
         if (remaining == -1) {
+            m_nothingSent = true;
             m_transferError = QStringLiteral("Serwer nie przesłał danych");
             return false;
         }

@@ -146,6 +146,9 @@ public:
     // Why the last block transfer failed when the connection itself is healthy (the server had
     // nothing to send, or the target file could not be written); empty otherwise.
     const QString &transferError() const { return m_transferError; }
+    // The last download was answered "nothing to send" (-1): the server has no such file, and the
+    // connection is as good as before.
+    bool nothingSent() const { return m_nothingSent; }
 
 protected:
     int available() const { return m_count - m_position + 1; }
@@ -196,6 +199,7 @@ private:
     int m_waitLimit = 0;
     QString m_errorText;
     QString m_transferError;
+    bool m_nothingSent = false;
     KeyedTransform m_transform;
 
     std::shared_ptr<LMTimer> m_timer;

@@ -53,6 +53,7 @@ public:
     QString SetFilters(const QString &switches) override;
     QString GetFilters(QString &switches) override;
     bool GetPictureFile(const QString &name, const QString &targetFile, const ProgressFn &progress = {}) override;
+    bool carriesPictures() const override { return false; }
     QString PictureText(const QString &name) override;
     bool PutPictureFile(const QString &sourceFile, const QString &name, const ProgressFn &progress = {}) override;
     void SortComponents(const QString &number, const QString &sortKey, TAnswer &answer) override;

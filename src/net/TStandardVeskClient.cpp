@@ -145,10 +145,12 @@ bool TStandardVeskClient::exchangeDownload(const VeskRequest &request, Download 
             download.leading = m_socket->GetString();
         ok = download.kind == Download::Kind::File ? m_socket->ReceiveBlocksToFile(download.path, download.progress)
                                                   : m_socket->ReceiveBlocks(download.bytes, download.progress);
+        // A file the server does not have is the caller's to tell about ("Brak pliku …"): the
+        // connection is fine, so it must not reach the error callback, which offers to connect anew.
         if (m_socket->isBroken())
             report(how.report, GetErrorText());
-        else if (!ok)
-            report(how.report, m_socket->transferError());
+        else if (!ok && !m_socket->nothingSent())
+            report(how.report == Report::Error ? Report::Message : how.report, m_socket->transferError());
     });
     return ok && !IsBroken();
 }

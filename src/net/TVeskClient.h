@@ -82,6 +82,9 @@ public:
     virtual QString DefaultParams(const QString &text) = 0;
 
     // --- slots 23-25: pictures --------------------------------------------------------------------------
+    // Whether the carrier has a form for the server's pictures at all (HTTPS has none): where it
+    // has not, nothing asks it for them.
+    virtual bool carriesPictures() const { return true; }
     virtual bool GetPictureFile(const QString &name, const QString &targetFile, const ProgressFn &progress = {}) = 0;
     virtual QString PictureText(const QString &name) = 0;
     virtual bool PutPictureFile(const QString &sourceFile, const QString &name, const ProgressFn &progress = {}) = 0;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -153,4 +154,33 @@ TEST(DevServerFaults, SaveCutOffIsNotRepeatedAfterReconnecting)
     reader.OpenRecord(QStringLiteral("2"), answer);
     ASSERT_EQ(answer.line(1), QString()) << answer.line(1).toStdString(); // the lock went with the connection
     EXPECT_FALSE(answer.line(2).contains(QStringLiteral("^aUwaga")));
+}
+
+// A picture or file the server does not have ("nothing to send") is the caller's to tell about:
+// the connection is fine, so the error callback, which offers to connect anew, hears nothing.
+TEST(DevServerFiles, AMissingPictureIsNoConnectionFailure)
+{
+    DevServerProcess server(QStringLiteral(KATALOG_SOURCE_DIR));
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    QTemporaryDir folder;
+    TTimer timerThread{50};
+    QStringList errors;
+    TStandardVeskClient::Setup setup;
+    setup.address = QStringLiteral("127.0.0.1");
+    setup.port = server.port();
+    setup.timing = quickTiming();
+    setup.timerThread = &timerThread;
+    setup.callbacks.error = [&](const QString &text) { errors << text; };
+    setup.callbacks.message = [&](const QString &text) { errors << text; };
+    TStandardVeskClient client(setup);
+    ASSERT_EQ(client.Login(QStringLiteral("katalog"), QStringLiteral("katalog"), QStringLiteral("modyfikowanie")), QString());
+    EXPECT_FALSE(client.GetPictureFile(QStringLiteral("nie-ma-takiej.jpg"), folder.filePath(QStringLiteral("a.jpg"))));
+    EXPECT_FALSE(client.BlobGet(QStringLiteral("U8"), QStringLiteral("nie ma"), folder.filePath(QStringLiteral("b"))));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_FALSE(client.IsBroken());
+    EXPECT_TRUE(client.carriesPictures());
+    // The connection goes on.
+    TAnswer answer;
+    client.OpenRecord(QStringLiteral("2"), answer);
+    EXPECT_EQ(answer.line(1), QString());
 }

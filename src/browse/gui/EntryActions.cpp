@@ -19,6 +19,10 @@ void plugPictures(IndexActionRouter &router, TVeskClient &client, const QString 
     QPointer<QWidget> owner(parent);
     router.plug(IndexAction::Kind::Picture, [&client, workingFolder, fitToScreen, owner](const IndexAction &action,
                                                                                          const EntryRecord &) {
+        if (!client.carriesPictures()) {
+            Messages::showInformation(IndexActionRouter::unavailableText(action));
+            return;
+        }
         const QString target = QDir(workingFolder).filePath(QStringLiteral("tmp.jpg"));
         const bool fetched = LongOperation::instance().runWithProgress(QString(), [&](const LongOperation::Report &report) {
             const bool ok = client.GetPictureFile(action.fileName, target, [&report](qint64 done, qint64 total) {
@@ -83,7 +87,7 @@ void plugOutsidePrograms(IndexActionRouter &router, const QString &workingFolder
 PictureCache::Fetcher serverPictures(TVeskClient &client)
 {
     return [&client](const QString &fileName, const QString &target) {
-        if (client.IsBroken())
+        if (client.IsBroken() || !client.carriesPictures())
             return false;
         const bool ok = client.GetPictureFile(fileName, target);
         if (!ok)

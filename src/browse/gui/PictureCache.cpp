@@ -96,15 +96,19 @@ QImage PictureCache::file(const QString &fileName, bool fetchWhenMissing)
         return found.value();
 
     QImage picture;
+    bool fromServer = false;
     if (isPlainFileName(fileName)) {
         if (QFileInfo::exists(full) || !fetchWhenMissing) {
             picture = readPicture(full, fileName); // the program's own pictures
         } else if (const QString folder = cacheFolder(); !folder.isEmpty()) {
+            fromServer = true;
             const QString cached = QDir(folder).filePath(fileName);
             picture = QFileInfo::exists(cached) ? readPicture(cached, fileName) : fetched(fileName, cached);
         }
     }
-    if (picture.isNull())
+    // A picture of the server's (a cover) that cannot be had is simply not shown; a missing
+    // picture of the program's own is a fault of the installation, and said.
+    if (picture.isNull() && !fromServer)
         Messages::showError(QStringLiteral("Brak pliku ") + full);
     m_pictures.insert(full, picture);
     return picture;

@@ -35,8 +35,9 @@ public:
     Fetcher setFetcher(Fetcher fetcher);
 
     // The picture of a file in the picture folder. With `fetchWhenMissing` a file that is not there
-    // is first asked of the fetcher. A file that cannot be loaded is reported once ("Brak pliku "
-    // and its full name) and stays an empty picture.
+    // is first asked of the fetcher, and when the server has none it is quietly an empty picture.
+    // Otherwise a file that cannot be loaded is reported once ("Brak pliku " and its full name)
+    // and stays an empty picture.
     QImage file(const QString &fileName, bool fetchWhenMissing = false);
 
     // Whether a name the server sent may be used as a file of the picture folder: a plain name,

@@ -5,6 +5,10 @@
 #include "browse/gui/LMBrowser.h"
 #include "browse/gui/PictureCache.h"
 #include "import/exportgui/ExportWindow.h"
+#include "records/files/FileTypes.h"
+#include "reports/gui/CopyLabelPrinter.h"
+#include "reports/kinds/CopyLabel.h"
+#include "reports/table/tbl_report.h"
 #include "net/Answers.h"
 #include "net/TVeskClient.h"
 #include "records/gui/TOknoEdycji.h"
@@ -19,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -150,4 +155,52 @@ TEST_F(EntryActionsFromMainWindow, TheLocalCollectionIsExportedAsAMarcFile)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray xml = written.readAll();
     EXPECT_EQ(xml.count("<record"), 2) << xml.left(400).toStdString();
+}
+
+// The gear runs a catalogue program by name; "BAR" prints copy labels; "BLOB" shows the record's
+// file. None of them answers with the action's own text.
+TEST_F(EntryActionsFromMainWindow, TheGearLabelsAndAttachedFilesOfAnEntryWork)
+{
+    auto window = startWindow(QStringLiteral("admin"));
+    window->desk()->goToField()->setEditText(QStringLiteral("U8"));
+    window->desk()->goToRecord();
+    act(*window, QStringLiteral("OPERACJAPrzebuduj indeksy|#.1|U8"));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
+    act(*window, QStringLiteral("OPERACJANie ma takiej|#.1|U8"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Operacja nie jest dostępna")});
+    messages.clear();
+
+    QStringList labels;
+    CopyLabelPrinter::shared().setRoute([&labels](tbl_report &label, QWidget *, const QString &, QString *) {
+        labels << label.rows();
+        return true;
+    });
+    const auto restoreRoute = qScopeGuard([] { CopyLabelPrinter::shared().setRoute({}); });
+    act(*window, QStringLiteral("BAR Sygn. 12\x1b" "20000008\x1b" "Sygn. 13\x1b" "20000010"));
+    EXPECT_EQ(labels, (QStringList{CopyLabel::row(QStringLiteral("20000008"), QStringLiteral("Sygn. 12")),
+                                   CopyLabel::row(QStringLiteral("20000010"), QStringLiteral("Sygn. 13"))}));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
+
+    // The record's file, opened by its file type; a file the record does not have is said to be
+    // missing, and nothing asks whether to connect anew.
+    QStringList opened;
+    FileTypes::setLauncher({{}, [&opened](const QString &file) {
+                                opened << file;
+                                return true;
+                            }});
+    const QString contents = folder.filePath(QStringLiteral("spis.txt"));
+    QFile text(contents);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Spis treści\n");
+    text.close();
+    TVeskClient &client = *window->session().catalogue()->client();
+    ASSERT_EQ(client.BlobSaveAs(window->session().catalogue()->numbers().indexForm(QStringLiteral("U8")), QStringLiteral("spis treści"),
+                                contents),
+              QString());
+    act(*window, QStringLiteral("BLOBspis treści"));
+    ASSERT_EQ(opened.size(), 1) << messages.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
+    act(*window, QStringLiteral("BLOBokładka"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Brak pliku okładka")});
+    EXPECT_EQ(window->desk()->goToField()->currentText(), QStringLiteral("U8"));
 }

@@ -229,7 +229,10 @@ TEST_F(BrowserWidget, FetchesMissingPicturesButNotCheckMarks)
     auto b = browser(source);
     PictureCache::instance().setFetcher(previousFetcher);
     EXPECT_EQ(asked, QStringList{QStringLiteral("okladka-nowa.png")});
-    EXPECT_EQ(messages.texts().size(), 2); // both missing, each reported once
+    // The program's own check mark is missing, and said once; the server's cover it does not have
+    // is simply not shown.
+    EXPECT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().value(0).endsWith(QStringLiteral("znak-nowy.bmp"))) << messages.texts().join(u'\n').toStdString();
 }
 
 // Half notches add up: a fine-grained wheel scrolls once it has turned a whole notch.

@@ -88,6 +88,15 @@ TEST_F(PictureCacheTest, FetcherBringsAMissingFile)
     // Glyphs and check marks are not fetched.
     EXPECT_TRUE(cache.file(QStringLiteral("inny.png"), false).isNull());
     EXPECT_EQ(asked.size(), 1);
+    messages.clear();
+    // A cover the server does not have is simply not shown, and nobody is bothered.
+    cache.setFetcher([&](const QString &name, const QString &) {
+        asked << name;
+        return false;
+    });
+    EXPECT_TRUE(cache.file(QStringLiteral("okladka-83.jpg"), true).isNull());
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 }
 
 // The server names the pictures: they go to the cache folder, never into the picture folder
