@@ -24,9 +24,12 @@ QString tooLargeText(qint64 limit);
 // A wait limit: the transfer ends when no byte has come for this long (libcurl's low-speed rule
 // with one byte a second), like the TCP connection's wait for data. Zero or less: no limit.
 void applyAnswerWait(CURL *curl, int answerWaitMs);
-// The text of a failed transfer: libcurl's own, except a time-out, which reads as the TCP
-// connection's "Przekroczony czas oczekiwania".
+// The text of a failed transfer, in Polish: what went wrong in the user's words, then libcurl's own
+// text as the technical detail ("nie można nawiązać połączenia z serwerem; szczegóły: Couldn't
+// connect to server"); a time-out reads as the TCP connection's "Przekroczony czas oczekiwania".
 QString failureText(CURLcode result);
+// The user's words for a failure, without the detail.
+QString plainFailure(CURLcode result);
 // CURLOPT_HEADERFUNCTION setting the bool given as CURLOPT_HEADERDATA when the answer is gzip.
 size_t noteGzip(char *data, size_t size, size_t count, void *flag);
 // TLS 1.2 or newer, the server's certificate verified unless switched off; `caFile` trusted besides

@@ -39,11 +39,49 @@ void applyAnswerWait(CURL *curl, int answerWaitMs)
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long((answerWaitMs + 999) / 1000));
 }
 
+QString plainFailure(CURLcode result)
+{
+    switch (result) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("Przekroczony czas oczekiwania");
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("nie znaleziono serwera o podanej nazwie");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("nie można nawiązać połączenia z serwerem");
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return QStringLiteral("niepoprawny adres serwera");
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral("nie udało się nawiązać bezpiecznego połączenia");
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return QStringLiteral("certyfikat serwera nie został potwierdzony");
+    case CURLE_SSL_CACERT_BADFILE:
+        return QStringLiteral("nie można odczytać pliku certyfikatu");
+    case CURLE_SSL_CERTPROBLEM:
+        return QStringLiteral("błędny certyfikat");
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("serwer zakończył połączenie bez odpowiedzi");
+    case CURLE_SEND_ERROR:
+        return QStringLiteral("błąd wysyłania danych");
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("błąd odbierania danych");
+    case CURLE_WRITE_ERROR:
+        return QStringLiteral("błąd zapisu odebranych danych");
+    case CURLE_OUT_OF_MEMORY:
+        return QStringLiteral("brak pamięci");
+    default:
+        break;
+    }
+    return QStringLiteral("błąd połączenia HTTPS");
+}
+
 QString failureText(CURLcode result)
 {
     if (result == CURLE_OPERATION_TIMEDOUT)
-        return QStringLiteral("Przekroczony czas oczekiwania");
-    return QString::fromUtf8(curl_easy_strerror(result));
+        return plainFailure(result);
+    return plainFailure(result) + QStringLiteral("; szczegóły: ") + QString::fromUtf8(curl_easy_strerror(result));
 }
 
 size_t noteGzip(char *data, size_t size, size_t count, void *flag)

@@ -1,5 +1,6 @@
 // Both carriers of the server-access interface against the same development server: the same
 // operations give the same results over TCP and over HTTPS.
+#include "net/CurlSupport.h"
 #include "net/THTTPSVeskClient.h"
 #include "net/TStandardVeskClient.h"
 
@@ -136,7 +137,8 @@ TEST(HttpsCarrier, ServersCertificateIsVerified)
     Recorded untrusted;
     const auto refused = connect(Carrier::Https, server, untrusted, timerThread, QString(""));
     EXPECT_TRUE(refused->IsBroken());
-    EXPECT_TRUE(refused->GetErrorText().startsWith(QStringLiteral("Błąd połączenia ("))) << refused->GetErrorText().toStdString();
+    EXPECT_TRUE(refused->GetErrorText().startsWith(QStringLiteral("Błąd połączenia (certyfikat serwera nie został potwierdzony; szczegóły: ")))
+        << refused->GetErrorText().toStdString();
 
     // Switched off on purpose: it works, and the user is told each time.
     Recorded unchecked;
@@ -352,4 +354,24 @@ TEST(HttpsCarrier, CloneKeepsTheSchemeAndTheCertificateChecks)
     EXPECT_TRUE(refused->IsBroken());
     EXPECT_EQ(refused->GetErrorText(), QStringLiteral("Serwer zestawień: połączenie bez szyfrowania (HTTP) jest niedozwolone"));
     EXPECT_FALSE(refused->isLoggedIn());
+}
+
+// libcurl's failures reach the user in Polish, its own English text kept as the detail.
+TEST(CurlFailures, AreToldInPolishWithTheTechnicalTextAsDetail)
+{
+    const struct {
+        CURLcode code;
+        const char *plain;
+    } cases[] = {
+        {CURLE_COULDNT_CONNECT, "nie można nawiązać połączenia z serwerem"},
+        {CURLE_COULDNT_RESOLVE_HOST, "nie znaleziono serwera o podanej nazwie"},
+        {CURLE_PEER_FAILED_VERIFICATION, "certyfikat serwera nie został potwierdzony"},
+        {CURLE_SSL_CONNECT_ERROR, "nie udało się nawiązać bezpiecznego połączenia"},
+        {CURLE_GOT_NOTHING, "serwer zakończył połączenie bez odpowiedzi"},
+        {CURLE_FTP_WEIRD_PASV_REPLY, "błąd połączenia HTTPS"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CurlSupport::failureText(c.code), QString::fromUtf8(c.plain) + QStringLiteral("; szczegóły: ")
+                                                        + QString::fromUtf8(curl_easy_strerror(c.code)));
+    EXPECT_EQ(CurlSupport::failureText(CURLE_OPERATION_TIMEDOUT), QStringLiteral("Przekroczony czas oczekiwania"));
 }

@@ -121,7 +121,7 @@ std::optional<SruHttp::Answer> SruHttp::get(const QString &url, int timeoutMs, q
     case CURLE_COULDNT_RESOLVE_PROXY:
         return fail(Z3950Text::cannotConnect());
     default:
-        return fail(QStringLiteral("Błąd połączenia z serwerem SRU: ") + QString::fromUtf8(curl_easy_strerror(result)));
+        return fail(QStringLiteral("Błąd połączenia z serwerem SRU: ") + CurlSupport::failureText(result));
     }
     return Answer{status, body.bytes};
 }

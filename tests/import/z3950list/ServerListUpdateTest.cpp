@@ -79,8 +79,8 @@ TEST(ServerListUpdate, AgainstAnHttpServer)
         {"a list", "configuration", true, "", {}},
         {"converters dropped", "konwerter", true, "", {QStringLiteral("KONWERTER_OBCY"), QStringLiteral("konwerter2")}},
         {"404", "brak", false, "Odpowiedź serwisu: HTTP 404", {}},
-        // libcurl's words for a body shorter than its Content-Length.
-        {"a short body", "krotki", false, "Transferred a partial file", {}},
+        // A body shorter than its Content-Length, in Polish with libcurl's words as the detail.
+        {"a short body", "krotki", false, "błąd odbierania danych; szczegóły: Transferred a partial file", {}},
         {"not a list", "html", false, "Odpowiedź serwisu nie jest listą serwerów Z39.50", {}},
     };
     for (const Case &c : cases) {
