@@ -147,6 +147,10 @@ QMenu *TForm1::menu(MainWindowAction id) const
 
 void TForm1::openCatalogueItem(const KatalogItem &item)
 {
+    // Another catalogue ends the login to this one: the user says so first.
+    if (m_session.isLoggedIn()
+        && Messages::question(MainWindowText::switchLogsOut.toString().arg(m_session.user())) != Messages::kYes)
+        return;
     if (!m_editing->closeOpenRecords() || !m_session.releaseLogin())
         return;
     m_settings.lastCatalogue = item.sectionName;

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -203,4 +204,25 @@ TEST_F(EntryActionsFromMainWindow, TheGearLabelsAndAttachedFilesOfAnEntryWork)
     act(*window, QStringLiteral("BLOBokładka"));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Brak pliku okładka")});
     EXPECT_EQ(window->desk()->goToField()->currentText(), QStringLiteral("U8"));
+}
+
+TEST_F(EntryActionsFromMainWindow, SwitchingCataloguesAsksBeforeItLogsTheUserOut)
+{
+    auto window = startWindow(QStringLiteral("katalog"));
+    ASSERT_TRUE(window->session().isLoggedIn());
+    QAction *demo = window->menu(MainWindowAction::CatalogueMenu)->actions().value(0);
+    ASSERT_NE(demo, nullptr);
+    // "Nie": nothing changes.
+    demo->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Otwarcie innego katalogu wyloguje użytkownika katalog. Czy kontynuować?")});
+    EXPECT_TRUE(window->session().isLoggedIn());
+    messages.clear();
+    messages.answerWith(Messages::kYes);
+    demo->trigger();
+    EXPECT_FALSE(window->session().isLoggedIn());
+    EXPECT_NE(window->session().catalogue(), nullptr);
+    // Without a login nothing is asked.
+    messages.clear();
+    demo->trigger();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 }

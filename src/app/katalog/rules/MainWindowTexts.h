@@ -101,6 +101,8 @@ inline constexpr QStringView scanPage = u"skan dokumentu";
 inline constexpr QStringView localCollectionTab = u"Kolekcja lokalna";
 
 // --- messages --------------------------------------------------------------------------------------
+// Asked before another catalogue is opened while someone is logged in; %1: the user.
+inline constexpr QStringView switchLogsOut = u"Otwarcie innego katalogu wyloguje użytkownika %1. Czy kontynuować?";
 inline constexpr QStringView unavailable = u"Ta funkcja nie jest dostępna w tej wersji programu: "; // and what
 inline constexpr QStringView noHighlightedRecord = u"Brak wyróżnionego rekordu";
 inline constexpr QStringView localCollectionEmpty = u"Kolekcja lokalna jest pusta";
