@@ -12,6 +12,7 @@
 #include "net/Answers.h"
 #include "net/TVeskClient.h"
 #include "records/gui/TOknoEdycji.h"
+#include "records/gui/TOknoParametrow.h"
 #include "session/catalogue/vesk_files.h"
 #include "session/messages/Messages.h"
 
@@ -225,4 +226,30 @@ TEST_F(EntryActionsFromMainWindow, SwitchingCataloguesAsksBeforeItLogsTheUserOut
     messages.clear();
     demo->trigger();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
+}
+
+TEST_F(EntryActionsFromMainWindow, AProgramRunsOverTheLocalCollectionAndSaysHowManyRecords)
+{
+    auto window = startWindow(QStringLiteral("katalog"));
+    for (const QString &record : {QStringLiteral("U2"), QStringLiteral("U8")}) {
+        window->desk()->goToField()->setEditText(record);
+        window->desk()->goToRecord();
+        act(*window, QStringLiteral("*"));
+    }
+    QAction *note = nullptr;
+    for (QAction *action : window->menu(MainWindowAction::OperationMenu)->actions())
+        if (action->menu() && action->text() == QStringLiteral("Dopisz uwagę"))
+            note = menuItem(action->menu(), QStringLiteral("rekordy kolekcji lokalnej"));
+    ASSERT_NE(note, nullptr);
+    inNextModal([](QWidget *modal) {
+        auto *w = qobject_cast<TOknoParametrow *>(modal);
+        ASSERT_NE(w, nullptr);
+        w->executeButton()->click();
+    });
+    note->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Operacja „Dopisz uwagę” objęła 2 rekordy.")});
+    TAnswer answer;
+    window->session().catalogue()->client()->OpenRecord(QStringLiteral("U8"), answer);
+    EXPECT_TRUE(answer.line(2).contains(QStringLiteral("Sprawdzono"))) << answer.line(2).toStdString();
+    window->session().catalogue()->client()->LeaveRecord(QStringLiteral("U8"), answer);
 }

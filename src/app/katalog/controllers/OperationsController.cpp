@@ -27,6 +27,7 @@
 #include "session/catalogue/ServerIndexes.h"
 #include "session/jobs/LongOperation.h"
 #include "session/messages/Messages.h"
+#include "session/messages/PolishPlural.h"
 
 #include <QMenu>
 
@@ -143,14 +144,15 @@ void OperationsController::runProgram(int program, ProgramScope programScope)
     if (!client || program < 0 || program >= catalogue->description().programs.size())
         return;
     const vesk_programm chosen = catalogue->description().programs[program];
-    // The local collection is not kept by this version.
-    if (programScope == ProgramScope::LocalCollection) {
-        Messages::showInformation(MainWindowText::unavailable.toString() + QString(chosen.name).remove(u'&'));
-        return;
-    }
+    // The local collection goes as its records' keys, in its order.
+    QStringList localKeys;
+    if (programScope == ProgramScope::LocalCollection)
+        if (LMcollection *store = m_local.store())
+            for (std::uint32_t n = store->first(); n != 0; n = store->next(n))
+                localKeys << catalogue->numbers().numberToKey(n);
     const QString current = m_context.currentRecord();
     const ProgramRun::RecordList list = ProgramRun::recordList(
-        programScope, current.isEmpty() ? QString() : catalogue->numbers().indexForm(current), {},
+        programScope, current.isEmpty() ? QString() : catalogue->numbers().indexForm(current), localKeys,
         catalogue->remoteCollectionMode());
     if (!list.ok()) {
         Messages::showError(list.error);
@@ -177,6 +179,9 @@ void OperationsController::runProgram(int program, ProgramScope programScope)
     }
     // The records changed: the active tab reads its entries anew, the others when shown again.
     m_context.refreshIndexes();
+    if (programScope == ProgramScope::LocalCollection)
+        Messages::showInformation(QStringLiteral("Operacja „") + QString(chosen.name).remove(u'&')
+                                  + QStringLiteral("” objęła ") + PolishPlural::records(localKeys.size()) + u'.');
 }
 
 
