@@ -93,6 +93,8 @@ ProgramSettings ProgramSettings::read(const TMultiIniFile &ini, const QString &p
     s.listFontName = ini.readString(Key::list, QStringLiteral("czcionka"));
     s.listFontSize = ini.readInteger(Key::list, QStringLiteral("wielkość"), 0);
     s.listRowHeight = ini.readInteger(Key::list, QStringLiteral("wysokość"), 65);
+    s.listFontStyle = ini.readString(Key::list, QStringLiteral("styl"));
+    s.viewFormat = ini.readString(Key::list, QStringLiteral("widok"));
 
     s.reservationSlip = expandedPath(Key::reservation, QStringLiteral("kwit"), QString());
     s.reservationPrinter = ini.readString(Key::reservation, QStringLiteral("drukarka"));
@@ -145,6 +147,9 @@ void ProgramSettings::writeTo(TMultiIniFile &ini) const
     ini.writeString(Key::list, QStringLiteral("czcionka"), listFontName);
     ini.writeInteger(Key::list, QStringLiteral("wielkość"), listFontSize);
     ini.writeInteger(Key::list, QStringLiteral("wysokość"), listRowHeight);
+    ini.writeString(Key::list, QStringLiteral("styl"), listFontStyle);
+    if (!viewFormat.isEmpty())
+        ini.writeString(Key::list, QStringLiteral("widok"), viewFormat);
 
     ini.writeString(Key::reservation, QStringLiteral("drukarka"), reservationPrinter);
     ini.writeBool(Key::reservation, QStringLiteral("drukuj"), printReservationSlips);

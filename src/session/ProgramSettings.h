@@ -77,6 +77,8 @@ public:
     QString listFontName;      // "czcionka"
     int listFontSize = 0;      // "wielkość"
     int listRowHeight = 65;    // "wysokość"
+    QString listFontStyle;     // "styl": "B" bold, "I" italic, "U" underlined, "S" struck out
+    QString viewFormat;        // "widok": the caption of the display format ("Widok") chosen last
     // "REZERWACJA"
     QString reservationSlip;   // "kwit" (expanded); empty hides the reservation-slip menu
     QString reservationPrinter; // "drukarka"

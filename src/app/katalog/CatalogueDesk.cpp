@@ -38,6 +38,7 @@ QString text(QStringView view)
 CatalogueDesk::CatalogueDesk(const Setup &setup, QWidget *parent)
     : QWidget(parent), m_catalogue(setup.catalogue), m_router(setup.router), m_headings(setup.headings),
       m_collection(setup.collection), m_indexMenu(setup.indexMenu), m_viewMenu(setup.viewMenu),
+      m_viewFormat(setup.viewFormat),
       m_cellHeight(setup.cellHeight), m_font(setup.font)
 {
     auto *layout = new QVBoxLayout(this);
@@ -102,7 +103,11 @@ void CatalogueDesk::buildSearchBar()
 
 void CatalogueDesk::rebuildViewMenu(bool afterLoginChange)
 {
-    const std::optional<QString> remembered = afterLoginChange ? std::optional(m_formats.currentCaption()) : std::nullopt;
+    // After a login change the format shown stays; a catalogue opened starts with the one chosen
+    // last (also in an earlier run), while it still exists.
+    const std::optional<QString> remembered = afterLoginChange        ? std::optional(m_formats.currentCaption())
+                                              : m_viewFormat.isEmpty() ? std::nullopt
+                                                                       : std::optional(m_viewFormat);
     m_viewMenu.clear();
     m_formats = ViewMenu::build(m_catalogue.description().formats, remembered);
     for (int i = 0; i < m_formats.items().size(); ++i) {
@@ -117,6 +122,7 @@ void CatalogueDesk::rebuildViewMenu(bool afterLoginChange)
 void CatalogueDesk::selectFormat(int item)
 {
     m_formats.select(item);
+    m_viewFormat = m_formats.currentCaption();
     const QList<QAction *> actions = m_viewMenu.actions();
     for (int i = 0; i < actions.size(); ++i)
         actions[i]->setChecked(i == m_formats.current());

@@ -57,6 +57,9 @@ public:
         QMenu &viewMenu;         // "Widok"
         int cellHeight;
         QFont font;
+        // The display format chosen last (its caption; kept in the configuration): the desk
+        // starts with it and writes each choice back.
+        QString &viewFormat;
     };
     explicit CatalogueDesk(const Setup &setup, QWidget *parent = nullptr);
     ~CatalogueDesk() override;
@@ -125,6 +128,7 @@ private:
     coll_serwer *m_collection;
     QMenu &m_indexMenu;
     QMenu &m_viewMenu;
+    QString &m_viewFormat;
     int m_cellHeight;
     QFont m_font;
 

@@ -198,7 +198,8 @@ void TForm1::openDesk(vesk_files &catalogue)
                                      *menu(MainWindowAction::IndexMenu),
                                      *menu(MainWindowAction::ViewMenu),
                                      m_settings.listRowHeight,
-                                     m_listFont};
+                                     m_listFont,
+                                     m_settings.viewFormat};
     m_desk = std::make_unique<CatalogueDesk>(setup, centralWidget());
     m_centre->addWidget(m_desk.get(), 1);
     // The search bar stands above the tool bar, on a line of its own.
@@ -373,6 +374,8 @@ void TForm1::setListFont(const QFont &font)
     m_listFont = font;
     m_settings.listFontName = font.family();
     m_settings.listFontSize = font.pointSize();
+    m_settings.listFontStyle = QString(font.bold() ? QStringLiteral("B") : QString()) + (font.italic() ? QStringLiteral("I") : QString())
+                               + (font.underline() ? QStringLiteral("U") : QString()) + (font.strikeOut() ? QStringLiteral("S") : QString());
     if (m_desk)
         m_desk->setListFont(font);
 }

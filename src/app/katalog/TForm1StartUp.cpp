@@ -81,6 +81,10 @@ void TForm1::applySettings()
         m_listFont.setFamily(m_settings.listFontName);
     if (m_settings.listFontSize > 0)
         m_listFont.setPointSize(m_settings.listFontSize);
+    m_listFont.setBold(m_settings.listFontStyle.contains(u'B'));
+    m_listFont.setItalic(m_settings.listFontStyle.contains(u'I'));
+    m_listFont.setUnderline(m_settings.listFontStyle.contains(u'U'));
+    m_listFont.setStrikeOut(m_settings.listFontStyle.contains(u'S'));
 }
 
 bool TForm1::updaterStarted()

@@ -208,7 +208,10 @@ TEST_F(MainWindow, SwitchesCataloguesFormatsAndRemembersTheWindow)
         window.startUp({configuration()});
         window.show();
         QApplication::processEvents();
-        window.setListFont(QFont(QStringLiteral("DejaVu Serif"), 13));
+        QFont font(QStringLiteral("DejaVu Serif"), 13);
+        font.setBold(true);
+        font.setItalic(true);
+        window.setListFont(font);
         // The second catalogue, from its group in "Katalog".
         QMenu *catalogues = window.menu(MainWindowAction::CatalogueMenu);
         ASSERT_EQ(catalogues->actions().size(), 2);
@@ -242,6 +245,12 @@ TEST_F(MainWindow, SwitchesCataloguesFormatsAndRemembersTheWindow)
     EXPECT_EQ(again.size(), QSize(800, 500));
     EXPECT_EQ(again.settings().listFontName, QStringLiteral("DejaVu Serif"));
     EXPECT_EQ(again.settings().listFontSize, 13);
+    // So are the font's style and the display format chosen last.
+    EXPECT_EQ(again.settings().listFontStyle, QStringLiteral("BI"));
+    QMenu *view = again.menu(MainWindowAction::ViewMenu);
+    ASSERT_GE(view->actions().size(), 2);
+    EXPECT_TRUE(view->actions()[1]->isChecked());
+    EXPECT_FALSE(view->actions()[0]->isChecked());
     // What the program does not know stays as it was.
     QFile file(configuration());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
