@@ -15,7 +15,7 @@ namespace {
 constexpr QChar kEsc(0x1B);
 constexpr QChar kSub(0x1A);
 
-QString joined(const MarcField *field, const QString &codes)
+QString joined(const MarcRecordField *field, const QString &codes)
 {
     if (!field)
         return {};
@@ -39,7 +39,7 @@ QString yearOf(const MarcRecord &record)
                 return digits;
         }
     }
-    if (const MarcField *fixed = record.field(QStringLiteral("008")); fixed && fixed->data.size() >= 11) {
+    if (const MarcRecordField *fixed = record.field(QStringLiteral("008")); fixed && fixed->data.size() >= 11) {
         const QString digits = fixed->data.mid(7, 4);
         if (std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
             return digits;
@@ -88,7 +88,7 @@ QString ParallelResultSource::columnText(int index, Column column) const
         return joined(record->field(QStringLiteral("245")), QStringLiteral("ab"));
     case Column::Author:
         for (const char *tag : {"100", "110", "111"})
-            if (const MarcField *field = record->field(QString::fromLatin1(tag)))
+            if (const MarcRecordField *field = record->field(QString::fromLatin1(tag)))
                 return joined(field, QStringLiteral("a"));
         return {};
     case Column::Year:
