@@ -6,6 +6,7 @@
 #include "net/TVeskClient.h"
 #include "records/editing/TEdycja.h"
 #include "session/catalogue/CatalogueDescription.h"
+#include "session/catalogue/DescriptionLoader.h"
 #include "session/catalogue/RecordNumbers.h"
 #include "session/catalogue/vesk_files.h"
 
