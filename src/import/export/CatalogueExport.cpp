@@ -4,6 +4,7 @@
 #include "net/TVeskClient.h"
 #include "records/model/my_record.h"
 #include "session/catalogue/CatalogueDescription.h"
+#include "session/catalogue/DescriptionLoader.h"
 #include "session/catalogue/vesk_files.h"
 
 #include <QSet>
