@@ -612,7 +612,7 @@ void TOknoZ3950::rebuildBrowser(std::optional<int> position)
     rebuildBrowserAt(key);
 }
 
-void TOknoZ3950::rebuildBrowserAt(const std::optional<QString> &key)
+void TOknoZ3950::rebuildBrowserAt(std::optional<QString> key)
 {
     const int height = m_browser ? m_browser->cellHeight() : int(kCellHeight * m_settings.cellScale);
     delete m_browser;
@@ -780,30 +780,30 @@ void TOknoZ3950::sortResults(std::optional<ResultColumn> column, bool ascending)
     }
 }
 
-bool TOknoZ3950::takeRecord(std::optional<int> position)
+std::optional<TOknoZ3950::Incoming> TOknoZ3950::recordAt(std::optional<int> position) const
 {
     if (!position)
         position = cursorPosition();
     if (!position || !m_client.hasRecord(*position)) {
         Messages::showInformation(noRecordChosen());
-        return false;
+        return std::nullopt;
     }
-    return takeIncoming(m_source.targetRecord(*position), QString::number(*position));
+    return Incoming{m_source.targetRecord(*position), QString::number(*position)};
 }
 
-bool TOknoZ3950::takeHit(int hit)
+std::optional<TOknoZ3950::Incoming> TOknoZ3950::hitAt(int hit) const
 {
     if (!m_parallelSource || hit < 0 || hit >= m_parallelSource->hitCount()) {
         Messages::showInformation(noRecordChosen());
-        return false;
+        return std::nullopt;
     }
-    // A copy: the list may grow while the dialogs of the duplicate check are open.
-    const ParallelSearch::Hit found = m_parallelSource->hit(hit);
+    // Copied: the list may grow while the dialogs of the duplicate check are open.
+    const ParallelSearch::Hit &found = m_parallelSource->hit(hit);
     const QString id = found.target < int(m_chosen.size()) ? m_chosen[std::size_t(found.target)].id : QString::number(found.target + 1);
-    return takeIncoming(found.record, id + u'-' + QString::number(found.position));
+    return Incoming{found.record, id + u'-' + QString::number(found.position)};
 }
 
-bool TOknoZ3950::takeIncoming(const TargetRecord &incoming, const QString &name)
+bool TOknoZ3950::takeable(const TargetRecord &incoming) const
 {
     if (incoming.form == TargetRecord::Form::Missing) {
         Messages::showInformation(QStringLiteral("Serwer nie przysłał tego rekordu"));
@@ -814,9 +814,38 @@ bool TOknoZ3950::takeIncoming(const TargetRecord &incoming, const QString &name)
         Messages::showInformation(MarcRecords::unimarcNotice());
         return false;
     }
-    const QByteArray &bytes = incoming.bytes;
-    if (takenOverBefore(bytes))
+    return !takenOverBefore(incoming.bytes);
+}
+
+bool TOknoZ3950::takeRecord(std::optional<int> position)
+{
+    const std::optional<Incoming> incoming = recordAt(position);
+    return incoming && takeIncoming(incoming->record, incoming->name);
+}
+
+bool TOknoZ3950::takeHit(int hit)
+{
+    const std::optional<Incoming> incoming = hitAt(hit);
+    return incoming && takeIncoming(incoming->record, incoming->name);
+}
+
+bool TOknoZ3950::convertRecord(std::optional<int> position)
+{
+    const std::optional<Incoming> incoming = recordAt(position);
+    return incoming && convertIncoming(incoming->record, incoming->name);
+}
+
+bool TOknoZ3950::convertHit(int hit)
+{
+    const std::optional<Incoming> incoming = hitAt(hit);
+    return incoming && convertIncoming(incoming->record, incoming->name);
+}
+
+bool TOknoZ3950::takeIncoming(const TargetRecord &incoming, const QString &name)
+{
+    if (!takeable(incoming))
         return false;
+    const QByteArray &bytes = incoming.bytes;
     QStringList messages;
     ReaderMessages readerMessages;
     readerMessages.error = [&messages](const QString &message) { messages << message; };
@@ -841,43 +870,11 @@ bool TOknoZ3950::takeIncoming(const TargetRecord &incoming, const QString &name)
     return true;
 }
 
-bool TOknoZ3950::convertRecord(std::optional<int> position)
-{
-    if (!position)
-        position = cursorPosition();
-    if (!position || !m_client.hasRecord(*position)) {
-        Messages::showInformation(noRecordChosen());
-        return false;
-    }
-    return convertIncoming(m_source.targetRecord(*position), QString::number(*position));
-}
-
-bool TOknoZ3950::convertHit(int hit)
-{
-    if (!m_parallelSource || hit < 0 || hit >= m_parallelSource->hitCount()) {
-        Messages::showInformation(noRecordChosen());
-        return false;
-    }
-    const ParallelSearch::Hit found = m_parallelSource->hit(hit);
-    const QString id = found.target < int(m_chosen.size()) ? m_chosen[std::size_t(found.target)].id : QString::number(found.target + 1);
-    return convertIncoming(found.record, id + u'-' + QString::number(found.position));
-}
-
 bool TOknoZ3950::convertIncoming(const TargetRecord &incoming, const QString &name)
 {
-    if (incoming.form == TargetRecord::Form::Missing) {
-        Messages::showInformation(QStringLiteral("Serwer nie przysłał tego rekordu"));
-        return false;
-    }
-    if (incoming.isUnimarc()) {
-        Messages::showInformation(MarcRecords::unimarcNotice());
-        return false;
-    }
-    if (!m_services.convert)
+    if (!m_services.convert || !takeable(incoming))
         return false;
     const QByteArray &bytes = incoming.bytes;
-    if (takenOverBefore(bytes))
-        return false;
     // Plug-ins read ISO 2709: a record that came as MARC XML goes to them in UTF-8.
     const std::optional<QByteArray> converted = m_services.convert(TargetRecords::iso2709(incoming));
     if (!converted)

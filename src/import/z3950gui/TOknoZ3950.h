@@ -204,8 +204,18 @@ private:
     // Looks the record up in the catalogue and, when it is there, asks what to do and does a
     // replace itself; `bytes` is the record as received, remembered as taken over.
     Taking checkDuplicates(my_record &record, const QByteArray &bytes);
-    // "Pobierz" and "Konwertuj" of one record as received; `name` follows "Z3950-" and "Z3950K-"
-    // in the import name.
+    // A record to take, and what its import name says after "Z3950-" or "Z3950K-".
+    struct Incoming {
+        TargetRecord record;
+        QString name;
+    };
+    // The record at a position of one server's list (the cursor's when none), or of a hit of
+    // several servers' list; none (after saying so) when there is none.
+    std::optional<Incoming> recordAt(std::optional<int> position) const;
+    std::optional<Incoming> hitAt(int hit) const;
+    // Whether the record can be taken at all; says why not.
+    bool takeable(const TargetRecord &incoming) const;
+    // "Pobierz" and "Konwertuj" of one record as received.
     bool takeIncoming(const TargetRecord &incoming, const QString &name);
     bool convertIncoming(const TargetRecord &incoming, const QString &name);
     bool runJob(const QString &caption, const std::function<bool()> &work, const QString &failurePrefix = {});
@@ -215,7 +225,7 @@ private:
     void showFailure(const QString &text);
     // The browser again over the results shown, at the key (the first entry when none).
     void rebuildBrowser(std::optional<int> position = std::nullopt);
-    void rebuildBrowserAt(const std::optional<QString> &key);
+    void rebuildBrowserAt(std::optional<QString> key); // a copy: the key may be the old browser's
     void updateCommands();
     void updateStatusText();
     std::optional<int> cursorPosition() const;

@@ -152,14 +152,25 @@ QString newSectionName(const QString &name, const QStringList &taken)
     return id;
 }
 
+namespace {
+
+// The list to write the fields into: none (the reason in the outcome) when the fields are wrong
+// or the list cannot be read.
+std::optional<ListFile> listFor(const QString &path, const Z3950ServerFields &fields, Outcome &outcome)
+{
+    if (const QString wrong = problem(fields); !wrong.isEmpty()) {
+        outcome.error = wrong;
+        return std::nullopt;
+    }
+    return readList(path, &outcome.error);
+}
+
+} // namespace
+
 Outcome add(const QString &path, const Z3950ServerFields &given)
 {
     Outcome outcome;
-    if (const QString wrong = problem(given); !wrong.isEmpty()) {
-        outcome.error = wrong;
-        return outcome;
-    }
-    std::optional<ListFile> file = readList(path, &outcome.error);
+    std::optional<ListFile> file = listFor(path, given, outcome);
     if (!file)
         return outcome;
     const Z3950ServerFields fields = trimmed(given);
@@ -174,11 +185,7 @@ Outcome change(const QString &path, const QString &id, const Z3950ServerFields &
 {
     Outcome outcome;
     outcome.id = id;
-    if (const QString wrong = problem(given); !wrong.isEmpty()) {
-        outcome.error = wrong;
-        return outcome;
-    }
-    std::optional<ListFile> file = readList(path, &outcome.error);
+    std::optional<ListFile> file = listFor(path, given, outcome);
     if (!file)
         return outcome;
     if (!file->ini.hasSection(id) || !Z3950ServerList::isServerSection(id)) {

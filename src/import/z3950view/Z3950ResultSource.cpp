@@ -114,13 +114,7 @@ void Z3950ResultSource::restart()
 
 TargetRecord Z3950ResultSource::targetRecord(int position) const
 {
-    TargetRecord record;
-    if (!m_client.hasRecord(position))
-        return record;
-    record.form = TargetRecord::Form::Iso2709;
-    record.bytes = m_client.record(position);
-    record.syntax = m_client.recordSyntax(position);
-    return record;
+    return targetRecordOf(m_client, position);
 }
 
 void Z3950ResultSource::follow()

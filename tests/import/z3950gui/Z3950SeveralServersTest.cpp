@@ -310,9 +310,15 @@ TEST_F(SeveralServers, EachServerFetchesMoreOfItsOwn)
     search(QStringLiteral("Q.1|!|T.1|45|"));
     ASSERT_TRUE(waitUntilDone(10000));
     ASSERT_EQ(m_window.parallelResults()->count(), 40);
-    LMserwer &list = m_window.browser()->source();
+    LMserwer &list = m_window.browser()->source(); // the list's source, whichever browser shows it
     EXPECT_EQ(list.next(QStringLiteral("40")), QStringLiteral("+0"));
     EXPECT_EQ(list.lines(QStringLiteral("+1"))->join(QString()), QStringLiteral("\x1bL+1||Pobierz następne rekordy z „Drugi” (20 z 45)\x1a"));
+    // The presentation and the cells' size change over the list as over one server's.
+    m_window.browser()->select_key(QStringLiteral("3"));
+    m_window.setPresentation(QStringLiteral("UTF-8"));
+    m_window.zoomCells(1.25);
+    ASSERT_TRUE(m_window.browser());
+    EXPECT_EQ(m_window.browser()->selectedKey(), QStringLiteral("3"));
     list.action(QStringLiteral("+1"), QStringLiteral("+1"));
     ASSERT_TRUE(waitUntilDone(10000));
     EXPECT_EQ(m_window.parallelResults()->count(), 65);
