@@ -378,7 +378,7 @@ bool FieldStore::tagNumber(const QString &tag, int *number)
     return numeric && tag.size() == 3 && *number >= 0;
 }
 
-MarcField FieldStore::fieldOf(const QString &tag, QChar delimiter, const QString &fieldText) const
+FieldText FieldStore::fieldOf(const QString &tag, QChar delimiter, const QString &fieldText) const
 {
     const QStringView text = QStringView(fieldText).mid(1);
     if (tag.startsWith(QLatin1String("00")))

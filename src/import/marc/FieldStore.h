@@ -33,12 +33,12 @@ struct ReaderOptions {
 
 // A field outside a record: its tag, its indicators (two characters, blanks for none; empty for a
 // control field) and its content in content form, subfields introduced by the marker.
-struct MarcField {
+struct FieldText {
     QString tag;
     QString indicators;
     QString content;
 
-    bool operator==(const MarcField &) const = default;
+    bool operator==(const FieldText &) const = default;
 };
 
 // Where the readers' messages go: errors the user must see (a field dropped, a broken structure),
@@ -47,7 +47,7 @@ struct MarcField {
 struct ReaderMessages {
     std::function<void(const QString &message)> error;
     std::function<void(const QString &message)> notice;
-    std::function<void(const MarcField &field)> dropped = {};
+    std::function<void(const FieldText &field)> dropped = {};
     // Each record whose bytes contradict the character set they are read in; without it only the
     // first such record of a file is told, as an error.
     std::function<void(const QString &message)> charset = {};
@@ -62,7 +62,7 @@ struct ReaderMessages {
         if (notice)
             notice(message);
     }
-    void reportDropped(const MarcField &field) const
+    void reportDropped(const FieldText &field) const
     {
         if (dropped)
             dropped(field);
@@ -173,7 +173,7 @@ private:
     // there, or none made).
     void added(const void *variable);
     // The field a text stands for, for a field that is dropped.
-    MarcField fieldOf(const QString &tag, QChar delimiter, const QString &fieldText) const;
+    FieldText fieldOf(const QString &tag, QChar delimiter, const QString &fieldText) const;
     // The occurrence a content-form field of the tag gets; 0 when it is dropped (reported).
     int contentOccurrence(const QString &tag, int number, const QString &fieldText);
     // The tag's number; false when it is not a number of three characters.

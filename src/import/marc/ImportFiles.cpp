@@ -118,7 +118,7 @@ QString ImportFiles::logEntry(const QDateTime &when, const QString &message, con
     return entry;
 }
 
-QString ImportFiles::fieldLine(const MarcField &field, QChar separator)
+QString ImportFiles::fieldLine(const FieldText &field, QChar separator)
 {
     QString line = field.tag;
     if (field.indicators.isEmpty()) {
@@ -132,7 +132,7 @@ QString ImportFiles::fieldLine(const MarcField &field, QChar separator)
     return line + field.indicators.leftJustified(2, u' ', true) + escaped(field.content, separator, true);
 }
 
-QString ImportFiles::rejectedRecord(const my_record &record, QChar separator, const std::vector<MarcField> &extra)
+QString ImportFiles::rejectedRecord(const my_record &record, QChar separator, const std::vector<FieldText> &extra)
 {
     if (record.is_empty() && extra.empty())
         return {};
@@ -160,7 +160,7 @@ QString ImportFiles::rejectedRecord(const my_record &record, QChar separator, co
         const QString prefix = QStringLiteral("%1").arg(tag, 3, 10, QLatin1Char('0'));
         const int last = record.last_occurrence(prefix + QStringLiteral("Z.1.1.?.1"));
         for (int n = 1; n <= last; ++n) {
-            MarcField field{prefix, QString(), record.get_value(contentName(tag, u'Z', n))};
+            FieldText field{prefix, QString(), record.get_value(contentName(tag, u'Z', n))};
             if (field.content.isEmpty())
                 continue;
             if (tag >= 10) {
@@ -171,11 +171,11 @@ QString ImportFiles::rejectedRecord(const my_record &record, QChar separator, co
             text += fieldLine(field, separator) + u'\n';
         }
         // The occurrences the record could not keep, after those it kept.
-        for (const MarcField &field : extra)
+        for (const FieldText &field : extra)
             if (field.tag == prefix)
                 text += fieldLine(field, separator) + u'\n';
     }
-    for (const MarcField &field : extra) {
+    for (const FieldText &field : extra) {
         bool numeric = false;
         const int tag = field.tag.toInt(&numeric);
         if (!numeric || !tags.contains(tag))

@@ -41,9 +41,9 @@ QString logEntry(const QDateTime &when, const QString &message, const my_record 
 // the text reads back through the text layout as the record was: a "%" of the data is written
 // "%%", a control character "%#" and two hexadecimal digits, the marker character of the data
 // (doubled in the record) once. Empty for an empty record.
-QString rejectedRecord(const my_record &record, QChar separator, const std::vector<MarcField> &extra = {});
+QString rejectedRecord(const my_record &record, QChar separator, const std::vector<FieldText> &extra = {});
 // One field as a line of that layout, without the line end.
-QString fieldLine(const MarcField &field, QChar separator);
+QString fieldLine(const FieldText &field, QChar separator);
 
 // Appends a text to a file, made when missing; false when it cannot be written.
 bool append(const QString &path, const QString &text);

@@ -40,7 +40,7 @@ bool Repeatability::isAuthority(const my_record &record)
     return leader.size() > 6 && leader[6] == u'z';
 }
 
-std::vector<MarcField> Repeatability::takeExtraOccurrences(my_record &record)
+std::vector<FieldText> Repeatability::takeExtraOccurrences(my_record &record)
 {
     static const QRegularExpression name(QStringLiteral("^(\\d{3})Z\\.1\\.1\\.(\\d+)\\.1$"));
     const bool authority = isAuthority(record);
@@ -67,11 +67,11 @@ std::vector<MarcField> Repeatability::takeExtraOccurrences(my_record &record)
                 at->second = std::min(at->second, occurrence);
         }
     }
-    std::vector<MarcField> taken;
+    std::vector<FieldText> taken;
     for (const auto &[key, tag] : extra) {
         if (kept[key.first] == key.second)
             continue;
-        MarcField field;
+        FieldText field;
         field.tag = tag;
         field.content = record.get_value(contentName(tag, u'Z', key.second));
         if (key.first >= 10) {

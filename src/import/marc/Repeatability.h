@@ -20,6 +20,6 @@ bool isAuthority(const my_record &record);
 
 // Takes every second and later occurrence of the tags that may not repeat out of the record (its
 // content and indicators), and gives them in tag order.
-std::vector<MarcField> takeExtraOccurrences(my_record &record);
+std::vector<FieldText> takeExtraOccurrences(my_record &record);
 
 } // namespace Repeatability

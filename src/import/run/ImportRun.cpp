@@ -200,7 +200,7 @@ ImportCounts ImportRun::run()
         options.occurrenceLimit = 206;
     bool skipping = false;
     int counter = 0;
-    std::vector<MarcField> dropped;
+    std::vector<FieldText> dropped;
     // What the reading says goes to the log and to the watcher's list, each line naming its record.
     const auto readerSays = [&](const QString &message) {
         const QString located = QStringLiteral("Rekord ") + QString::number(counter + 1) + QStringLiteral(": ") + message;
@@ -217,7 +217,7 @@ ImportCounts ImportRun::run()
     messages.notice = [&](const QString &message) {
         log(QStringLiteral("Rekord ") + QString::number(counter + 1) + QStringLiteral(": ") + message, my_record());
     };
-    messages.dropped = [&](const MarcField &field) {
+    messages.dropped = [&](const FieldText &field) {
         if (!skipping)
             dropped.push_back(field);
     };
@@ -289,12 +289,12 @@ ImportRun::Outcome ImportRun::importRecord(my_record &read, Source &source)
         return Outcome::Rejected;
     // Occurrences the record's format does not allow are not saved; the log and the rejects file
     // keep them, with the fields the reading could not keep.
-    std::vector<MarcField> extra = Repeatability::takeExtraOccurrences(record);
-    for (const MarcField &field : extra)
+    std::vector<FieldText> extra = Repeatability::takeExtraOccurrences(record);
+    for (const FieldText &field : extra)
         log(QStringLiteral("Rekord %1: pole %2 nie może się powtarzać; kolejne wystąpienie nie zostanie zapisane: %3")
                 .arg(place(source), field.tag, ImportFiles::fieldLine(field, u'%')),
             my_record());
-    for (const MarcField &field : source.extra)
+    for (const FieldText &field : source.extra)
         log(QStringLiteral("Rekord %1: pole nie zostanie zapisane: %2").arg(place(source), ImportFiles::fieldLine(field, u'%')), my_record());
     source.extra.insert(source.extra.end(), extra.begin(), extra.end());
     // A record of which a damaged file kept only a part is not saved as if it were whole.

@@ -115,7 +115,7 @@ private:
         int counter = 0;
         qsizetype offset = -1;         // where it begins in the file
         QString damage;                // why it is not whole
-        std::vector<MarcField> extra;  // fields it could not keep
+        std::vector<FieldText> extra;  // fields it could not keep
     };
     Outcome importRecord(my_record &imported, Source &source);
     Outcome handleRejection(my_record &record, Source &source);

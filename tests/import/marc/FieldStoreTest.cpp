@@ -43,7 +43,7 @@ TEST(StoreField, FollowsTheRulesOfEachKindOfField)
         ReaderOptions options;
         Variables variables;
         QStringList errors, notices;
-        std::vector<MarcField> dropped = {};
+        std::vector<FieldText> dropped = {};
     };
     ReaderOptions keepCodes;
     keepCodes.removeControlSubfields = false;
@@ -88,9 +88,9 @@ TEST(StoreField, FollowsTheRulesOfEachKindOfField)
     for (const Case &c : cases) {
         my_record record;
         QStringList errors, notices;
-        std::vector<MarcField> dropped;
+        std::vector<FieldText> dropped;
         const ReaderMessages messages{[&errors](const QString &m) { errors << m; }, [&notices](const QString &m) { notices << m; },
-                                      [&dropped](const MarcField &f) { dropped.push_back(f); }};
+                                      [&dropped](const FieldText &f) { dropped.push_back(f); }};
         FieldStore store(record, c.options, messages);
         for (const Field &field : c.fields)
             store.store(field.tag, D, field.text);
@@ -139,7 +139,7 @@ TEST(RejectedRecords, AreWrittenInTheTextLayout)
     record.set_value(QStringLiteral("245Z.1.1.1.1"), QStringLiteral("^a100% pure ^^ ^b\x1b" "D"));
     record.set_value(QStringLiteral("001Z.1.1.1.1"), QStringLiteral("12345^x"));
     record.set_value(QStringLiteral("650Z.1.1.2.1"), QStringLiteral("^aSecond"));
-    const std::vector<MarcField> extra{{"245", "00", "^aAnother"}, {"CAT", "  ", "^aa1"}};
+    const std::vector<FieldText> extra{{"245", "00", "^aAnother"}, {"CAT", "  ", "^aa1"}};
     // The leader says the file is UTF-8; the doubled marker is the one character again.
     EXPECT_EQ(ImportFiles::rejectedRecord(record, u'%', extra), QStringLiteral("\n"
                                                                                "LDR  %a?????nam a22?????   4500\n"
@@ -195,7 +195,7 @@ TEST(Repeatability, TakesOutTheOccurrencesAFormatDoesNotAllow)
         const char *leader;
         Variables variables;
         Variables kept;
-        std::vector<MarcField> taken;
+        std::vector<FieldText> taken;
     } cases[] = {
         {"a book: 245 and 100 once, 250 and 260 as often as they come", "?????nam a22?????   4500",
          {{"100Z.1.1.1.1", "^aA"}, {"100A.1.1.2.1", "1"}, {"100Z.1.1.2.1", "^aB"}, {"245Z.1.1.1.1", "^aT"}, {"245Z.1.1.2.1", "^aU"},
@@ -217,7 +217,7 @@ TEST(Repeatability, TakesOutTheOccurrencesAFormatDoesNotAllow)
         record.set_value(QStringLiteral("L.1"), QString::fromLatin1(c.leader));
         for (const auto &[name, value] : c.variables)
             record.set_value(name, value);
-        const std::vector<MarcField> taken = Repeatability::takeExtraOccurrences(record);
+        const std::vector<FieldText> taken = Repeatability::takeExtraOccurrences(record);
         Variables kept = variablesOf(record);
         kept.erase(kept.begin());
         EXPECT_EQ(kept, c.kept) << c.name;
