@@ -387,8 +387,19 @@ void OccurrenceIndex::makeLevels(const Fields &fields) const
         else if (key != 0)
             m_entries.push_back(Entry{key, fields[i].get()});
     }
+    // Nearly sorted (the leader "L.1" comes first yet sorts after the digits): an insertion sort
+    // does it in place with few moves; one that has to move too much leaves it to a merge sort.
+    // Both keep the variables of one key in list order.
     const auto byKey = [](const Entry &a, const Entry &b) { return a.key < b.key; };
-    if (!std::is_sorted(m_entries.begin(), m_entries.end(), byKey))
+    std::size_t movesLeft = 4 * m_entries.size() + 64;
+    for (std::size_t i = 1; i < m_entries.size() && movesLeft > 0; ++i) {
+        const Entry entry = m_entries[i];
+        std::size_t at = i;
+        for (; at > 0 && entry.key < m_entries[at - 1].key && movesLeft > 0; --at, --movesLeft)
+            m_entries[at] = m_entries[at - 1];
+        m_entries[at] = entry;
+    }
+    if (movesLeft == 0)
         std::stable_sort(m_entries.begin(), m_entries.end(), byKey);
     m_levelsMade = true;
 }
