@@ -338,8 +338,24 @@ bool plainText(const char *bytes, qsizetype size, bool utf8, bool escapes, bool 
 
 bool hasSurrogates(QStringView text)
 {
-    for (const QChar c : text)
-        if (c.isSurrogate())
+    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time: a surrogate, U+D800 to U+DFFF, is below 0x800 once 0xD800 is taken
+    // away from it, compared as signed after its top bit is turned over.
+    const __m128i first = _mm_set1_epi16(static_cast<short>(0xD800));
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i range = _mm_set1_epi16(static_cast<short>(0x8000 + 0x800));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        const __m128i offset = _mm_xor_si128(_mm_sub_epi16(chunk, first), flip);
+        if (_mm_movemask_epi8(_mm_cmplt_epi16(offset, range)) != 0)
+            return true;
+    }
+#endif
+    for (; i < size; ++i)
+        if (QChar::isSurrogate(units[i]))
             return true;
     return false;
 }
@@ -450,12 +466,13 @@ char *writeField(const QString &tag, QByteArrayView text, int occurrence, bool r
         char *value = to;
         if (removeControlSubfields) {
             for (qsizetype i = from; i < size; ++i) {
-                if (d[i] == delimiter) {
-                    if (i + 1 < size)
-                        i += sequenceLength(static_cast<unsigned char>(d[i + 1])); // the code goes with its delimiter
-                } else {
-                    *to++ = d[i];
-                }
+                // The text up to the next delimiter copied whole.
+                const void *found = memchr(d + i, delimiter, size_t(size - i));
+                const qsizetype at = found ? static_cast<const char *>(found) - d : size;
+                to = put(to, d + i, at - i);
+                i = at;
+                if (i + 1 < size)
+                    i += sequenceLength(static_cast<unsigned char>(d[i + 1])); // the code goes with its delimiter
             }
         } else {
             to = putMarkers(to, d + from, size - from);

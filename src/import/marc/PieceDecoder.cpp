@@ -16,16 +16,21 @@
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 // MARC-8 through yaz's decoder, which keeps the state of escape sequences within a field; one
 // field is decoded at a time.
 //
-// A field that stays in the basic sets (ASCII and ANSEL, no escape sequence) is read with tables
-// taken from that decoder when it opens: what each byte becomes on its own, and the combining
-// mark of each diacritic. The decoder writes a run of diacritics after the character that
-// follows them, in the order the file has them; a field that ends in the middle of such a run,
-// holds a run longer than a few diacritics (the decoder keeps only so many: a long run comes out
-// otherwise) or a byte the tables do not cover goes to the decoder itself.
+// A field that stays in the basic sets (ASCII and ANSEL) is read with tables taken from that
+// decoder when it opens: what each byte becomes on its own, and the combining mark of each
+// diacritic. The decoder writes a run of diacritics after the character that follows them, in
+// the order the file has them; a field that ends in the middle of such a run, holds a run longer
+// than a few diacritics (the decoder keeps only so many: a long run comes out otherwise) or a
+// byte the tables do not cover goes to the decoder itself. The same holds for the few sets of
+// one byte a character that records switch to and back from inside a field (Cyrillic,
+// superscripts, subscripts, Greek symbols): their tables are taken from the decoder as well, each
+// byte read after the set's escape sequence. Any other escape sequence, or one inside a run of
+// diacritics, goes to the decoder.
 class Marc8Decoding
 {
 public:
@@ -57,14 +62,12 @@ public:
     char16_t *decodeBasic(const char *bytes, qsizetype size, char16_t *to) const
     {
         const auto *from = reinterpret_cast<const unsigned char *>(bytes);
-        // An escape sequence leads into another set, which only the decoder itself reads.
-        if (memchr(bytes, 0x1B, size_t(size)))
-            return nullptr;
+        const Table *table = &m_bytes; // every field begins in the basic sets
         qsizetype marks = -1; // where the pending run of diacritics starts
         for (qsizetype i = 0; i < size; ++i) {
             // Runs of ASCII, most of any field, widened sixteen bytes at a time where ASCII reads
             // as itself; a diacritic waits for the character after it, read below.
-            if (marks < 0 && m_asItIsFrom <= ' ') {
+            if (marks < 0 && table == &m_bytes && m_asItIsFrom <= ' ') {
                 const qsizetype run = asItIs(bytes + i, size - i);
                 AsciiText::widen(bytes + i, run, to);
                 to += run;
@@ -72,7 +75,15 @@ public:
                 if (i == size)
                     break;
             }
-            const Byte &entry = m_bytes[from[i]];
+            if (from[i] == 0x1B) {
+                const SetAfterEscape *set = marks < 0 ? setAt(bytes + i, size - i) : nullptr;
+                if (!set)
+                    return nullptr;
+                table = set->table;
+                i += set->escape.size() - 1;
+                continue;
+            }
+            const Byte &entry = (*table)[from[i]];
             if (entry.kind == Kind::Diacritic) {
                 if (marks < 0)
                     marks = i;
@@ -86,7 +97,7 @@ public:
                 *to++ = entry.text[k];
             if (marks >= 0) {
                 for (qsizetype m = marks; m < i; ++m)
-                    *to++ = m_bytes[from[m]].text[0];
+                    *to++ = (*table)[from[m]].text[0];
                 marks = -1;
             }
         }
@@ -100,9 +111,27 @@ private:
         Kind kind = Kind::ViaYaz;
         unsigned char length = 0; // of text
         char16_t text[2] = {};    // what the byte becomes; for a diacritic, its combining mark
+        bool operator==(const Byte &) const = default;
+    };
+    using Table = std::array<Byte, 256>;
+    // A set of one byte a character, reached with its escape sequence.
+    struct SetAfterEscape {
+        QByteArray escape;
+        const Table *table = nullptr; // the basic sets' own where the set reads as they do
+        std::unique_ptr<Table> own;
     };
 
+    // The set an escape sequence at the start of `bytes` leads into; null for one not known.
+    const SetAfterEscape *setAt(const char *bytes, qsizetype size) const
+    {
+        for (const SetAfterEscape &set : m_sets)
+            if (size >= set.escape.size() && memcmp(bytes, set.escape.constData(), size_t(set.escape.size())) == 0)
+                return &set;
+        return nullptr;
+    }
+
     // What yaz's decoder makes of a few bytes, as UTF-16; false when it reports an error.
+    bool probe(const QByteArray &bytes, QString *text) { return probe(bytes.constData(), size_t(bytes.size()), text); }
     bool probe(const char *bytes, size_t size, QString *text)
     {
         char out[64];
@@ -116,15 +145,16 @@ private:
         return ok;
     }
 
-    void learnBasicSets()
+    // What each byte becomes after `escape` (none for the basic sets), or before `follower` for
+    // a diacritic: the follower's own character then the mark.
+    void learnSet(const QByteArray &escape, char follower, char16_t followerText, Table &table)
     {
         for (int b = 0; b < 256; ++b) {
             if (b == 0x1B)
                 continue; // an escape sequence: another set
-            Byte &entry = m_bytes[std::size_t(b)];
-            const char alone = char(b);
+            Byte &entry = table[std::size_t(b)];
             QString text;
-            if (probe(&alone, 1, &text)) {
+            if (probe(escape + char(b), &text)) {
                 if (text.size() <= 2) {
                     entry.kind = Kind::Text;
                     entry.length = static_cast<unsigned char>(text.size());
@@ -132,19 +162,54 @@ private:
                 }
                 continue;
             }
-            // A diacritic waits for its character: before "a" it gives "a" and its mark.
-            const char withLetter[] = {char(b), 'a'};
-            if (probe(withLetter, 2, &text) && text.size() == 2 && text[0] == u'a' && text[1].unicode() >= 0x80) {
+            // A diacritic waits for its character.
+            if (follower != 0 && probe(escape + char(b) + follower, &text) && text.size() == 2 && text[0] == QChar(followerText)
+                && text[1].unicode() >= 0x80) {
                 entry.kind = Kind::Diacritic;
                 entry.length = 1;
                 entry.text[0] = text[1].unicode();
             }
         }
+    }
+
+    void learnBasicSets()
+    {
+        // Before "a" a diacritic gives "a" and its mark.
+        learnSet(QByteArray(), 'a', u'a', m_bytes);
         for (int b = 0x7E; b > 0; --b) {
             const Byte &entry = m_bytes[std::size_t(b)];
             if (entry.kind != Kind::Text || entry.length != 1 || entry.text[0] != char16_t(b))
                 break;
             m_asItIsFrom = char(b);
+        }
+        // ASCII (two ways), basic and extended Cyrillic, superscripts, subscripts, Greek symbols.
+        for (const char *escape : {"\x1b(B", "\x1b" "s", "\x1b(N", "\x1b(Q", "\x1b" "p", "\x1b" "b", "\x1b" "g"}) {
+            SetAfterEscape set;
+            set.escape = QByteArray(escape);
+            // Only an escape the decoder takes without a word and without writing anything.
+            QString nothing;
+            if (!probe(set.escape, &nothing) || !nothing.isEmpty())
+                continue;
+            set.own = std::make_unique<Table>();
+            // A diacritic is tried before the first letter of the set that is one character.
+            char follower = 0;
+            char16_t followerText = 0;
+            for (int b = 0x41; b < 0x7F && follower == 0; ++b) {
+                QString text;
+                if (probe(set.escape + char(b), &text) && text.size() == 1 && !text[0].isSurrogate()) {
+                    follower = char(b);
+                    followerText = text[0].unicode();
+                }
+            }
+            learnSet(set.escape, follower, followerText, *set.own);
+            // A set that reads as the basic ones keeps the quick way through ASCII.
+            if (*set.own == m_bytes) {
+                set.table = &m_bytes;
+                set.own.reset();
+            } else {
+                set.table = set.own.get();
+            }
+            m_sets.push_back(std::move(set));
         }
     }
 
@@ -190,7 +255,8 @@ private:
     }
 
     yaz_iconv_t m_handle;
-    std::array<Byte, 256> m_bytes;
+    Table m_bytes;
+    std::vector<SetAfterEscape> m_sets;
     // Every byte from this one to 0x7E is its own character (the decoder drops most control
     // bytes, but not the record's separators); 0x7F when none is.
     char m_asItIsFrom = 0x7F;
