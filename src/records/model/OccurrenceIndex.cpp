@@ -3,20 +3,17 @@
 #include "records/model/my_field.h"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 
 namespace {
 
-// A key holds, from its most significant end, four pairs of 28 bits and, in its lowest bit, the
-// mark of an exact name. A pair is a character of 7 bits (never 0, so that a name with fewer pairs
+// A key holds, from its most significant end, four pairs of 28 bits, then a bit always 0. A pair is a character of 7 bits (never 0, so that a name with fewer pairs
 // sorts before every longer one that begins alike) and a number of 21 bits. Keys use 113 bits: a
 // key of all ones marks a name that does not pack, the key 0 one that counts nowhere.
 __extension__ typedef unsigned __int128 PackedKey;
 constexpr int kPairs = 4;
 constexpr int kPairBits = 28;
 constexpr int kNumberBits = 21;
-constexpr PackedKey kExact = 1;
 constexpr PackedKey kOdd = ~PackedKey(0);
 constexpr qint64 kLargestNumber = (qint64(1) << kNumberBits) - 1;
 constexpr int kMostDigits = 7; // of a number that fits
@@ -63,34 +60,12 @@ bool packsAsCharacter(char16_t c)
     return c != 0 && c < 128 && c != u'.';
 }
 
-bool packsAsNumber(qint64 number)
-{
-    return number >= 0 && number <= kLargestNumber;
-}
-
 // A level's text as a number, exactly as QStringView::toLongLong reads it.
 std::optional<qint64> levelNumber(QStringView text)
 {
     bool ok = false;
     const qint64 number = text.toLongLong(&ok);
     return ok ? std::optional<qint64>(number) : std::nullopt;
-}
-
-// Levels above as text: as they are, or each number written after a ".", in `text`.
-QStringView textOf(QStringView above, QString &)
-{
-    return above;
-}
-
-QStringView textOf(std::span<const qint64> above, QString &text)
-{
-    for (const qint64 number : above) {
-        char digits[24];
-        const auto written = std::to_chars(digits, digits + sizeof digits, number);
-        text += u'.';
-        text += QLatin1String(digits, written.ptr - digits);
-    }
-    return text;
 }
 
 } // namespace
@@ -114,8 +89,7 @@ OccurrenceIndex::Key OccurrenceIndex::keyOf(QStringView name)
     }
     if (pair == 0)
         return 0;
-    // Exact: as many characters as levels, and the last level read to the end.
-    return packed(pairs) | (pair == stemEnd && at == size ? kExact : 0);
+    return packed(pairs);
 }
 
 OccurrenceIndex::Question OccurrenceIndex::question(QStringView group, QStringView above)
@@ -145,26 +119,6 @@ OccurrenceIndex::Question OccurrenceIndex::question(QStringView group, QStringVi
     }
     if (at != size)
         return q;
-    q.prefix = packed(pairs);
-    q.shift = shiftOf(levels);
-    q.packs = true;
-    return q;
-}
-
-OccurrenceIndex::Question OccurrenceIndex::question(QStringView group, std::span<const qint64> above)
-{
-    Question q;
-    const qsizetype levels = group.size();
-    if (levels < 1 || levels > kPairs || std::size_t(levels) != above.size() + 1)
-        return q;
-    const char16_t *characters = group.utf16();
-    quint32 pairs[kPairs] = {};
-    for (qsizetype pair = 0; pair < levels; ++pair) {
-        const qint64 number = pair + 1 < levels ? above[std::size_t(pair)] : 0;
-        if (!packsAsCharacter(characters[pair]) || !packsAsNumber(number))
-            return q;
-        pairs[pair] = quint32(characters[pair]) << kNumberBits | quint32(number);
-    }
     q.prefix = packed(pairs);
     q.shift = shiftOf(levels);
     q.packs = true;
@@ -242,8 +196,7 @@ std::optional<qint64> OccurrenceIndex::next(const Fields &fields, QStringView gr
         makeLevels(fields);
     std::optional<qint64> best = nextPacked(question(group, above), after);
     if (!m_odd.empty()) {
-        QString text;
-        forOddNumbers(group, textOf(above, text), [&](qint64 number) {
+        forOddNumbers(group, above, [&](qint64 number) {
             if (number > after && (!best || number < *best))
                 best = number;
         });
@@ -258,8 +211,7 @@ std::optional<qint64> OccurrenceIndex::largest(const Fields &fields, QStringView
         makeLevels(fields);
     std::optional<qint64> best = largestPacked(question(group, above), limit);
     if (!m_odd.empty()) {
-        QString text;
-        forOddNumbers(group, textOf(above, text), [&](qint64 number) {
+        forOddNumbers(group, above, [&](qint64 number) {
             if (number < limit && (!best || number > *best))
                 best = number;
         });
@@ -273,20 +225,8 @@ std::optional<qint64> OccurrenceIndex::next_at_level(const Fields &fields, QStri
     return next(fields, group, above, after);
 }
 
-std::optional<qint64> OccurrenceIndex::next_at_level(const Fields &fields, QStringView group,
-                                                     std::span<const qint64> above, qint64 after) const
-{
-    return next(fields, group, above, after);
-}
-
 std::optional<qint64> OccurrenceIndex::largest_at_level(const Fields &fields, QStringView group, QStringView above,
                                                         qint64 limit) const
-{
-    return largest(fields, group, above, limit);
-}
-
-std::optional<qint64> OccurrenceIndex::largest_at_level(const Fields &fields, QStringView group,
-                                                        std::span<const qint64> above, qint64 limit) const
 {
     return largest(fields, group, above, limit);
 }
@@ -311,26 +251,6 @@ std::vector<OccurrenceIndex::Occurrence> OccurrenceIndex::at_level(const Fields 
     for (const auto &[number, variables] : found)
         occurrences.push_back({number, variables});
     return occurrences;
-}
-
-OccurrenceIndex::Lookup OccurrenceIndex::exact(const Fields &fields, QStringView stem, std::span<const qint64> levels) const
-{
-    const qsizetype count = stem.size();
-    if (count < 1 || count > kPairs || std::size_t(count) != levels.size())
-        return {};
-    quint32 pairs[kPairs] = {};
-    for (qsizetype pair = 0; pair < count; ++pair) {
-        const qint64 number = levels[std::size_t(pair)];
-        if (!packsAsCharacter(stem[pair].unicode()) || !packsAsNumber(number))
-            return {};
-        pairs[pair] = quint32(stem[pair].unicode()) << kNumberBits | quint32(number);
-    }
-    if (!m_levelsMade)
-        makeLevels(fields);
-    const Key key = packed(pairs) | kExact;
-    const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), key,
-                                        [](const Entry &entry, Key k) { return entry.key < k; });
-    return {true, found != m_entries.end() && found->key == key ? found->field : nullptr};
 }
 
 void OccurrenceIndex::added(my_field *field)

@@ -6,13 +6,12 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <span>
 #include <vector>
 
 class my_field;
 
-// Two orderings of a record's variable names that let the occurrences of a field be walked, and a
-// variable of the walk be found, without reading every variable of the record.
+// Two orderings of a record's variable names that let the occurrences of a field be walked without
+// reading every variable of the record.
 //
 // By level. A name is a stem, everything before its first ".", and the levels after it: the name
 // "260Z.1.1.3.1" has the stem "260Z" and the levels 1, 1, 3 and 1. The script interpreter walks a
@@ -22,8 +21,7 @@ class my_field;
 // So a name is read as a row of pairs, the j-th character of its stem with its j-th level, as many
 // as both have: "260Z.1.1.3.1" is (2, 1) (6, 1) (0, 3) (Z, 1). Ordered by their pairs, the names
 // that answer one question lie side by side, sorted by the number asked for, and one binary search
-// finds the answer. A name whose stem has as many characters as it has levels, the name of a
-// variable the walk stands on, is marked "exact" and is found the same way.
+// finds the answer.
 //
 // Nearly every name has at most four pairs, ASCII stem characters and levels written plainly (a
 // number without sign or leading zeros, below 2^21); such a name is one 128-bit key. Each
@@ -48,31 +46,17 @@ public:
     };
 
     // Questions about level group.size() among the variables whose names begin with `group`, under
-    // the levels above it: `above` as text ("" for the first level, otherwise "." and the
-    // group.size() - 1 levels above, dots between them) or as numbers (each then stands for its
-    // decimal text). `group` holds no ".". Each asks only for numbers, so an answer never points
-    // into the index.
+    // the levels above it: `above` is "" for the first level, otherwise "." and the
+    // group.size() - 1 levels above, dots between them. `group` holds no ".". Each asks only for
+    // numbers, so an answer never points into the index.
     //
     // The smallest number there above `after`.
     std::optional<qint64> next_at_level(const Fields &fields, QStringView group, QStringView above, qint64 after) const;
-    std::optional<qint64> next_at_level(const Fields &fields, QStringView group, std::span<const qint64> above,
-                                        qint64 after) const;
     // The largest number there below `limit`.
     std::optional<qint64> largest_at_level(const Fields &fields, QStringView group, QStringView above,
                                            qint64 limit) const;
-    std::optional<qint64> largest_at_level(const Fields &fields, QStringView group, std::span<const qint64> above,
-                                           qint64 limit) const;
     // Every number there, in increasing order, with how many variables have it.
     std::vector<Occurrence> at_level(const Fields &fields, QStringView group, QStringView above) const;
-
-    // The first variable in list order named `stem` followed by each of `levels` (in decimal)
-    // after a "." ("245Z" and 1, 1, 3, 1 name 245Z.1.1.3.1), when the index can tell: `known` is
-    // false for a name that does not pack, or a stem of another length than the levels.
-    struct Lookup {
-        bool known = false;
-        my_field *field = nullptr;
-    };
-    Lookup exact(const Fields &fields, QStringView stem, std::span<const qint64> levels) const;
 
     // Every distinct name beginning with `start`, in order; `visit` takes the name.
     template<typename Visit>
@@ -104,7 +88,6 @@ private:
         int shift = 0;  // where level j's number begins in a key
     };
     static Question question(QStringView group, QStringView above);
-    static Question question(QStringView group, std::span<const qint64> above);
     static Key keyOf(QStringView name);
     // Whether odd names can answer the question at all, and whether one does, with which number.
     static bool oddAnswerable(QStringView group, QStringView above);

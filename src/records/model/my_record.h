@@ -9,7 +9,6 @@
 
 #include <memory>
 #include <optional>
-#include <span>
 #include <vector>
 
 // The editable record: an ordered list of named string variables and the errors reported against
@@ -66,13 +65,9 @@ public:
     int next_occurrence(const QString &pattern, int after) const;
     int last_occurrence(const QString &pattern) const;
     // Numbers at level group.size() of the variables whose names begin with `group`, under the
-    // levels above it, as text or as numbers (see OccurrenceIndex): the smallest above `after`,
+    // levels above it (see OccurrenceIndex): the smallest above `after`,
     // the largest below `limit`, and all of them with how many variables have each.
     std::optional<qint64> next_level_occurrence(QStringView group, QStringView above, qint64 after) const
-    {
-        return m_occurrences.next_at_level(m_fields, group, above, after);
-    }
-    std::optional<qint64> next_level_occurrence(QStringView group, std::span<const qint64> above, qint64 after) const
     {
         return m_occurrences.next_at_level(m_fields, group, above, after);
     }
@@ -80,19 +75,9 @@ public:
     {
         return m_occurrences.largest_at_level(m_fields, group, above, limit);
     }
-    std::optional<qint64> largest_level_occurrence(QStringView group, std::span<const qint64> above, qint64 limit) const
-    {
-        return m_occurrences.largest_at_level(m_fields, group, above, limit);
-    }
     std::vector<OccurrenceIndex::Occurrence> level_occurrences(QStringView group, QStringView above) const
     {
         return m_occurrences.at_level(m_fields, group, above);
-    }
-    // The first variable named `stem` and `levels` ("245Z" and 1, 1, 3, 1 name 245Z.1.1.3.1), as
-    // find_field finds it, when the level index can tell (see OccurrenceIndex::exact).
-    OccurrenceIndex::Lookup find_field_at_levels(QStringView stem, std::span<const qint64> levels) const
-    {
-        return m_occurrences.exact(m_fields, stem, levels);
     }
 
     // Errors.
