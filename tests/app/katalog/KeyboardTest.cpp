@@ -199,3 +199,70 @@ TEST_F(Keyboard, TheAccessibilityLayerReadsTheCurrentEntry)
     EXPECT_FALSE(current->text(QAccessible::Name).isEmpty());
 }
 
+namespace {
+
+// The accessibility tree below an interface, one line a node: role, name, value, as a screen
+// reader gets them.
+void dumpTree(QAccessibleInterface *node, int depth, QStringList &lines)
+{
+    if (!node || depth > 40)
+        return;
+    const QString value = node->text(QAccessible::Value);
+    lines << QString(depth * 2, u' ') + QString::number(int(node->role()), 16) + u' ' + node->text(QAccessible::Name)
+                 + (value.isEmpty() ? QString() : QStringLiteral(" = ") + value.left(60))
+                 + (node->state().focused ? QStringLiteral(" [fokus]") : QString());
+    for (int i = 0; i < node->childCount(); ++i)
+        dumpTree(node->child(i), depth + 1, lines);
+}
+
+QStringList treeOf(QWidget &window)
+{
+    QStringList lines;
+    dumpTree(QAccessible::queryAccessibleInterface(&window), 0, lines);
+    const QString folder = qEnvironmentVariable("KATALOG_SHOTS_DIR");
+    if (!folder.isEmpty()) {
+        QFile file(QDir(folder).filePath(window.objectName().isEmpty() ? QStringLiteral("tree.txt")
+                                                                        : window.objectName() + QStringLiteral("-tree.txt")));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(lines.join(u'\n').toUtf8());
+    }
+    return lines;
+}
+
+bool hasLine(const QStringList &lines, const QString &part)
+{
+    return std::any_of(lines.begin(), lines.end(), [&part](const QString &line) { return line.contains(part); });
+}
+
+} // namespace
+
+// The trees the accessibility layer reads: the main window's menus, search fields, tool bar and
+// index (the current entry focused), and the edit window's fields named after their labels — the
+// record opened with Ctrl+O from the entry chosen with the arrows.
+TEST_F(Keyboard, AccessibleTreesOfTheMainAndTheEditWindow)
+{
+    auto window = activeWindow();
+    window->setObjectName(QStringLiteral("main"));
+    LMBrowser *browser = window->desk()->activeBrowser();
+    ASSERT_NE(browser, nullptr);
+    browser->setFocus();
+    key(Qt::Key_Down);
+    const QStringList main = treeOf(*window);
+    const QString listRole = QString::number(int(QAccessible::List), 16) + u' ';
+    EXPECT_TRUE(hasLine(main, listRole + window->desk()->tabs()->tabText(0))) << main.join(u'\n').toStdString();
+    EXPECT_TRUE(hasLine(main, QStringLiteral("[fokus]"))) << main.join(u'\n').toStdString();
+    EXPECT_TRUE(hasLine(main, QStringLiteral(" Rekord"))) << main.join(u'\n').toStdString();
+
+    key(Qt::Key_O, Qt::ControlModifier);
+    TOknoEdycji *edit = editWindow(*window);
+    ASSERT_EQ(edit->tabCount(), 1);
+    edit->setObjectName(QStringLiteral("edit"));
+    const QStringList form = treeOf(*edit);
+    int named = 0;
+    for (QWidget *control : edit->activeSheet()->editors()->controls())
+        if (!control->accessibleName().isEmpty() && control->accessibleName() != control->accessibleDescription())
+            ++named;
+    EXPECT_GT(named, 0) << form.join(u'\n').toStdString();
+    messages.answerWith(Messages::kNo);
+    EXPECT_TRUE(edit->closeAll());
+}
