@@ -9,6 +9,7 @@
 #include "browse/gui/LMBrowser.h"
 #include "session/catalogue/DescriptionLoader.h"
 #include "session/catalogue/vesk_files.h"
+#include "session/widgets/MenuMnemonics.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,6 +53,7 @@ CatalogueDesk::CatalogueDesk(const Setup &setup, QWidget *parent)
     layout->addWidget(m_tabs);
     connect(m_tabs, &QTabWidget::currentChanged, this, &CatalogueDesk::tabShown);
     m_browserPopup = new QMenu(this);
+    MenuMnemonics::keep(*m_browserPopup);
     buildSearchBar();
     qApp->installEventFilter(this);
 }

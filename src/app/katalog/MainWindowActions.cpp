@@ -112,6 +112,7 @@ MainWindowActions::MainWindowActions(QMenuBar &menuBar, QToolBar &toolBar, QWidg
     });
     owner.addAction(menuKey);
     MenuMnemonics::keep(menuBar);
+    MenuMnemonics::openWithAlt(menuBar);
     // Three buttons open a popup of choices rather than acting themselves.
     for (const MainWindowActionDefinition &control : MainWindowActionTable())
         if (control.popup) {

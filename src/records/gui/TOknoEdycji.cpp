@@ -158,6 +158,7 @@ void TOknoEdycji::buildCommands()
     QAction *formHelp = menuBar()->addAction(QStringLiteral("&Pomocy"), this, [this] { helpActive(); });
     formHelp->setToolTip(QStringLiteral("F1"));
     MenuMnemonics::keepAllOf(*this);
+    MenuMnemonics::openWithAlt(*menuBar());
 }
 
 void TOknoEdycji::stepTab(int step)

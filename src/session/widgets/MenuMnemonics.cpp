@@ -4,12 +4,17 @@
 #include "session/widgets/Mnemonics.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <utility>
 
 namespace {
 
 const char *const kKept = "katalogMnemonicsKept";
+const char *const kAltWatched = "katalogAltWatched";
 
 void assignTo(const QList<QAction *> &actions)
 {
@@ -26,9 +31,59 @@ void assignTo(const QList<QAction *> &actions)
             items[i]->setText(marked[i]);
 }
 
+// Watches the keys of one window for Alt pressed and released with nothing between.
+class AltWatcher : public QObject
+{
+public:
+    explicit AltWatcher(QMenuBar &menuBar) : QObject(&menuBar), m_menuBar(menuBar) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::FocusOut) {
+            m_armed = false;
+            return false;
+        }
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || widget->window() != m_menuBar.window() || QApplication::activePopupWidget())
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->isAutoRepeat())
+            return false;
+        if (type == QEvent::KeyPress) {
+            // The platform may or may not count Alt itself among the modifiers of its own press.
+            m_armed = key->key() == Qt::Key_Alt && (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier;
+            return false;
+        }
+        if (key->key() == Qt::Key_Alt && std::exchange(m_armed, false) && m_menuBar.isEnabled() && !m_menuBar.activeAction()) {
+            for (QAction *menu : m_menuBar.actions())
+                if (menu->isVisible() && menu->isEnabled() && menu->menu()) {
+                    m_menuBar.setActiveAction(menu);
+                    return true;
+                }
+        }
+        return false;
+    }
+
+private:
+    QMenuBar &m_menuBar;
+    bool m_armed = false;
+};
+
 } // namespace
 
 namespace MenuMnemonics {
+
+void openWithAlt(QMenuBar &menuBar)
+{
+    if (menuBar.property(kAltWatched).toBool())
+        return;
+    menuBar.setProperty(kAltWatched, true);
+    new AltWatcher(menuBar);
+}
 
 void keep(QMenu &menu)
 {

@@ -16,4 +16,8 @@ void keep(QMenuBar &menuBar);
 // Every menu and menu bar below `window`, made by now.
 void keepAllOf(QWidget &window);
 
+// Alt pressed and released alone in the menu bar's window opens the bar's first menu, as F10
+// does; the arrows go on from there and Escape leaves. (Not every style does this by itself.)
+void openWithAlt(QMenuBar &menuBar);
+
 } // namespace MenuMnemonics

@@ -67,6 +67,14 @@ TEST_F(Keyboard, MenusOpenWithF10AndTheirLetters)
     key(Qt::Key_Escape);
     QApplication::processEvents();
 
+    // Alt alone, pressed and released, opens the first menu too.
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt);
+    QApplication::processEvents();
+    EXPECT_EQ(window->menuBar()->activeAction(), window->windowActions().action(A::CatalogueMenu));
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+
     key(Qt::Key_R, Qt::AltModifier);
     EXPECT_EQ(QApplication::activePopupWidget(), window->menu(A::RecordMenu));
     key(Qt::Key_Escape);
