@@ -274,3 +274,4 @@ TEST_F(Keyboard, AccessibleTreesOfTheMainAndTheEditWindow)
     messages.answerWith(Messages::kNo);
     EXPECT_TRUE(edit->closeAll());
 }
+
