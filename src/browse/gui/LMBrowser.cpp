@@ -172,29 +172,16 @@ void LMBrowser::select_key(const std::optional<QString> &key)
     run([key](BrowserModel &m) { m.select_key(key); });
 }
 
-void LMBrowser::select_next()
+void LMBrowser::moveCurrent(void (BrowserModel::*move)())
 {
-    run([](BrowserModel &m) { m.select_next(); });
+    run([move](BrowserModel &m) { (m.*move)(); });
     announceCurrent();
 }
 
-void LMBrowser::select_previous()
-{
-    run([](BrowserModel &m) { m.select_previous(); });
-    announceCurrent();
-}
-
-void LMBrowser::select_first()
-{
-    run([](BrowserModel &m) { m.select_first(); });
-    announceCurrent();
-}
-
-void LMBrowser::select_last()
-{
-    run([](BrowserModel &m) { m.select_last(); });
-    announceCurrent();
-}
+void LMBrowser::select_next() { moveCurrent(&BrowserModel::select_next); }
+void LMBrowser::select_previous() { moveCurrent(&BrowserModel::select_previous); }
+void LMBrowser::select_first() { moveCurrent(&BrowserModel::select_first); }
+void LMBrowser::select_last() { moveCurrent(&BrowserModel::select_last); }
 
 LMklatka *LMBrowser::currentCell() const
 {

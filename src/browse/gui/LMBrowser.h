@@ -98,6 +98,8 @@ private:
     void cellCreated(const BrowserModel::Cell &cell);
     void show_cells();
     void placeButtons();
+    // A step of the current entry, then the accessibility layer told of it.
+    void moveCurrent(void (BrowserModel::*move)());
     // Tells the accessibility layer which entry is current now.
     void announceCurrent();
 
