@@ -6,6 +6,7 @@
 #include "app/katalog/controllers/CirculationController.h"
 #include "app/katalog/controllers/EditingController.h"
 #include "app/katalog/controllers/ImportController.h"
+#include "app/katalog/controllers/KeyboardController.h"
 #include "app/katalog/controllers/LocalCollectionController.h"
 #include "app/katalog/controllers/OperationsController.h"
 #include "app/katalog/controllers/ParameterForms.h"
@@ -93,6 +94,7 @@ void TForm1::makeAreas()
     auto reports = std::make_unique<ReportsController>(context(), *m_parameters, *local);
     auto operations = std::make_unique<OperationsController>(context(), *m_parameters, *editing, *picking, *local);
     auto import = std::make_unique<ImportController>(context(), *editing);
+    auto keyboard = std::make_unique<KeyboardController>(context());
     m_centre->addWidget(reports->panel());
     m_editing = editing.get();
     m_local = local.get();
@@ -100,7 +102,7 @@ void TForm1::makeAreas()
     // A running import is the first to say whether the window may close, the open records next.
     const auto adopt = [this](auto &&...areas) { (m_areas.push_back(std::move(areas)), ...); };
     adopt(std::move(import), std::move(editing), std::move(queries), std::move(picking), std::move(local), std::move(reports),
-          std::move(operations), std::move(circulation));
+          std::move(operations), std::move(circulation), std::move(keyboard));
 }
 
 void TForm1::connectControls()
