@@ -13,6 +13,9 @@
 //   bench_act --write-records FILE   the 100,000 records as generated
 //   bench_act --write-edited FILE    the same records after the import script, fields in tag order
 //                                    and empty fields left out, as the Perl edit writes them
+// and, for counting instructions with valgrind (see runScriptOver below):
+//   bench_act --run-script N             the script over the first N records, built beforehand
+//   bench_act --run-script-from-text N   the same from transfer text to transfer text
 #include "act/ActCompiler.h"
 #include "act/ActInterpreter.h"
 #include "records/model/my_record.h"
@@ -25,6 +28,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -473,6 +477,46 @@ int writeRecords(const char *fileName, bool edited)
     return file.error() == QFileDevice::NoError ? 0 : 1;
 }
 
+// --- instruction counts ----------------------------------------------------------------------------
+
+// The script over the first COUNT records, built beforehand, each record's run alone in a function
+// of its own, so that valgrind --tool=callgrind counts the run and nothing else:
+//   valgrind --tool=callgrind --toggle-collect='*runScriptOver*' bench_act --run-script 10000
+// Instruction counts do not depend on what else the machine does, unlike any time.
+[[gnu::noinline]] void runScriptOver(Importer &importer, std::vector<my_record> &records)
+{
+    for (my_record &record : records)
+        importer.run(record);
+}
+
+// The same as an import step: transfer text in, the script, transfer text out.
+[[gnu::noinline]] void runScriptOverTexts(Importer &importer, const std::vector<QString> &texts)
+{
+    for (const QString &text : texts) {
+        my_record record = my_record::parse_transfer_text(text);
+        importer.run(record);
+        benchmark::DoNotOptimize(record.full_text());
+    }
+}
+
+int runScript(const char *count, bool fromText)
+{
+    const int records = std::clamp(std::atoi(count), 1, kRecords);
+    Importer importer;
+    if (fromText) {
+        std::vector<QString> texts;
+        for (int i = 0; i < records; ++i)
+            texts.push_back(transferText(generateRecord(i)));
+        runScriptOverTexts(importer, texts);
+    } else {
+        std::vector<my_record> built;
+        for (int i = 0; i < records; ++i)
+            built.push_back(buildRecord(generateRecord(i)));
+        runScriptOver(importer, built);
+    }
+    return 0;
+}
+
 } // namespace
 
 BENCHMARK(ImportScript)->Iterations(kRecords / kBatch)->Unit(benchmark::kMillisecond);
@@ -486,5 +530,9 @@ int main(int argc, char **argv)
         return writeRecords(argv[2], false);
     if (argc == 3 && std::strcmp(argv[1], "--write-edited") == 0)
         return writeRecords(argv[2], true);
+    if (argc == 3 && std::strcmp(argv[1], "--run-script") == 0)
+        return runScript(argv[2], false);
+    if (argc == 3 && std::strcmp(argv[1], "--run-script-from-text") == 0)
+        return runScript(argv[2], true);
     return runWithRatios(argc, argv, {});
 }

@@ -13,6 +13,7 @@
 #include <array>
 #include <charconv>
 #include <exception>
+#include <limits>
 
 using Act::Instruction;
 using Act::Instructions;
@@ -433,11 +434,8 @@ qint64 ACTInterpreter::occurrenceAfter(QStringView group, QStringView position) 
     const QStringView above = parts.above;
     qint64 best = kMissing;
     if (indexedLevel(group, position, k)) {
-        const auto occurrences = m_record.level_occurrences(group, above);
-        const auto found = std::upper_bound(occurrences.begin(), occurrences.end(), after,
-                                            [](qint64 n, const OccurrenceIndex::Occurrence &o) { return n < o.number; });
-        if (found != occurrences.end() && found->number < kMissing)
-            best = found->number;
+        if (const auto found = m_record.next_level_occurrence(group, above, after); found && *found < kMissing)
+            best = *found;
     } else {
         for (const auto &field : m_record.fields()) {
             const QStringView dotted = dottedPartIn(field->name(), group);
@@ -561,13 +559,12 @@ bool ACTInterpreter::makePositionReal()
     const QStringView above = parts.above;
     qint64 largest = 0;
     if (indexedLevel(group, position, k)) {
-        const auto occurrences = m_record.level_occurrences(group, above);
-        for (auto it = occurrences.rbegin(); it != occurrences.rend(); ++it) {
-            if (it->number != kMissing) {
-                largest = std::max(largest, it->number);
-                break;
-            }
-        }
+        // The largest there but the missing one.
+        auto found = m_record.largest_level_occurrence(group, above, std::numeric_limits<qint64>::max());
+        if (found && *found == kMissing)
+            found = m_record.largest_level_occurrence(group, above, kMissing);
+        if (found)
+            largest = std::max(largest, *found);
     } else {
         for (const auto &field : m_record.fields()) {
             const QStringView dotted = dottedPartIn(field->name(), group);

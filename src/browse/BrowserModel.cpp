@@ -1,5 +1,7 @@
 #include "browse/BrowserModel.h"
 
+#include <algorithm>
+
 BrowserModel::BrowserModel(LMserwer &source, int panelHeight, int panelWidth, int cellHeight, bool descending,
                            const std::optional<QString> &initialKey, CellCreated cellCreated)
     : m_source(source), m_H(panelHeight), m_width(panelWidth), m_h(cellHeight), m_descending(descending),
@@ -259,6 +261,65 @@ void BrowserModel::select_key(const std::optional<QString> &key)
     m_selected = key;
     if (key)
         m_source.action(*key, QStringLiteral("!"));
+}
+
+void BrowserModel::select_next() { moveCurrent(true); }
+void BrowserModel::select_previous() { moveCurrent(false); }
+
+void BrowserModel::moveCurrent(bool forward)
+{
+    const auto selected = std::find_if(m_cells.begin(), m_cells.end(), [this](const Cell &cell) {
+        return m_selected && cell.key == m_selected;
+    });
+    std::optional<QString> target;
+    if (selected == m_cells.end()) {
+        // Nothing current on screen: the first (or last) entry wholly shown, else any shown.
+        for (const bool wholly : {true, false}) {
+            for (std::size_t i = 0; i < m_cells.size() && !target; ++i) {
+                const Cell &cell = m_cells[forward ? i : m_cells.size() - 1 - i];
+                if (cell.key && (!wholly || (cell.top >= 0 && cell.top + m_h <= m_H)))
+                    target = cell.key;
+            }
+        }
+    } else if (forward) {
+        target = selected + 1 != m_cells.end() ? (selected + 1)->key : nextKey(m_selected);
+    } else {
+        target = selected != m_cells.begin() ? (selected - 1)->key : previousKey(m_selected);
+    }
+    if (!target)
+        return;
+    showWhole(*target);
+    select_key(target);
+}
+
+void BrowserModel::showWhole(const QString &key)
+{
+    const auto cell = std::find_if(m_cells.begin(), m_cells.end(), [&key](const Cell &each) { return each.key == key; });
+    if (cell == m_cells.end()) {
+        go_to(key);
+        return;
+    }
+    if (cell->top + m_h > m_H)
+        scroll_down(cell->top + m_h - m_H);
+    else if (cell->top < 0)
+        scroll_up(-cell->top);
+}
+
+void BrowserModel::select_first()
+{
+    home();
+    if (!m_cells.empty() && m_cells.front().key)
+        select_key(m_cells.front().key);
+}
+
+void BrowserModel::select_last()
+{
+    end();
+    for (auto cell = m_cells.rbegin(); cell != m_cells.rend(); ++cell)
+        if (cell->key) {
+            select_key(cell->key);
+            return;
+        }
 }
 
 bool BrowserModel::set_cell_height(int height)

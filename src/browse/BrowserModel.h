@@ -44,6 +44,16 @@ public:
     void go_to(const QString &key);
     // Marks the key's cell as selected and tells the source ("!").
     void select_key(const std::optional<QString> &key);
+    // The keyboard's current entry is the selected one. These move it to the entry after or before
+    // it (the source is told, "!", as of a click) and scroll so that its cell is wholly on screen;
+    // with no selected entry on screen the first (or last) entry wholly shown becomes current. At
+    // the end of the index nothing moves.
+    void select_next();
+    void select_previous();
+    // The first and the last entries of the index, shown and current.
+    void select_first();
+    void select_last();
+
     // After the panel was resized: the cells again from the first cell's key.
     void relayout(int panelHeight, int panelWidth);
     // Accepted only between 26 and the panel's height; keeps the first cell in place.
@@ -61,6 +71,10 @@ private:
     std::optional<QString> lastKey();
     std::optional<QString> nextKey(const std::optional<QString> &key);
     std::optional<QString> previousKey(const std::optional<QString> &key);
+
+    void moveCurrent(bool forward);
+    // Scrolls until the key's cell is wholly on screen; a key with no cell is gone to.
+    void showWhole(const QString &key);
 
     Cell make(const std::optional<QString> &key, int top);
     void recount();

@@ -226,4 +226,26 @@ Content layOut(const std::vector<Element> &elements, const Metrics &metrics, con
     return placer.take();
 }
 
+QString readableText(const Content &content)
+{
+    QString text;
+    const Item *previous = nullptr;
+    for (const Item &item : content.items) {
+        QString part;
+        if (item.kind == Item::Kind::Text || item.kind == Item::Kind::Link)
+            part = item.text;
+        else if (item.kind == Item::Kind::Picture)
+            part = item.hint;
+        if (part.trimmed().isEmpty())
+            continue;
+        // Runs that touch on one line are one word (a colour changed inside it).
+        const bool joined = previous && previous->rect.top() == item.rect.top() && previous->rect.right() + 1 >= item.rect.left();
+        if (!text.isEmpty() && !joined && !text.endsWith(u' ') && !part.startsWith(u' '))
+            text += u' ';
+        text += part;
+        previous = &item;
+    }
+    return text.simplified();
+}
+
 } // namespace CellLayout

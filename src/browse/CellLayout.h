@@ -66,6 +66,10 @@ struct Content {
 Content layOut(const std::vector<DisplayMarkup::Element> &elements, const Metrics &metrics,
                const TextMeasurer &measurer, PictureSizer &pictures);
 
+// The cell's text as one line, for what reads it aloud (the accessibility layer): the runs in
+// reading order, a blank between runs apart or on another line, a picture's hint in its place.
+QString readableText(const Content &content);
+
 // The colour of a selected cell: the background without its red component.
 constexpr DisplayMarkup::Colour selectedColour(DisplayMarkup::Colour background)
 {

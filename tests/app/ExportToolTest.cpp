@@ -76,7 +76,7 @@ std::vector<MarcRecord> readByYaz(const QString &path, const QStringList &argume
 }
 
 // A field as one line, "245 10 $aTitle $bSub", for comparisons that show what differs.
-QString lineOf(const MarcField &field)
+QString lineOf(const MarcRecordField &field)
 {
     QString line = field.tag + u' ';
     if (field.isControl())

@@ -142,3 +142,61 @@ TEST(BrowserModel, SelectionCellHeightAndResize)
     EXPECT_EQ(layout(model), "k00@0 k01@50 k02@100 k03@150 k04@200");
     EXPECT_EQ(model.cellWidth(), 380);
 }
+
+// The keyboard's current entry: the first wholly shown when none is, then entry by entry with the
+// view following so that the current cell is wholly on screen, to the ends of the index and no
+// further; the source hears "!" of each, as of a click.
+TEST(BrowserModel, CurrentEntryMovesAndTheViewFollows)
+{
+    ListSource source(20);
+    BrowserModel model(source, 100, 300, 27, false);
+    model.select_previous();
+    EXPECT_EQ(model.selectedKey(), QStringLiteral("k02")); // the last wholly shown
+    model.select_key(std::nullopt);
+    model.select_next();
+    EXPECT_EQ(model.selectedKey(), QStringLiteral("k00"));
+    model.select_next();
+    model.select_next();
+    EXPECT_EQ(layout(model), "k00@0 k01@30 k02@60 k03@90 k04@120"); // k02 is wholly shown
+    model.select_next();
+    EXPECT_EQ(model.selectedKey(), QStringLiteral("k03"));
+    EXPECT_EQ(layout(model), "k00@-17 k01@13 k02@43 k03@73 k04@103");
+    for (int i = 0; i < 3; ++i)
+        model.select_previous();
+    EXPECT_EQ(model.selectedKey(), QStringLiteral("k00"));
+    EXPECT_EQ(layout(model), "k00@0 k01@30 k02@60 k03@90 k04@120");
+    model.select_previous(); // the beginning: nothing moves
+    EXPECT_EQ(model.selectedKey(), QStringLiteral("k00"));
+
+    model.select_last();
+    EXPECT_EQ(model.selectedKey(), QStringLiteral("k19"));
+    EXPECT_EQ(layout(model), "k15@-47 k16@-17 k17@13 k18@43 k19@73");
+    model.select_next(); // the end: nothing moves
+    EXPECT_EQ(model.selectedKey(), QStringLiteral("k19"));
+    model.select_first();
+    EXPECT_EQ(model.selectedKey(), QStringLiteral("k00"));
+    EXPECT_EQ(layout(model), "k00@0 k01@30 k02@60 k03@90 k04@120");
+    EXPECT_EQ(source.actions, (QStringList{QStringLiteral("k02 !"), QStringLiteral("k00 !"), QStringLiteral("k01 !"),
+                                           QStringLiteral("k02 !"), QStringLiteral("k03 !"), QStringLiteral("k02 !"),
+                                           QStringLiteral("k01 !"), QStringLiteral("k00 !"), QStringLiteral("k19 !"),
+                                           QStringLiteral("k00 !")}));
+}
+
+// A current entry scrolled off the screen: the next key goes on from it, the view comes back.
+TEST(BrowserModel, CurrentEntryOffScreenIsBroughtBack)
+{
+    ListSource source(40);
+    BrowserModel model(source, 100, 300, 27, false);
+    model.select_next();
+    model.page_down();
+    model.page_down();
+    EXPECT_EQ(model.cells().front().key, QStringLiteral("k08"));
+    model.select_next(); // k00 is not on screen: the first wholly shown becomes current
+    EXPECT_EQ(model.selectedKey(), QStringLiteral("k08"));
+    model.go_to(QStringLiteral("k30"));
+    model.select_key(QStringLiteral("k05"));
+    model.home();
+    model.page_down(); // k04 at the top, k05 below it
+    model.select_previous();
+    EXPECT_EQ(model.selectedKey(), QStringLiteral("k04"));
+}

@@ -159,3 +159,13 @@ TEST(CellLayout, AnUnloadablePictureIsEmpty)
     EXPECT_EQ(content.items[0].rect, QRect(178, 0, 0, 0));
     EXPECT_EQ(content.items[1].rect, QRect(2, 1, 6, 13));
 }
+
+// What a screen reader reads of a cell: the runs in order, lines joined by a blank, a colour change
+// inside a word keeps the word whole, a picture's hint in its place, check marks left out.
+TEST(CellLayout, ReadableTextIsTheCellsRunsInOrder)
+{
+    EXPECT_EQ(readableText(lay({m("Pan Tadeusz{/}Mickiewicz, {CR}Adam{C} 1834")})), QStringLiteral("Pan Tadeusz Mickiewicz, Adam 1834"));
+    EXPECT_EQ(readableText(lay({m("Ty{CR}tuł")})), QStringLiteral("Tytuł"));
+    EXPECT_EQ(readableText(lay({m("a{BOPERACJAdrukuj karty|x||1x1.bmp}{?kolekcja|7||9x9.bmp}b")})), QStringLiteral("a drukuj karty b"));
+    EXPECT_EQ(readableText(Content{}), QString());
+}

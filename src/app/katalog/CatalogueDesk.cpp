@@ -9,6 +9,7 @@
 #include "browse/gui/LMBrowser.h"
 #include "session/catalogue/DescriptionLoader.h"
 #include "session/catalogue/vesk_files.h"
+#include "session/widgets/MenuMnemonics.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabBar>
@@ -52,6 +54,7 @@ CatalogueDesk::CatalogueDesk(const Setup &setup, QWidget *parent)
     layout->addWidget(m_tabs);
     connect(m_tabs, &QTabWidget::currentChanged, this, &CatalogueDesk::tabShown);
     m_browserPopup = new QMenu(this);
+    MenuMnemonics::keep(*m_browserPopup);
     buildSearchBar();
     qApp->installEventFilter(this);
 }
@@ -91,6 +94,14 @@ void CatalogueDesk::buildSearchBar()
     enlarge->setToolTip(text(MainWindowText::enlargeCellsButton));
     QAction *shrink = m_searchBar->addAction(QStringLiteral("−"), this, [this] { zoomCells(0.8); });
     shrink->setToolTip(text(MainWindowText::shrinkCellsButton));
+
+    // The fields carry the names of their buttons for what reads the window aloud; the "+" and
+    // "−" buttons their hints.
+    m_goTo->setAccessibleName(text(MainWindowText::goToButton));
+    m_searchText->setAccessibleName(text(MainWindowText::searchButton));
+    for (QAction *zoom : {enlarge, shrink})
+        if (QWidget *button = m_searchBar->widgetForAction(zoom))
+            button->setAccessibleName(zoom->toolTip());
 
     connect(goToButton, &QPushButton::clicked, this, &CatalogueDesk::goToRecord);
     connect(m_goTo->lineEdit(), &QLineEdit::returnPressed, this, &CatalogueDesk::goToRecord);
@@ -196,6 +207,19 @@ LMBrowser *CatalogueDesk::activeBrowser() const
     return tab < 0 ? nullptr : page(tab)->browser();
 }
 
+void CatalogueDesk::adoptBrowser(int tab, LMBrowser *browser)
+{
+    browser->setPopupMenu(m_browserPopup);
+    browser->setAccessibleName(m_tabs->tabText(tab));
+    // Type-ahead: a letter typed in the index starts the "Szukaj" text; Enter there searches.
+    connect(browser, &LMBrowser::typedAhead, this, [this](const QString &text) {
+        if (!m_searchText || !m_searchText->isVisible())
+            return;
+        m_searchText->setFocus(Qt::OtherFocusReason);
+        m_searchText->setText(text);
+    });
+}
+
 void CatalogueDesk::tabShown(int tab)
 {
     if (tab < 0 || tab >= m_sheets.count())
@@ -212,7 +236,7 @@ void CatalogueDesk::tabShown(int tab)
         // At the record of "Idź do" when the collection holds it.
         const std::optional<QString> at = m_collection->searchRecord(m_goTo->currentText());
         if (!page(tab)->browser())
-            page(tab)->createBrowser(*m_collection, at, m_cellHeight, m_font)->setPopupMenu(m_browserPopup);
+            adoptBrowser(tab, page(tab)->createBrowser(*m_collection, at, m_cellHeight, m_font));
         else if (at)
             page(tab)->browser()->go_to(*at);
         return;
@@ -226,7 +250,7 @@ void CatalogueDesk::tabShown(int tab)
         start = showing.key;
     else if (showing.start == TabSheets::Start::AtRecord)
         start = source->searchRecord(showing.key);
-    page(tab)->createBrowser(*source, start, m_cellHeight, m_font)->setPopupMenu(m_browserPopup);
+    adoptBrowser(tab, page(tab)->createBrowser(*source, start, m_cellHeight, m_font));
 }
 
 void CatalogueDesk::refresh()
@@ -417,6 +441,8 @@ bool CatalogueDesk::eventFilter(QObject *watched, QEvent *event)
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || widget->window() != window() || QApplication::activePopupWidget() || QApplication::activeModalWidget())
         return false;
+    if (qobject_cast<QMenuBar *>(widget))
+        return false; // the menu bar, opened from the keyboard, keeps its arrows
     LMBrowser *browser = activeBrowser();
     if (!browser || browser->isAncestorOf(widget) || widget == browser)
         return false; // the browser handles its own
@@ -424,11 +450,12 @@ bool CatalogueDesk::eventFilter(QObject *watched, QEvent *event)
         browser->wheelBy(static_cast<QWheelEvent *>(event)->angleDelta().y());
         return true;
     }
+    // Up and Down move the current entry, as in the browser itself.
     switch (static_cast<QKeyEvent *>(event)->key()) {
     case Qt::Key_PageUp: browser->page_up(); return true;
     case Qt::Key_PageDown: browser->page_down(); return true;
-    case Qt::Key_Up: browser->line_up(); return true;
-    case Qt::Key_Down: browser->line_down(); return true;
+    case Qt::Key_Up: browser->select_previous(); return true;
+    case Qt::Key_Down: browser->select_next(); return true;
     default: return false;
     }
 }

@@ -116,6 +116,8 @@ protected:
 private:
     void buildSearchBar();
     void tabShown(int tab);
+    // A tab's new browser: the popup, its name for the accessibility layer, type-ahead.
+    void adoptBrowser(int tab, LMBrowser *browser);
     void removeTabs();
     SheetPage *page(int tab) const;
     vesk_serwer *sourceOf(int tab) const;

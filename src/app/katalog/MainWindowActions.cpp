@@ -2,6 +2,7 @@
 #include "app/katalog/MainWindowActions.h"
 
 #include "app/katalog/rules/MainWindowState.h"
+#include "session/widgets/MenuMnemonics.h"
 
 #include <QAction>
 #include <QMenu>
@@ -32,15 +33,40 @@ QStyle::StandardPixmap iconOf(A id)
     }
 }
 
+// Opens a menu of the menu bar as if its letter had been pressed: the user goes on with arrows.
+void openFromMenuBar(QMenuBar &menuBar, QAction *menu)
+{
+    if (menu && menu->isVisible() && menu->isEnabled() && menuBar.isEnabled())
+        menuBar.setActiveAction(menu);
+}
+
 } // namespace
+
+QList<QKeySequence> MainWindowActions::keysOf(MainWindowShortcut shortcut)
+{
+    using Key = MainWindowShortcut;
+    switch (shortcut) {
+    case Key::None: return {};
+    case Key::Open: return QKeySequence::keyBindings(QKeySequence::Open);
+    case Key::Find: return QKeySequence::keyBindings(QKeySequence::Find);
+    case Key::GoTo: return {QKeySequence(Qt::CTRL | Qt::Key_G)};
+    case Key::Print: return QKeySequence::keyBindings(QKeySequence::Print);
+    case Key::Quit: return QKeySequence::keyBindings(QKeySequence::Quit);
+    case Key::NextTab: return QKeySequence::keyBindings(QKeySequence::NextChild) << QKeySequence(Qt::CTRL | Qt::Key_PageDown);
+    case Key::PreviousTab:
+        return QKeySequence::keyBindings(QKeySequence::PreviousChild) << QKeySequence(Qt::CTRL | Qt::Key_PageUp);
+    case Key::Help: return QKeySequence::keyBindings(QKeySequence::HelpContents);
+    }
+    return {};
+}
 
 MainWindowActions::MainWindowActions(QMenuBar &menuBar, QToolBar &toolBar, QWidget &owner)
 {
     for (const MainWindowActionDefinition &control : MainWindowActionTable()) {
-        const QString text = control.text.toString();
+        const QString text = MainWindowActionCaption(control);
         QMenu *parent = control.parent ? menu(*control.parent) : nullptr;
         if (parent && control.separatorBefore)
-            parent->addSeparator();
+            m_fixed.insert(parent->addSeparator());
         QAction *made = nullptr;
         switch (control.kind) {
         case Kind::ToolButton:
@@ -60,7 +86,33 @@ MainWindowActions::MainWindowActions(QMenuBar &menuBar, QToolBar &toolBar, QWidg
             break;
         }
         m_actions[control.id] = made;
+        m_fixed.insert(made);
+        const QList<QKeySequence> keys = keysOf(control.shortcut);
+        if (keys.isEmpty())
+            continue;
+        if (control.kind == Kind::Menu && !control.parent) {
+            // A menu's key opens it from the menu bar.
+            auto *opening = new QAction(&owner);
+            opening->setShortcuts(keys);
+            QObject::connect(opening, &QAction::triggered, &menuBar, [&menuBar, made] { openFromMenuBar(menuBar, made); });
+            owner.addAction(opening);
+        } else {
+            made->setShortcuts(keys);
+        }
     }
+    // F10 opens the menu bar at its first menu, as Alt alone does.
+    auto *menuKey = new QAction(&owner);
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    QObject::connect(menuKey, &QAction::triggered, &menuBar, [&menuBar] {
+        for (QAction *menu : menuBar.actions())
+            if (menu->isVisible() && menu->isEnabled()) {
+                openFromMenuBar(menuBar, menu);
+                return;
+            }
+    });
+    owner.addAction(menuKey);
+    MenuMnemonics::keep(menuBar);
+    MenuMnemonics::openWithAlt(menuBar);
     // Three buttons open a popup of choices rather than acting themselves.
     for (const MainWindowActionDefinition &control : MainWindowActionTable())
         if (control.popup) {
@@ -107,4 +159,24 @@ void MainWindowActions::dropItems(QMenu &menu, const QList<QAction *> &items)
         else if (item->parent() == &menu)
             item->deleteLater();
     }
+}
+
+void MainWindowActions::dropAddedItems(MainWindowAction id) const
+{
+    QMenu &from = *menu(id);
+    QList<QAction *> added;
+    for (QAction *item : from.actions())
+        if (!m_fixed.contains(item))
+            added.append(item);
+    dropItems(from, added);
+}
+
+void MainWindowActions::putFixedItemsLast(MainWindowAction id) const
+{
+    QMenu &in = *menu(id);
+    for (QAction *item : in.actions())
+        if (m_fixed.contains(item)) {
+            in.removeAction(item);
+            in.addAction(item);
+        }
 }

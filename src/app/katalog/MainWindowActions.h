@@ -7,9 +7,11 @@
 #include "app/katalog/rules/MainWindowAction.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QObject>
 
 #include <map>
+#include <set>
 
 class MainWindowState;
 class QMenu;
@@ -37,6 +39,9 @@ public:
         QObject::connect(action(id), &QAction::triggered, receiver, std::move(slot));
     }
 
+    // The keys the window gives a command of the table: the platform's standard ones first.
+    static QList<QKeySequence> keysOf(MainWindowShortcut shortcut);
+
     // Shows and enables the controls as the rules decided.
     void apply(const MainWindowState &state) const;
 
@@ -44,6 +49,13 @@ public:
     // deleted once the event that may have come from one of them is over.
     static void dropItems(QMenu &menu, const QList<QAction *> &items);
 
+    // A menu that holds fixed items of the table and items added for the catalogue ("Katalog"
+    // with its "Zakończ"): takes the added ones out, and puts the fixed ones after those added anew.
+    void dropAddedItems(MainWindowAction id) const;
+    void putFixedItemsLast(MainWindowAction id) const;
+
 private:
     std::map<MainWindowAction, QAction *> m_actions;
+    // The controls of the table and the separators before them.
+    std::set<QAction *> m_fixed;
 };

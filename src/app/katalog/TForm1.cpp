@@ -7,6 +7,7 @@
 #include "app/katalog/controllers/EditingController.h"
 #include "app/katalog/controllers/ExportController.h"
 #include "app/katalog/controllers/ImportController.h"
+#include "app/katalog/controllers/KeyboardController.h"
 #include "app/katalog/controllers/LocalCollectionController.h"
 #include "app/katalog/controllers/OperationsController.h"
 #include "app/katalog/controllers/ParameterForms.h"
@@ -95,6 +96,7 @@ void TForm1::makeAreas()
     auto operations = std::make_unique<OperationsController>(context(), *m_parameters, *editing, *picking, *local);
     auto import = std::make_unique<ImportController>(context(), *editing);
     auto exporting = std::make_unique<ExportController>(context(), *local);
+    auto keyboard = std::make_unique<KeyboardController>(context());
     m_centre->addWidget(reports->panel());
     m_editing = editing.get();
     m_local = local.get();
@@ -102,7 +104,7 @@ void TForm1::makeAreas()
     // A running import is the first to say whether the window may close, the open records next.
     const auto adopt = [this](auto &&...areas) { (m_areas.push_back(std::move(areas)), ...); };
     adopt(std::move(import), std::move(editing), std::move(queries), std::move(picking), std::move(local), std::move(reports),
-          std::move(operations), std::move(circulation), std::move(exporting));
+          std::move(operations), std::move(circulation), std::move(exporting), std::move(keyboard));
 }
 
 void TForm1::connectControls()

@@ -150,7 +150,7 @@ void TForm1::openFirstCatalogue()
 void TForm1::buildCatalogueMenu()
 {
     QMenu *top = menu(MainWindowAction::CatalogueMenu);
-    top->clear();
+    m_actions->dropAddedItems(MainWindowAction::CatalogueMenu);
     std::function<void(QMenu *, const std::vector<int> &)> fill = [&](QMenu *into, const std::vector<int> &entries) {
         for (const int index : entries) {
             const CatalogueMenu::Entry &entry = m_catalogueMenu.entry(index);
@@ -163,6 +163,7 @@ void TForm1::buildCatalogueMenu()
         }
     };
     fill(top, m_catalogueMenu.topLevel());
+    m_actions->putFixedItemsLast(MainWindowAction::CatalogueMenu);
 }
 
 void TForm1::saveConfiguration()

@@ -1,13 +1,17 @@
 #include "browse/gui/LMBrowser.h"
 
+#include "browse/gui/BrowserAccessibility.h"
 #include "browse/gui/CellPainting.h"
 #include "browse/gui/LMbutton.h"
 #include "browse/gui/LMklatka.h"
 
 #include "net/ConnectionGate.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QWheelEvent>
 
@@ -17,15 +21,16 @@ namespace {
 struct ButtonSpec {
     const char *glyph;
     bool repeats;
+    const char16_t *name; // for what reads the window aloud: the buttons have no text
 };
 constexpr std::array<ButtonSpec, LMBrowser::kButtonCount> kButtons{{
-    {"toselect.bmp", false}, // LMtoselect
-    {"totop.bmp", false},    // LMhome
-    {"pgup.bmp", true},      // LMpgup
-    {"up.bmp", true},        // LMgora
-    {"toend.bmp", false},    // LMend
-    {"pgdn.bmp", true},      // LMpgdn
-    {"dn.bmp", true},        // LMdol
+    {"toselect.bmp", false, u"Do wybranego wpisu"}, // LMtoselect
+    {"totop.bmp", false, u"Początek"},              // LMhome
+    {"pgup.bmp", true, u"Strona w górę"},           // LMpgup
+    {"up.bmp", true, u"W górę"},                    // LMgora
+    {"toend.bmp", false, u"Koniec"},                // LMend
+    {"pgdn.bmp", true, u"Strona w dół"},            // LMpgdn
+    {"dn.bmp", true, u"W dół"},                     // LMdol
 }};
 
 } // namespace
@@ -37,9 +42,11 @@ LMBrowser::LMBrowser(LMserwer &source, bool descending, const std::optional<QStr
 {
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
+    BrowserAccessibility::install();
     for (std::size_t i = 0; i < kButtons.size(); ++i) {
         const QString glyph = QString::fromLatin1(kButtons[i].glyph);
         m_buttons[i] = kButtons[i].repeats ? new LMrepeatable(glyph, this) : new LMbutton(glyph, this);
+        m_buttons[i]->setAccessibleName(QString::fromUtf16(kButtons[i].name));
     }
     connect(m_buttons[0], &LMbutton::acted, this, [this] {
         if (selectedKey())
@@ -165,6 +172,58 @@ void LMBrowser::select_key(const std::optional<QString> &key)
     run([key](BrowserModel &m) { m.select_key(key); });
 }
 
+void LMBrowser::moveCurrent(void (BrowserModel::*move)())
+{
+    run([move](BrowserModel &m) { (m.*move)(); });
+    announceCurrent();
+}
+
+void LMBrowser::select_next() { moveCurrent(&BrowserModel::select_next); }
+void LMBrowser::select_previous() { moveCurrent(&BrowserModel::select_previous); }
+void LMBrowser::select_first() { moveCurrent(&BrowserModel::select_first); }
+void LMBrowser::select_last() { moveCurrent(&BrowserModel::select_last); }
+
+LMklatka *LMBrowser::currentCell() const
+{
+    if (!m_model || !m_model->selectedKey())
+        return nullptr;
+    for (const BrowserModel::Cell &cell : m_model->cells())
+        if (cell.key == m_model->selectedKey()) {
+            const auto found = m_cells.find(cell.id);
+            return found == m_cells.end() ? nullptr : found->second;
+        }
+    return nullptr;
+}
+
+bool LMBrowser::activateCurrent()
+{
+    const LMklatka *cell = currentCell();
+    if (!cell || !cell->key())
+        return false;
+    queueAction(*cell->key(), QStringLiteral("*"));
+    return true;
+}
+
+bool LMBrowser::popupAtCurrent()
+{
+    const LMklatka *cell = currentCell();
+    if (!cell || !m_popupMenu)
+        return false;
+    m_popupMenu->popup(cell->mapToGlobal(QPoint(10, std::min(cell->height() / 2, 20))));
+    return true;
+}
+
+void LMBrowser::announceCurrent()
+{
+    LMklatka *cell = currentCell();
+    for (auto &[id, each] : m_cells)
+        each->viewport()->update();
+    if (!cell || !hasFocus() || !QAccessible::isActive())
+        return;
+    QAccessibleEvent focus(cell, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+}
+
 void LMBrowser::relayout()
 {
     run([this](BrowserModel &m) { m.relayout(height(), width()); });
@@ -234,14 +293,69 @@ void LMBrowser::changeEvent(QEvent *event)
 
 void LMBrowser::keyPressEvent(QKeyEvent *event)
 {
+    // Up and Down move the current entry; with Ctrl they scroll by a line, as the buttons do.
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
     case Qt::Key_PageUp: page_up(); break;
     case Qt::Key_PageDown: page_down(); break;
-    case Qt::Key_Up: line_up(); break;
-    case Qt::Key_Down: line_down(); break;
-    default: QWidget::keyPressEvent(event); return;
+    case Qt::Key_Up: ctrl ? line_up() : select_previous(); break;
+    case Qt::Key_Down: ctrl ? line_down() : select_next(); break;
+    case Qt::Key_Home: select_first(); break;
+    case Qt::Key_End: select_last(); break;
+    case Qt::Key_Menu:
+        if (!popupAtCurrent()) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        break;
+    case Qt::Key_F10:
+        if (event->modifiers() != Qt::ShiftModifier || !popupAtCurrent()) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!activateCurrent()) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        break;
+    default: {
+        const QString text = event->text();
+        if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && text.size() == 1
+            && text.front().isLetterOrNumber()) {
+            emit typedAhead(text);
+            break;
+        }
+        QWidget::keyPressEvent(event);
+        return;
+    }
     }
     event->accept();
+}
+
+void LMBrowser::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The menu key and Shift+F10: the current entry's popup at its cell. A right click is the
+    // cell's own (it selects the entry first).
+    if (event->reason() == QContextMenuEvent::Keyboard && popupAtCurrent())
+        event->accept();
+    else
+        QWidget::contextMenuEvent(event);
+}
+
+void LMBrowser::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    announceCurrent();
+}
+
+void LMBrowser::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    for (auto &[id, each] : m_cells)
+        each->viewport()->update();
 }
 
 void LMBrowser::wheelBy(int angleDelta)

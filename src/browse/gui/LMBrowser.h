@@ -41,6 +41,17 @@ public:
     void end();
     void go_to(const QString &key);
     void select_key(const std::optional<QString> &key);
+    // The keyboard's current entry (the selected one): see BrowserModel.
+    void select_next();
+    void select_previous();
+    void select_first();
+    void select_last();
+    // Enter: the current entry's double click ("*"); false without a current entry on screen.
+    bool activateCurrent();
+    // The current entry's popup, at its cell; false without a popup or a current entry on screen.
+    bool popupAtCurrent();
+    // The cell of the current entry, when it is on screen.
+    LMklatka *currentCell() const;
     void relayout();
     bool set_cell_height(int height);
     void redraw();
@@ -65,9 +76,16 @@ public:
 
     static constexpr int kButtonCount = 7;
 
+signals:
+    // A letter or digit typed while the browser has the focus, for a search field to take over.
+    void typedAhead(const QString &text);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
@@ -80,6 +98,10 @@ private:
     void cellCreated(const BrowserModel::Cell &cell);
     void show_cells();
     void placeButtons();
+    // A step of the current entry, then the accessibility layer told of it.
+    void moveCurrent(void (BrowserModel::*move)());
+    // Tells the accessibility layer which entry is current now.
+    void announceCurrent();
 
     LMserwer &m_source;
     bool m_descending;

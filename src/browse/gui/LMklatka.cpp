@@ -116,6 +116,20 @@ void LMklatka::paintEvent(QPaintEvent *)
     painter.fillRect(viewport()->rect(), cellColour(background));
     painter.translate(0, -verticalScrollBar()->value());
     paintItems(painter, m_content, m_images, m_checked, font());
+    if (isCurrentWithFocus()) {
+        // The keyboard's current entry while its browser has the focus: a dashed frame that the
+        // colour of a selected cell alone would not give.
+        painter.resetTransform();
+        QPen pen(palette().color(QPalette::Highlight), 2, Qt::DashLine);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
+    }
+}
+
+bool LMklatka::isCurrentWithFocus() const
+{
+    return m_selected && m_key && m_browser.hasFocus();
 }
 
 int LMklatka::itemAt(const QPoint &viewportPoint) const

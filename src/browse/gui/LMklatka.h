@@ -30,6 +30,9 @@ public:
     const CellLayout::Content &content() const { return m_content; }
     bool isChecked(std::size_t item) const { return item < m_checked.size() && m_checked[item]; }
     bool isSelected() const { return m_selected; }
+    // The keyboard's current entry, its browser having the focus.
+    bool isCurrentWithFocus() const;
+    LMBrowser &browser() const { return m_browser; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -648,8 +648,9 @@ bool TSmallBrowser::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
             break;
-        case Qt::Key_Up: m_browser->line_up(); return true;
-        case Qt::Key_Down: m_browser->line_down(); return true;
+        // The arrows move the current entry, as in the main window's indexes.
+        case Qt::Key_Up: m_browser->select_previous(); return true;
+        case Qt::Key_Down: m_browser->select_next(); return true;
         case Qt::Key_PageUp: m_browser->page_up(); return true;
         case Qt::Key_PageDown: m_browser->page_down(); return true;
         default: break;

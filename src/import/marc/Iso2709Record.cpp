@@ -17,18 +17,27 @@ QString contentName(const QString &tag, QChar part, int occurrence)
     return tag + part + QStringLiteral(".1.1.") + QString::number(occurrence) + QStringLiteral(".1");
 }
 
-// The text of a tag from a directory entry. Tags of three digits, nearly every one, share their
-// text: a record's fields need no text of their own for it.
+// The text of a tag from a directory entry. Tags of three digits, nearly every one, are views of
+// one table that lasts as long as the program: a record's fields need no text of their own for
+// them, and copying one counts no references, which a record's tens of fields would otherwise do
+// for every record read.
 QString tagText(const char *entry)
 {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     if (!(digit(entry[0]) && digit(entry[1]) && digit(entry[2])))
         return QString::fromLatin1(entry, 3);
-    thread_local std::array<QString, 1000> tags;
-    QString &tag = tags[std::size_t((entry[0] - '0') * 100 + (entry[1] - '0') * 10 + (entry[2] - '0'))];
-    if (tag.isNull())
-        tag = QString::fromLatin1(entry, 3);
-    return tag;
+    // "000", "001", … "999", each followed by a 0, so that each is a terminated text too.
+    static const std::array<char16_t, 4000> tags = [] {
+        std::array<char16_t, 4000> texts{};
+        for (int n = 0; n < 1000; ++n) {
+            texts[std::size_t(4 * n)] = char16_t(u'0' + n / 100);
+            texts[std::size_t(4 * n + 1)] = char16_t(u'0' + n / 10 % 10);
+            texts[std::size_t(4 * n + 2)] = char16_t(u'0' + n % 10);
+        }
+        return texts;
+    }();
+    const int number = (entry[0] - '0') * 100 + (entry[1] - '0') * 10 + (entry[2] - '0');
+    return QString::fromRawData(reinterpret_cast<const QChar *>(tags.data() + 4 * number), 3);
 }
 
 } // namespace

@@ -5,12 +5,17 @@
 #include "import/marc/PieceDecoder.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -333,8 +338,24 @@ bool plainText(const char *bytes, qsizetype size, bool utf8, bool escapes, bool 
 
 bool hasSurrogates(QStringView text)
 {
-    for (const QChar c : text)
-        if (c.isSurrogate())
+    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time: a surrogate, U+D800 to U+DFFF, is below 0x800 once 0xD800 is taken
+    // away from it, compared as signed after its top bit is turned over.
+    const __m128i first = _mm_set1_epi16(static_cast<short>(0xD800));
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i range = _mm_set1_epi16(static_cast<short>(0x8000 + 0x800));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        const __m128i offset = _mm_xor_si128(_mm_sub_epi16(chunk, first), flip);
+        if (_mm_movemask_epi8(_mm_cmplt_epi16(offset, range)) != 0)
+            return true;
+    }
+#endif
+    for (; i < size; ++i)
+        if (QChar::isSurrogate(units[i]))
             return true;
     return false;
 }
@@ -381,15 +402,32 @@ char *putName(char *to, const QString &tag, char part, int occurrence)
     return put(to, ".1=", 3);
 }
 
+// Where the next marker character or delimiter is from `i` on, or `size`: sixteen bytes at a time
+// where the processor can, since subfields run to tens of bytes between them.
+qsizetype nextMarkerOrDelimiter(const char *from, qsizetype i, qsizetype size)
+{
+#if defined(__SSE2__)
+    const __m128i marker = _mm_set1_epi8('^');
+    const __m128i delimiter = _mm_set1_epi8(char(kDelimiter));
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, marker), _mm_cmpeq_epi8(bytes, delimiter)));
+        if (found != 0)
+            return i + __builtin_ctz(unsigned(found));
+    }
+#endif
+    while (i < size && from[i] != '^' && from[i] != char(kDelimiter))
+        ++i;
+    return i;
+}
+
 // Delimiters turned into markers, a marker character of the data written twice (FieldStore's
 // delimitersToMarkers).
 char *putMarkers(char *to, const char *from, qsizetype size)
 {
     for (qsizetype i = 0; i < size; ++i) {
         // Runs of other bytes copied whole.
-        qsizetype run = i;
-        while (run < size && from[run] != '^' && from[run] != char(kDelimiter))
-            ++run;
+        const qsizetype run = nextMarkerOrDelimiter(from, i, size);
         if (run > i) {
             to = put(to, from + i, run - i);
             i = run;
@@ -428,12 +466,13 @@ char *writeField(const QString &tag, QByteArrayView text, int occurrence, bool r
         char *value = to;
         if (removeControlSubfields) {
             for (qsizetype i = from; i < size; ++i) {
-                if (d[i] == delimiter) {
-                    if (i + 1 < size)
-                        i += sequenceLength(static_cast<unsigned char>(d[i + 1])); // the code goes with its delimiter
-                } else {
-                    *to++ = d[i];
-                }
+                // The text up to the next delimiter copied whole.
+                const void *found = memchr(d + i, delimiter, size_t(size - i));
+                const qsizetype at = found ? static_cast<const char *>(found) - d : size;
+                to = put(to, d + i, at - i);
+                i = at;
+                if (i + 1 < size)
+                    i += sequenceLength(static_cast<unsigned char>(d[i + 1])); // the code goes with its delimiter
             }
         } else {
             to = putMarkers(to, d + from, size - from);
@@ -623,8 +662,11 @@ private:
                 if (PlainText::hasSurrogates(text)
                     || (dataField && ((text.size() >= 1 && text[0].unicode() >= 0x80) || (text.size() >= 2 && text[1].unicode() >= 0x80))))
                     return false;
-                m_scratch[i] = text.toUtf8();
-                m_plain[i] = m_scratch[i];
+                // Into the field's own bytes, whose memory serves again from record to record.
+                QByteArray &bytes = m_scratch[i];
+                bytes.resize(text.size() * 3);
+                bytes.truncate(m_toUtf8.appendToBuffer(bytes.data(), text) - bytes.constData());
+                m_plain[i] = bytes;
             }
             most += 2 * m_plain[i].size() + 80;
         }
@@ -657,6 +699,7 @@ private:
     // The plain text of each field, and where a field's composed text is made.
     std::vector<QByteArrayView> m_plain;
     std::vector<QByteArray> m_scratch;
+    QStringEncoder m_toUtf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
 };
 
 // --- the text layout ------------------------------------------------------------------------------

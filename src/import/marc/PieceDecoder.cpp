@@ -16,16 +16,21 @@
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 // MARC-8 through yaz's decoder, which keeps the state of escape sequences within a field; one
 // field is decoded at a time.
 //
-// A field that stays in the basic sets (ASCII and ANSEL, no escape sequence) is read with tables
-// taken from that decoder when it opens: what each byte becomes on its own, and the combining
-// mark of each diacritic. The decoder writes a run of diacritics after the character that
-// follows them, in the order the file has them; a field that ends in the middle of such a run,
-// holds a run longer than a few diacritics (the decoder keeps only so many: a long run comes out
-// otherwise) or a byte the tables do not cover goes to the decoder itself.
+// A field that stays in the basic sets (ASCII and ANSEL) is read with tables taken from that
+// decoder when it opens: what each byte becomes on its own, and the combining mark of each
+// diacritic. The decoder writes a run of diacritics after the character that follows them, in
+// the order the file has them; a field that ends in the middle of such a run, holds a run longer
+// than a few diacritics (the decoder keeps only so many: a long run comes out otherwise) or a
+// byte the tables do not cover goes to the decoder itself. The same holds for the few sets of
+// one byte a character that records switch to and back from inside a field (Cyrillic,
+// superscripts, subscripts, Greek symbols): their tables are taken from the decoder as well, each
+// byte read after the set's escape sequence. Any other escape sequence, or one inside a run of
+// diacritics, goes to the decoder.
 class Marc8Decoding
 {
 public:
@@ -57,9 +62,28 @@ public:
     char16_t *decodeBasic(const char *bytes, qsizetype size, char16_t *to) const
     {
         const auto *from = reinterpret_cast<const unsigned char *>(bytes);
+        const Table *table = &m_bytes; // every field begins in the basic sets
         qsizetype marks = -1; // where the pending run of diacritics starts
         for (qsizetype i = 0; i < size; ++i) {
-            const Byte &entry = m_bytes[from[i]];
+            // Runs of ASCII, most of any field, widened sixteen bytes at a time where ASCII reads
+            // as itself; a diacritic waits for the character after it, read below.
+            if (marks < 0 && table == &m_bytes && m_asItIsFrom <= ' ') {
+                const qsizetype run = asItIs(bytes + i, size - i);
+                AsciiText::widen(bytes + i, run, to);
+                to += run;
+                i += run;
+                if (i == size)
+                    break;
+            }
+            if (from[i] == 0x1B) {
+                const SetAfterEscape *set = marks < 0 ? setAt(bytes + i, size - i) : nullptr;
+                if (!set)
+                    return nullptr;
+                table = set->table;
+                i += set->escape.size() - 1;
+                continue;
+            }
+            const Byte &entry = (*table)[from[i]];
             if (entry.kind == Kind::Diacritic) {
                 if (marks < 0)
                     marks = i;
@@ -73,7 +97,7 @@ public:
                 *to++ = entry.text[k];
             if (marks >= 0) {
                 for (qsizetype m = marks; m < i; ++m)
-                    *to++ = m_bytes[from[m]].text[0];
+                    *to++ = (*table)[from[m]].text[0];
                 marks = -1;
             }
         }
@@ -87,9 +111,27 @@ private:
         Kind kind = Kind::ViaYaz;
         unsigned char length = 0; // of text
         char16_t text[2] = {};    // what the byte becomes; for a diacritic, its combining mark
+        bool operator==(const Byte &) const = default;
+    };
+    using Table = std::array<Byte, 256>;
+    // A set of one byte a character, reached with its escape sequence.
+    struct SetAfterEscape {
+        QByteArray escape;
+        const Table *table = nullptr; // the basic sets' own where the set reads as they do
+        std::unique_ptr<Table> own;
     };
 
+    // The set an escape sequence at the start of `bytes` leads into; null for one not known.
+    const SetAfterEscape *setAt(const char *bytes, qsizetype size) const
+    {
+        for (const SetAfterEscape &set : m_sets)
+            if (size >= set.escape.size() && memcmp(bytes, set.escape.constData(), size_t(set.escape.size())) == 0)
+                return &set;
+        return nullptr;
+    }
+
     // What yaz's decoder makes of a few bytes, as UTF-16; false when it reports an error.
+    bool probe(const QByteArray &bytes, QString *text) { return probe(bytes.constData(), size_t(bytes.size()), text); }
     bool probe(const char *bytes, size_t size, QString *text)
     {
         char out[64];
@@ -103,15 +145,16 @@ private:
         return ok;
     }
 
-    void learnBasicSets()
+    // What each byte becomes after `escape` (none for the basic sets), or before `follower` for
+    // a diacritic: the follower's own character then the mark.
+    void learnSet(const QByteArray &escape, char follower, char16_t followerText, Table &table)
     {
         for (int b = 0; b < 256; ++b) {
             if (b == 0x1B)
                 continue; // an escape sequence: another set
-            Byte &entry = m_bytes[std::size_t(b)];
-            const char alone = char(b);
+            Byte &entry = table[std::size_t(b)];
             QString text;
-            if (probe(&alone, 1, &text)) {
+            if (probe(escape + char(b), &text)) {
                 if (text.size() <= 2) {
                     entry.kind = Kind::Text;
                     entry.length = static_cast<unsigned char>(text.size());
@@ -119,13 +162,54 @@ private:
                 }
                 continue;
             }
-            // A diacritic waits for its character: before "a" it gives "a" and its mark.
-            const char withLetter[] = {char(b), 'a'};
-            if (probe(withLetter, 2, &text) && text.size() == 2 && text[0] == u'a' && text[1].unicode() >= 0x80) {
+            // A diacritic waits for its character.
+            if (follower != 0 && probe(escape + char(b) + follower, &text) && text.size() == 2 && text[0] == QChar(followerText)
+                && text[1].unicode() >= 0x80) {
                 entry.kind = Kind::Diacritic;
                 entry.length = 1;
                 entry.text[0] = text[1].unicode();
             }
+        }
+    }
+
+    void learnBasicSets()
+    {
+        // Before "a" a diacritic gives "a" and its mark.
+        learnSet(QByteArray(), 'a', u'a', m_bytes);
+        for (int b = 0x7E; b > 0; --b) {
+            const Byte &entry = m_bytes[std::size_t(b)];
+            if (entry.kind != Kind::Text || entry.length != 1 || entry.text[0] != char16_t(b))
+                break;
+            m_asItIsFrom = char(b);
+        }
+        // ASCII (two ways), basic and extended Cyrillic, superscripts, subscripts, Greek symbols.
+        for (const char *escape : {"\x1b(B", "\x1b" "s", "\x1b(N", "\x1b(Q", "\x1b" "p", "\x1b" "b", "\x1b" "g"}) {
+            SetAfterEscape set;
+            set.escape = QByteArray(escape);
+            // Only an escape the decoder takes without a word and without writing anything.
+            QString nothing;
+            if (!probe(set.escape, &nothing) || !nothing.isEmpty())
+                continue;
+            set.own = std::make_unique<Table>();
+            // A diacritic is tried before the first letter of the set that is one character.
+            char follower = 0;
+            char16_t followerText = 0;
+            for (int b = 0x41; b < 0x7F && follower == 0; ++b) {
+                QString text;
+                if (probe(set.escape + char(b), &text) && text.size() == 1 && !text[0].isSurrogate()) {
+                    follower = char(b);
+                    followerText = text[0].unicode();
+                }
+            }
+            learnSet(set.escape, follower, followerText, *set.own);
+            // A set that reads as the basic ones keeps the quick way through ASCII.
+            if (*set.own == m_bytes) {
+                set.table = &m_bytes;
+                set.own.reset();
+            } else {
+                set.table = set.own.get();
+            }
+            m_sets.push_back(std::move(set));
         }
     }
 
@@ -171,7 +255,31 @@ private:
     }
 
     yaz_iconv_t m_handle;
-    std::array<Byte, 256> m_bytes;
+    Table m_bytes;
+    std::vector<SetAfterEscape> m_sets;
+    // Every byte from this one to 0x7E is its own character (the decoder drops most control
+    // bytes, but not the record's separators); 0x7F when none is.
+    char m_asItIsFrom = 0x7F;
+
+    // How many bytes from the start are read as themselves.
+    qsizetype asItIs(const char *bytes, qsizetype size) const
+    {
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        const __m128i below = _mm_set1_epi8(char(m_asItIsFrom - 1));
+        const __m128i above = _mm_set1_epi8(0x7F);
+        for (; i + 16 <= size; i += 16) {
+            // Signed: bytes from 0x80 on are below everything.
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+            const int inside = _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(chunk, below), _mm_cmplt_epi8(chunk, above)));
+            if (inside != 0xFFFF)
+                return i + __builtin_ctz(~unsigned(inside));
+        }
+#endif
+        while (i < size && bytes[i] >= m_asItIsFrom && bytes[i] < 0x7F)
+            ++i;
+        return i;
+    }
     std::mutex m_mutex;
     QByteArray m_out; // the UTF-8 of the field being decoded, kept between fields
 };
@@ -215,51 +323,129 @@ bool standsAlone(char16_t c)
     return entry == 1;
 }
 
+// How many characters from the start are below U+0300, eight at a time where the processor can.
+qsizetype belowMarks(const char16_t *text, qsizetype size)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i highest = _mm_set1_epi16(0x2FF);
+    for (; i + 8 <= size; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+        // Nothing is left of a character up to U+02FF once U+02FF is taken away from it.
+        const int below = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(chunk, highest), _mm_setzero_si128()));
+        if (below != 0xFFFF)
+            return i + __builtin_ctz(~unsigned(below)) / 2;
+    }
+#endif
+    while (i < size && text[i] < 0x300)
+        ++i;
+    return i;
+}
+
+// What NFC makes of a character that stands alone followed by one combining mark, remembered per
+// thread in a small table indexed by the pair (a later pair of the same index takes the place).
+// False for a pair that NFC does not make into one or two characters.
+bool composedPair(char16_t base, char16_t mark, char16_t (&out)[2], int *length)
+{
+    struct Slot {
+        quint32 key = 0; // base and mark; never 0, for a mark is never 0
+        char16_t text[2] = {};
+        int length = 0;
+    };
+    thread_local std::array<Slot, 1024> known{};
+    const quint32 key = quint32(base) << 16 | mark;
+    Slot &slot = known[(key * 2654435761U) >> 22];
+    if (slot.key != key) {
+        const char16_t pair[] = {base, mark};
+        const QString composed = QString(reinterpret_cast<const QChar *>(pair), 2).normalized(QString::NormalizationForm_C);
+        if (composed.size() < 1 || composed.size() > 2)
+            return false;
+        slot.key = key;
+        slot.length = int(composed.size());
+        std::copy_n(reinterpret_cast<const char16_t *>(composed.constData()), composed.size(), slot.text);
+    }
+    out[0] = slot.text[0];
+    out[1] = slot.text[1];
+    *length = slot.length;
+    return true;
+}
+
 // NFC of a text of characters that stand alone (above) and combining marks of U+0300 to U+036F,
 // each mark alone after such a character: each character with its mark composes on its own, as
-// the normalizer composes the two, remembered. MARC-8 text after its diacritics are read is such a
-// text. False for any other text.
-bool composePairs(QStringView text, QString *out)
+// the normalizer composes the two. MARC-8 text after its diacritics are read is such a text.
+// Composes text[from, size) in place (nothing grows: a pair stays at most two characters) and
+// gives its new size, or -1 for any other text. On -1 the text may be partly composed already,
+// which the normalizer reads as it reads the text it was: each pair was replaced by its own NFC.
+// text[from] is not a mark.
+qsizetype composePairsInPlace(char16_t *text, qsizetype from, qsizetype size)
 {
-    thread_local QHash<quint32, QString> pairs;
-    const qsizetype size = text.size();
-    const char16_t *from = text.utf16();
-    QVarLengthArray<char16_t, 1024> composed;
-    composed.reserve(size * 2);
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = from[i];
+    qsizetype to = from;
+    char16_t previous = 0;
+    bool afterMark = true; // nothing before `from` to compose with
+    for (qsizetype i = from; i < size; ++i) {
+        // Runs below U+0300, most of the text, stay as they are, moved up behind what was
+        // composed.
+        if (const qsizetype run = belowMarks(text + i, size - i); run > 0) {
+            if (to != i)
+                memmove(text + to, text + i, std::size_t(run) * sizeof(char16_t));
+            to += run;
+            i += run;
+            previous = text[to - 1];
+            afterMark = false;
+            if (i == size)
+                break;
+        }
+        const char16_t c = text[i];
         if (c >= 0x300 && c <= 0x36F) {
-            if (i == 0 || (from[i - 1] >= 0x300 && from[i - 1] <= 0x36F))
-                return false;
-            const quint32 key = quint32(from[i - 1]) << 16 | c;
-            auto found = pairs.constFind(key);
-            if (found == pairs.cend()) {
-                const char16_t pair[] = {from[i - 1], c};
-                found = pairs.insert(key, QString(reinterpret_cast<const QChar *>(pair), 2).normalized(QString::NormalizationForm_C));
-            }
-            composed.resize(composed.size() - 1);
-            composed.append(reinterpret_cast<const char16_t *>(found->constData()), found->size());
+            char16_t composed[2];
+            int length = 0;
+            if (afterMark || !composedPair(previous, c, composed, &length))
+                return -1;
+            --to; // the character before, written already
+            for (int k = 0; k < length; ++k)
+                text[to++] = composed[k];
+            afterMark = true;
         } else if (standsAlone(c)) {
-            composed.append(c);
+            text[to++] = c;
+            previous = c;
+            afterMark = false;
         } else {
-            return false;
+            return -1;
         }
     }
-    *out = QString(reinterpret_cast<const QChar *>(composed.constData()), composed.size());
+    return to;
+}
+
+bool composePairs(QStringView text, QString *out)
+{
+    QString composed = text.toString();
+    char16_t *data = reinterpret_cast<char16_t *>(composed.data());
+    const qsizetype size = composePairsInPlace(data, 0, composed.size());
+    if (size < 0)
+        return false;
+    composed.truncate(size);
+    *out = std::move(composed);
     return true;
 }
 
 // The text after its first character (a field's placeholder) composed as decodeText composes a
-// text.
+// text, in place: everything before its first character from U+0300 on stands alone and stays.
 void composeAfterLead(QString *text)
 {
-    const QStringView decoded = QStringView(*text).mid(1);
-    if (allLatin1Safe(decoded))
+    const char16_t *begin = reinterpret_cast<const char16_t *>(text->constData());
+    const qsizetype size = text->size();
+    const qsizetype first = 1 + belowMarks(begin + 1, size - 1);
+    if (first == size)
         return;
-    QString composed;
-    if (!composePairs(decoded, &composed))
-        composed = decoded.toString().normalized(QString::NormalizationForm_C);
-    *text = text->front() + composed;
+    // The character before the first mark composes with it; the placeholder never does.
+    const qsizetype from = first > 1 ? first - 1 : 1;
+    char16_t *data = reinterpret_cast<char16_t *>(text->data());
+    const qsizetype composed = composePairsInPlace(data, from, size);
+    if (composed >= 0) {
+        text->truncate(composed);
+        return;
+    }
+    *text = text->front() + QStringView(*text).mid(1).toString().normalized(QString::NormalizationForm_C);
 }
 
 } // namespace

@@ -150,7 +150,7 @@ MarcRecord fromCatalogueRecord(const my_record &record, QStringList *notes)
                 *notes << QStringLiteral("Pole %1 (wystąpienie %2) nie ma treści; pominięto je").arg(parts.tag).arg(key.second);
             continue;
         }
-        MarcField field;
+        MarcRecordField field;
         field.tag = parts.tag;
         if (field.isControl()) {
             field.data = parts.content;

@@ -67,12 +67,12 @@ MarcRecord readXmlRecord(QXmlStreamReader &xml)
         if (isMarcElement(xml, QLatin1StringView("leader"))) {
             record.leader = xml.readElementText(QXmlStreamReader::IncludeChildElements);
         } else if (isMarcElement(xml, QLatin1StringView("controlfield"))) {
-            MarcField field;
+            MarcRecordField field;
             field.tag = xml.attributes().value(QLatin1String("tag")).toString();
             field.data = composed(xml.readElementText(QXmlStreamReader::IncludeChildElements));
             record.fields.append(field);
         } else if (isMarcElement(xml, QLatin1StringView("datafield"))) {
-            MarcField field;
+            MarcRecordField field;
             const QXmlStreamAttributes attributes = xml.attributes();
             field.tag = attributes.value(QLatin1String("tag")).toString();
             field.indicator1 = indicatorOf(attributes.value(QLatin1String("ind1")));
@@ -108,9 +108,9 @@ bool looksLikeUnimarcProcessingData(const QString &data)
 
 } // namespace
 
-const MarcField *MarcRecord::field(const QString &tag) const
+const MarcRecordField *MarcRecord::field(const QString &tag) const
 {
-    for (const MarcField &f : fields)
+    for (const MarcRecordField &f : fields)
         if (f.tag == tag)
             return &f;
     return nullptr;
@@ -118,7 +118,7 @@ const MarcField *MarcRecord::field(const QString &tag) const
 
 QString MarcRecord::subfield(const QString &tag, QChar code) const
 {
-    if (const MarcField *f = field(tag))
+    if (const MarcRecordField *f = field(tag))
         for (const MarcSubfield &s : f->subfields)
             if (s.code == code)
                 return s.data;
@@ -153,7 +153,7 @@ std::optional<MarcRecord> fromIso2709(const QByteArray &bytes, const PieceDecode
     record.leader = QString::fromLatin1(leader);
     for (const Iso2709Field &piece : Iso2709::fields(bytes.constData(), size, messages,
                                                      QStringLiteral("Za dużo pól rekordu (%1). Prawdopodobnie błąd struktury pliku!"))) {
-        MarcField field;
+        MarcRecordField field;
         field.tag = piece.tag;
         const QString text = reader.decode(piece.data, piece.size);
         if (field.isControl()) {

@@ -19,7 +19,7 @@ struct MarcSubfield {
 
 // One field of a MARC record as it stands in the record: a control field (tags 001 to 009) holds
 // its data whole, a data field its two indicators and its subfields in order.
-struct MarcField {
+struct MarcRecordField {
     QString tag;
     QString data; // a control field's data
     QChar indicator1 = u' ';
@@ -27,7 +27,7 @@ struct MarcField {
     QList<MarcSubfield> subfields;
 
     bool isControl() const { return tag.startsWith(QLatin1String("00")); }
-    bool operator==(const MarcField &) const = default;
+    bool operator==(const MarcRecordField &) const = default;
 };
 
 // A MARC record field by field, text already decoded: what a file or a server gave, or what a
@@ -37,10 +37,10 @@ struct MarcField {
 struct MarcRecord {
     // 24 characters; its length, base address and character coding are set again when written.
     QString leader;
-    QList<MarcField> fields;
+    QList<MarcRecordField> fields;
 
     // The first field of the tag, or null.
-    const MarcField *field(const QString &tag) const;
+    const MarcRecordField *field(const QString &tag) const;
     // The data of the first subfield of the code in the first field of the tag; empty if none.
     QString subfield(const QString &tag, QChar code) const;
     bool operator==(const MarcRecord &) const = default;

@@ -77,7 +77,7 @@ struct CleanField {
 QList<CleanField> cleanFields(const MarcRecord &record, QStringList &adjustments)
 {
     QList<CleanField> out;
-    for (const MarcField &field : record.fields) {
+    for (const MarcRecordField &field : record.fields) {
         if (!validTag(field.tag)) {
             adjustments << QStringLiteral("Pominięto pole o błędnym znaczniku \"%1\"").arg(field.tag);
             continue;

@@ -19,16 +19,7 @@ public:
     }
     bool fetch(int start, int count) override { return m_client.present(start, count); }
     int hitCount() const override { return m_client.hitCount(); }
-    TargetRecord record(int position) const override
-    {
-        TargetRecord record;
-        if (!m_client.hasRecord(position))
-            return record;
-        record.form = TargetRecord::Form::Iso2709;
-        record.bytes = m_client.record(position);
-        record.syntax = m_client.recordSyntax(position);
-        return record;
-    }
+    TargetRecord record(int position) const override { return targetRecordOf(m_client, position); }
     void close() override { m_client.close(); }
     void abort() override { m_client.abort(); }
     void resetAbort() override { m_client.resetAbort(); }
@@ -40,6 +31,17 @@ private:
 };
 
 } // namespace
+
+TargetRecord targetRecordOf(const Z3950Client &client, int position)
+{
+    TargetRecord record;
+    if (!client.hasRecord(position))
+        return record;
+    record.form = TargetRecord::Form::Iso2709;
+    record.bytes = client.record(position);
+    record.syntax = client.recordSyntax(position);
+    return record;
+}
 
 bool TargetRecord::isUnimarc() const
 {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+class Z3950Client;
+
 // One record of a target's hits, as it came.
 struct TargetRecord {
     enum class Form {
@@ -22,6 +24,10 @@ struct TargetRecord {
 
     bool isUnimarc() const;
 };
+
+// The record at a position of a Z39.50 client's hits: ISO 2709 with the syntax the server named,
+// or Missing when the position holds no whole record.
+TargetRecord targetRecordOf(const Z3950Client &client, int position);
 
 // A server searched for copy cataloguing: Z39.50 (Z3950Client) or SRU (SruTarget), behind one
 // face so that several can be searched alike. Every operation belongs to one thread at a time,

@@ -63,7 +63,7 @@ QByteArray ServerListUpdate::mergedList(const QByteArray &accepted, const QByteA
         merged.setValue(section, marker, QStringLiteral("1"));
         if (!here.hasSection(section))
             continue;
-        for (const QString key : {QStringLiteral("user"), QStringLiteral("password")}) {
+        for (const QString &key : {QStringLiteral("user"), QStringLiteral("password")}) {
             const std::optional<QString> typed = here.value(section, key);
             if (typed && !typed->isEmpty())
                 merged.setValue(section, key, *typed);

@@ -70,6 +70,7 @@ Z3950ServerList Z3950ServerList::fromText(const QString &text)
         Z3950ServerEntry entry;
         entry.id = section;
         entry.group = textValue(ini, section, "grupa", {});
+        entry.fromService = textValue(ini, section, "z_serwisu", {}) == QLatin1String("1");
         Z3950Server &server = entry.server;
         server.name = textValue(ini, section, "nazwa", defaults.name);
         server.host = textValue(ini, section, "ip", defaults.host);

@@ -12,6 +12,7 @@ struct Z3950ServerEntry {
     QString id;    // the section name: what "Z3950_KATALOG" remembers
     QString group; // "grupa", trimmed; empty: the server is on the menu's top level
     Z3950Server server;
+    bool fromService = false; // "z_serwisu" is "1": brought by the last "Aktualizacja"
 };
 
 // A line of the source menu: a server on the top level, or a group's submenu with its servers.

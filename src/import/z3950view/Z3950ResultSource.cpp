@@ -6,6 +6,8 @@
 #include "import/marcrecord/MarcRecord.h"
 #include "import/z3950/Z3950Client.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr QChar kEsc(0x1B);
@@ -63,6 +65,18 @@ QStringList Z3950ResultSource::recordLines(const QByteArray &record, const conve
     return lines;
 }
 
+void Z3950ResultSource::addMark(QStringList &lines, const QString &mark)
+{
+    if (lines.isEmpty())
+        return;
+    QString &first = lines.front();
+    const QString lineBreak = command(QStringLiteral("/"));
+    if (first.endsWith(lineBreak))
+        first.insert(first.size() - lineBreak.size(), mark);
+    else
+        first += mark;
+}
+
 std::shared_ptr<const converter> Z3950ResultSource::converterFor(const QByteArray &record) const
 {
     if (m_unicodeByLeader && record.size() > 9 && record[9] == 'a')
@@ -92,10 +106,71 @@ int Z3950ResultSource::positionOf(const QString &key) const
     return ok && position >= 1 && position <= fetchedCount() ? position : 0;
 }
 
+void Z3950ResultSource::restart()
+{
+    m_order.clear();
+    m_marks.clear();
+}
+
+TargetRecord Z3950ResultSource::targetRecord(int position) const
+{
+    return targetRecordOf(m_client, position);
+}
+
+void Z3950ResultSource::follow()
+{
+    const int fetched = fetchedCount();
+    if (int(m_order.size()) == fetched)
+        return;
+    if (int(m_order.size()) > fetched) // the records are not those ordered: a search of its own
+        restart();
+    for (int position = int(m_order.size()) + 1; position <= fetched; ++position)
+        m_order.push_back(position);
+    if (!m_sortColumn || *m_sortColumn == ResultColumn::Source)
+        return;
+    std::vector<QString> keys(std::size_t(fetched) + 1);
+    for (int position = 1; position <= fetched; ++position)
+        keys[std::size_t(position)] = ResultColumns::text(targetRecord(position), *m_sortColumn);
+    std::sort(m_order.begin(), m_order.end());
+    ResultColumns::sort(m_order, keys, m_ascending);
+}
+
+void Z3950ResultSource::sortBy(std::optional<ResultColumn> column, bool ascending)
+{
+    m_sortColumn = column;
+    m_ascending = ascending;
+    m_order.clear(); // ordered afresh, marks kept
+    follow();
+}
+
+std::vector<int> Z3950ResultSource::positionsInOrder()
+{
+    follow();
+    return m_order;
+}
+
+std::vector<int> Z3950ResultSource::markedInOrder()
+{
+    follow();
+    std::vector<int> marked;
+    for (int position : m_order)
+        if (m_marks.isMarked(position))
+            marked.push_back(position);
+    return marked;
+}
+
+int Z3950ResultSource::placeOf(int position)
+{
+    follow();
+    const auto found = std::find(m_order.begin(), m_order.end(), position);
+    return found == m_order.end() ? -1 : int(found - m_order.begin());
+}
+
 std::optional<QString> Z3950ResultSource::first()
 {
-    if (fetchedCount() > 0)
-        return QStringLiteral("1");
+    follow();
+    if (!m_order.empty())
+        return QString::number(m_order.front());
     if (hasMore())
         return moreKey();
     return std::nullopt;
@@ -103,10 +178,11 @@ std::optional<QString> Z3950ResultSource::first()
 
 std::optional<QString> Z3950ResultSource::last()
 {
+    follow();
     if (hasMore())
         return moreKey();
-    if (const int n = fetchedCount())
-        return QString::number(n);
+    if (!m_order.empty())
+        return QString::number(m_order.back());
     return std::nullopt;
 }
 
@@ -115,8 +191,9 @@ std::optional<QString> Z3950ResultSource::next(const QString &key)
     const int position = positionOf(key);
     if (position == 0)
         return std::nullopt;
-    if (position < fetchedCount())
-        return QString::number(position + 1);
+    const int place = placeOf(position);
+    if (place >= 0 && place + 1 < int(m_order.size()))
+        return QString::number(m_order[std::size_t(place + 1)]);
     if (hasMore())
         return moreKey();
     return std::nullopt;
@@ -125,14 +202,15 @@ std::optional<QString> Z3950ResultSource::next(const QString &key)
 std::optional<QString> Z3950ResultSource::previous(const QString &key)
 {
     if (key == moreKey()) {
-        if (const int n = fetchedCount())
-            return QString::number(n);
+        follow();
+        if (!m_order.empty())
+            return QString::number(m_order.back());
         return std::nullopt;
     }
-    const int position = positionOf(key);
-    if (position <= 1)
+    const int place = placeOf(positionOf(key));
+    if (place <= 0)
         return std::nullopt;
-    return QString::number(position - 1);
+    return QString::number(m_order[std::size_t(place - 1)]);
 }
 
 std::optional<QStringList> Z3950ResultSource::lines(const QString &key)
@@ -154,6 +232,7 @@ std::optional<QStringList> Z3950ResultSource::lines(const QString &key)
     const QByteArray record = m_client.record(position);
     QStringList lines = recordLines(record, *converterFor(record));
     lines.front().prepend(QStringLiteral("%1. ").arg(position));
+    addMark(lines, ResultMarks::cellMarkup(m_marks.isMarked(position)));
     return lines;
 }
 
@@ -173,5 +252,9 @@ void Z3950ResultSource::action(const QString &key, const QString &action)
     } else if (action == QLatin1String("!")) {
         if (onSelected)
             onSelected(position);
+    } else if (action == ResultMarks::action()) {
+        const bool marked = m_marks.toggle(position);
+        if (onMarked)
+            onMarked(position, marked);
     }
 }

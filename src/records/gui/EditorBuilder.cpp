@@ -8,6 +8,7 @@
 #include "records/gui/PanelEditor.h"
 #include "records/gui/TableEditor.h"
 #include "records/gui/FieldEditors.h"
+#include "records/gui/FormKeyboard.h"
 #include "records/gui/TSMemo.h"
 
 #include <QLabel>
@@ -207,6 +208,9 @@ std::unique_ptr<my_editor> buildRoot(const my_formular &root, QWidget *container
 {
     auto editor = std::make_unique<my_editor>(container, record, host);
     build(root, *editor, container, 0, QString(), 0);
+    // Every form, in the edit window, the parameter window or a criterion's: Tab in form order,
+    // fields named after their labels.
+    FormKeyboard::arrange(*editor);
     return editor;
 }
 

@@ -6,6 +6,7 @@
 #include "records/model/RecordTexts.h"
 #include "records/model/my_record.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -28,11 +29,15 @@ void paintBase(QWidget *control, const QColor &colour)
     control->setPalette(palette);
 }
 
-// Focus that goes to a popup of the control, or away with the whole window, does not leave the
+// Focus that goes to a popup of the control, away with the whole window, or into a pane that
+// reads about the field (the error and help panes, which mark themselves so) does not leave the
 // field.
 bool movesWithinTheField(const QFocusEvent *event)
 {
-    return event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason;
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+        return true;
+    const QWidget *to = QApplication::focusWidget();
+    return to && to->property(kKeepsFieldEntered).toBool();
 }
 
 // The dictionary button's glyph: five short lines and a small triangle, 12 by 12.

@@ -28,6 +28,9 @@ class TSMemo;
 // exactly, such as a price with no digits or a list value the list lacks, stays as it was), and a
 // field brought back to what it showed gives the record its old value back.
 // Call bind() once the editor is made (it asks the subclass, which the constructor cannot).
+// The property of a widget that the focus may go to without leaving the field it came from.
+inline constexpr const char *kKeepsFieldEntered = "katalogKeepsFieldEntered";
+
 class bound_editor : public my_editor
 {
     Q_OBJECT

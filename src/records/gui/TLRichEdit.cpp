@@ -181,6 +181,12 @@ void TLRichEdit::keyPressEvent(QKeyEvent *event)
     }
     if (handleEditingKey(event))
         return;
+    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
+        // Tab goes to the next field; Ctrl+Tab is the tab character, in a text of many lines.
+        if (m_lineBreaks && !isReadOnly())
+            insertPlainText(QStringLiteral("\t"));
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !m_lineBreaks)
         return; // swallowed: the value is one line
     QTextEdit::keyPressEvent(event);

@@ -7,7 +7,8 @@ class QMenu;
 // The text control of the form editors: a multi-line edit with the clipboard popup menu
 // ("Cofnij" … "Zaznacz wszystko"), many steps of undo (Ctrl+Z; Ctrl+Y or Ctrl+Shift+Z redo),
 // and one value-line rule: unless it accepts line breaks, Enter is swallowed and each pasted line
-// break (CR LF, LF or CR) becomes one blank. Tab moves to the next field.
+// break (CR LF, LF or CR) becomes one blank. Tab moves to the next field; Ctrl+Tab types a tab
+// character where line breaks are accepted.
 //
 // The edits the menu and the keys make go through virtual operations, so that the marker text
 // editor can take them over for its own texts.

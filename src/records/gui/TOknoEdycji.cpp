@@ -1,5 +1,6 @@
 #include "records/gui/TOknoEdycji.h"
 
+
 #include "net/TVeskClient.h"
 #include "records/editing/EditRules.h"
 #include "records/editing/RecordLinks.h"
@@ -8,6 +9,7 @@
 #include "records/model/NamePatterns.h"
 #include "session/messages/Messages.h"
 #include "session/widgets/BusyCursor.h"
+#include "session/widgets/MenuMnemonics.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -101,33 +103,68 @@ void TOknoEdycji::buildCommands()
     QAction *scaleButton = button(kScale, QStyle::SP_ArrowUp, [] {});
     connect(scaleButton, &QAction::triggered, this, [this, scaleButton, popupAt] { popupAt(scaleButton, m_scalePopup); });
 
-    QMenu *record = menuBar()->addMenu(QStringLiteral("Rekord"));
-    record->addAction(QStringLiteral("Zamknij"), this, [this] { closeActive(); });
-    record->addAction(QStringLiteral("Zapisz "), this, [this] { saveActive(); });
-    record->addAction(QStringLiteral("Usuń"), this, [this] { deleteActive(); });
-    record->addAction(QStringLiteral("Otwórz"), this, [this] {
+    // The menus with their letters and the commands with their keys; the platform's standard
+    // keys where it has them. The form programs keep F1–F12 (with any modifier) and Alt+T.
+    QMenu *record = menuBar()->addMenu(QStringLiteral("&Rekord"));
+    QAction *close = record->addAction(QStringLiteral("&Zamknij"), this, [this] { closeActive(); });
+    close->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W)});
+    QAction *save = record->addAction(QStringLiteral("Zapi&sz "), this, [this] { saveActive(); });
+    save->setShortcuts(QKeySequence::Save);
+    QAction *saveAllItem = record->addAction(QStringLiteral("Zapisz &wszystkie rekordy"), this, [this] { saveAll(); });
+    saveAllItem->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QAction *verify = record->addAction(QStringLiteral("Z&weryfikuj rekord"), this, [this] { verifyActive(); });
+    verify->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    record->addAction(QStringLiteral("&Usuń"), this, [this] { deleteActive(); });
+    QAction *open = record->addAction(QStringLiteral("&Otwórz"), this, [this] {
         if (onOpenRequested)
             onOpenRequested();
     });
-    m_newMenu = record->addMenu(QStringLiteral("Dodaj "));
+    open->setShortcuts(QKeySequence::Open);
+    m_newMenu = record->addMenu(QStringLiteral("&Dodaj "));
+    record->addSeparator();
+    QAction *next = record->addAction(QStringLiteral("&Następny rekord"), this, [this] { stepTab(1); });
+    next->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
+    QAction *previous = record->addAction(QStringLiteral("&Poprzedni rekord"), this, [this] { stepTab(-1); });
+    previous->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
+    QAction *errors = record->addAction(QStringLiteral("&Błędy rekordu"), this, [this] {
+        if (edit_sheet *sheet = activeSheet())
+            sheet->focusPane(sheet->errorPane());
+    });
+    errors->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    QAction *help = record->addAction(QStringLiteral("Pomo&c formularza"), this, [this] {
+        if (edit_sheet *sheet = activeSheet())
+            sheet->focusPane(sheet->helpPane());
+    });
+    help->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     record->addSeparator();
     // The record's own history; the window takes the keys before the editors do.
-    record->addAction(QStringLiteral("Cofnij zmianę pola\tCtrl+Z"), this, [this] {
+    record->addAction(QStringLiteral("&Cofnij zmianę pola\tCtrl+Z"), this, [this] {
         if (edit_sheet *sheet = activeSheet())
             sheet->undo();
     });
-    record->addAction(QStringLiteral("Ponów zmianę pola\tCtrl+Y"), this, [this] {
+    record->addAction(QStringLiteral("Po&nów zmianę pola\tCtrl+Y"), this, [this] {
         if (edit_sheet *sheet = activeSheet())
             sheet->redo();
     });
-    QMenu *settings = menuBar()->addMenu(QStringLiteral("Ustawienia"));
-    settings->addAction(QStringLiteral("Znaki diakrytyczne"), this, [this] {
+    QMenu *settings = menuBar()->addMenu(QStringLiteral("&Ustawienia"));
+    settings->addAction(QStringLiteral("&Znaki diakrytyczne"), this, [this] {
         if (onDiacritics)
             onDiacritics();
     });
+    // The scales of the tool bar's popup, for the keyboard.
+    m_scalePopup->setTitle(QStringLiteral("&Skala formularza"));
+    settings->addMenu(m_scalePopup);
     // "Pomocy" is a command of the menu bar itself, as F1 is.
-    QAction *help = menuBar()->addAction(QStringLiteral("Pomocy"), this, [this] { helpActive(); });
-    help->setToolTip(QStringLiteral("F1"));
+    QAction *formHelp = menuBar()->addAction(QStringLiteral("&Pomocy"), this, [this] { helpActive(); });
+    formHelp->setToolTip(QStringLiteral("F1"));
+    MenuMnemonics::keepAllOf(*this);
+    MenuMnemonics::openWithAlt(*menuBar());
+}
+
+void TOknoEdycji::stepTab(int step)
+{
+    if (m_tabs->count() > 1)
+        m_tabs->setCurrentIndex((m_tabs->currentIndex() + step + m_tabs->count()) % m_tabs->count());
 }
 
 QAction *TOknoEdycji::command(const QString &caption) const
@@ -733,6 +770,8 @@ bool TOknoEdycji::pressDefaultButton(edit_sheet *sheet)
     QWidget *focused = QApplication::focusWidget();
     if (!focused || !sheet->isAncestorOf(focused))
         return false;
+    if (focused == sheet->errorPane() || focused == sheet->helpPane())
+        return false; // the panes' own Enter
     if (qobject_cast<QAbstractButton *>(focused) || qobject_cast<QAbstractItemView *>(focused)
         || qobject_cast<QAbstractItemView *>(focused->parentWidget() ? focused->parentWidget()->parentWidget() : nullptr))
         return false;
@@ -762,6 +801,14 @@ bool TOknoEdycji::eventFilter(QObject *watched, QEvent *event)
             event->accept();
             return true;
         }
+        // The window's commands win over what a text field would make of their keys (Ctrl+E is
+        // the end of the line to some).
+        const QKeySequence pressed(key->keyCombination());
+        for (QAction *command : findChildren<QAction *>())
+            if (command->isEnabled() && command->shortcuts().contains(pressed)) {
+                event->ignore();
+                return true;
+            }
         return false;
     }
     if (type == QEvent::Wheel) {

@@ -117,6 +117,8 @@ protected:
 
 private:
     void buildCommands();
+    // Ctrl+Page Down and Ctrl+Page Up: the next and the previous tab, round.
+    void stepTab(int step);
     void rebuildNewRecordMenus();
     void addSheet(std::unique_ptr<edit_sheet> sheet);
     void closeSheet(edit_sheet *sheet);

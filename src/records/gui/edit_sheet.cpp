@@ -4,11 +4,14 @@
 #include "records/editing/EditRules.h"
 #include "records/form/FormExpression.h"
 #include "records/gui/EditorBuilder.h"
+#include "records/gui/FieldEditors.h"
 #include "records/gui/my_editor.h"
 #include "records/model/NamePatterns.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -76,15 +79,25 @@ edit_sheet::edit_sheet(const EditKind &kind, my_record record, QString identifie
     m_errors->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_errors->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #ffff80; color: black; }"));
     m_errors->setToolTip(QStringLiteral("Kliknięcie błędu przenosi do jego pola"));
-    // A click on an error goes to its field: the pane itself never keeps the focus.
+    // A click on an error goes to its field: the pane takes the focus only from the keyboard
+    // (focusPane), where the arrows go from error to error and Enter goes to the error's field.
     m_errors->setFocusPolicy(Qt::NoFocus);
+    m_errors->setAccessibleName(QStringLiteral("Błędy rekordu"));
     m_errors->viewport()->installEventFilter(this);
     m_errors->hide();
     m_help = new QPlainTextEdit(this);
     m_help->setObjectName(QStringLiteral("helpPane"));
+    m_help->setAccessibleName(QStringLiteral("Pomoc formularza"));
     m_help->setReadOnly(true);
+    m_help->setFocusPolicy(Qt::NoFocus);
     m_help->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_help->hide();
+    for (QPlainTextEdit *pane : {m_errors, m_help}) {
+        pane->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        // Reading a pane does not leave the field it is about (whose errors leaving would clear).
+        pane->setProperty(kKeepsFieldEntered, true);
+        pane->installEventFilter(this);
+    }
     right->addWidget(m_errors);
     right->addWidget(m_help, 1);
     right->addStretch();
@@ -249,8 +262,53 @@ bool edit_sheet::step(bool forward)
     return true;
 }
 
+bool edit_sheet::focusPane(QPlainTextEdit *pane)
+{
+    if (pane != m_errors && pane != m_help)
+        return false;
+    if (!pane->isVisible() || pane->document()->isEmpty())
+        return false;
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && focused != m_errors && focused != m_help && isAncestorOf(focused))
+        m_returnFocus = focused;
+    pane->setFocus(Qt::ShortcutFocusReason);
+    return true;
+}
+
+void edit_sheet::leavePane()
+{
+    if (m_returnFocus && m_returnFocus->isVisible())
+        m_returnFocus->setFocus(Qt::OtherFocusReason);
+    else
+        focusFirst();
+}
+
 bool edit_sheet::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == m_errors || watched == m_help) && event->type() == QEvent::FocusOut) {
+        // From a pane to anywhere but back to its field or the other pane: the field is left now.
+        QWidget *to = QApplication::focusWidget();
+        const bool staysWithField = !to || to == m_returnFocus || to == m_errors || to == m_help;
+        if (!staysWithField && m_returnFocus) {
+            QFocusEvent left(QEvent::FocusOut, Qt::OtherFocusReason);
+            QApplication::sendEvent(m_returnFocus, &left);
+            m_returnFocus = nullptr;
+        }
+        return false;
+    }
+    if ((watched == m_errors || watched == m_help) && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape) {
+            leavePane();
+            return true;
+        }
+        if (watched == m_errors && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            if (!focusErrorField(m_errors->textCursor().blockNumber()))
+                leavePane();
+            return true;
+        }
+        return false;
+    }
     if (watched == m_errors->viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const QTextCursor cursor = m_errors->cursorForPosition(mouse->position().toPoint());

@@ -5,6 +5,7 @@
 #include "records/gui/FormProgramsHost.h"
 #include "records/model/my_record.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -72,6 +73,10 @@ public:
     // The error pane shows the record's errors again (hidden when there are none).
     void showErrors();
     void showHelp(const QString &text);
+    // The keyboard into the error pane or the help pane (when it shows something); Escape in the
+    // pane goes back to the field that had the focus, Enter on an error to the error's field.
+    bool focusPane(QPlainTextEdit *pane);
+    void leavePane();
     // The cursor into the editor of the error's field (the pane's line `line`).
     bool focusErrorField(int line);
     // Sets a variable and refreshes its editors.
@@ -107,4 +112,5 @@ private:
     QWidget *m_page = nullptr;
     QPlainTextEdit *m_errors;
     QPlainTextEdit *m_help;
+    QPointer<QWidget> m_returnFocus; // where a pane's Escape goes back to
 };

@@ -12,7 +12,7 @@ my_field *my_record::append(const QString &name, const QString &initial, const Q
     m_fields.push_back(std::make_unique<my_field>(name, initial, value, readOnly));
     my_field *field = m_fields.back().get();
     m_index.appended(field);
-    m_occurrences.added(field->name());
+    m_occurrences.added(field);
     return field;
 }
 
@@ -65,10 +65,10 @@ void my_record::delete_field(const QString &name)
         return;
     const auto it = std::find_if(m_fields.begin(), m_fields.end(),
                                  [field](const std::unique_ptr<my_field> &f) { return f.get() == field; });
+    m_occurrences.removed(field, std::size_t(it - m_fields.begin()));
     const std::unique_ptr<my_field> removed = std::move(*it);
     m_fields.erase(it);
     m_index.removed(removed.get(), m_fields);
-    m_occurrences.removed(removed->name());
 }
 
 bool my_record::is_modified() const

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The editable record: an ordered list of named string variables and the errors reported against
@@ -63,10 +64,18 @@ public:
     int first_occurrence(const QString &pattern) const;
     int next_occurrence(const QString &pattern, int after) const;
     int last_occurrence(const QString &pattern) const;
-    // The numbers at level group.size() of the variables whose names begin with `group`, under
-    // the levels `above` (see OccurrenceIndex::at_level), in increasing order; valid until the
-    // next such question, or until a variable is added or deleted.
-    OccurrenceIndex::Occurrences level_occurrences(QStringView group, QStringView above) const
+    // Numbers at level group.size() of the variables whose names begin with `group`, under the
+    // levels above it (see OccurrenceIndex): the smallest above `after`,
+    // the largest below `limit`, and all of them with how many variables have each.
+    std::optional<qint64> next_level_occurrence(QStringView group, QStringView above, qint64 after) const
+    {
+        return m_occurrences.next_at_level(m_fields, group, above, after);
+    }
+    std::optional<qint64> largest_level_occurrence(QStringView group, QStringView above, qint64 limit) const
+    {
+        return m_occurrences.largest_at_level(m_fields, group, above, limit);
+    }
+    std::vector<OccurrenceIndex::Occurrence> level_occurrences(QStringView group, QStringView above) const
     {
         return m_occurrences.at_level(m_fields, group, above);
     }

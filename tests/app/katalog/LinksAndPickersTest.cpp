@@ -210,7 +210,7 @@ TEST_F(LinksAndPickers, TheEditWindowOpensTheRecordPickedInThePicker)
     });
     QAction *open = nullptr;
     for (QAction *action : edit->findChildren<QAction *>())
-        if (action->text() == QStringLiteral("Otwórz"))
+        if (plainCaption(action->text()) == QStringLiteral("Otwórz"))
             open = action;
     ASSERT_NE(open, nullptr);
     open->trigger();

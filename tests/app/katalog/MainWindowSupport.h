@@ -25,10 +25,22 @@ inline TOknoEdycji *editWindow(TForm1 &window)
     return &window.area<EditingController>().editWindow();
 }
 
+// A menu caption as the user reads it: without the mark of its mnemonic ("&&" is one "&").
+inline QString plainCaption(const QString &caption)
+{
+    QString plain;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
+            ++i;
+        plain += caption[i];
+    }
+    return plain;
+}
+
 inline QAction *menuItem(QMenu *menu, const QString &caption)
 {
     for (QAction *action : menu->actions())
-        if (action->text() == caption)
+        if (action->text() == caption || plainCaption(action->text()) == caption)
             return action;
     return nullptr;
 }

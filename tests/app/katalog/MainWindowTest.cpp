@@ -96,7 +96,7 @@ QStringList menuCaptions(const TForm1 &window)
     QStringList captions;
     for (QAction *action : window.menuBar()->actions())
         if (action->isVisible())
-            captions << action->text();
+            captions << plainCaption(action->text());
     return captions;
 }
 
@@ -158,7 +158,7 @@ TEST_F(MainWindow, StartsLoggedInAndBrowsesTheDemoCatalogue)
                            QStringLiteral("Usuń rekord"), QStringLiteral("Pokaż otwarte rekordy (wyłączony)"),
                            QStringLiteral("Dodaj rekord"), QStringLiteral("Pliki multimedialne"),
                            QStringLiteral("Pobieranie rekordów"), QStringLiteral("Wyszukaj wg kodu kreskowego")}));
-    EXPECT_TRUE(menuCaptions(window).contains(QStringLiteral("Kon&to")));
+    EXPECT_TRUE(menuCaptions(window).contains(QStringLiteral("Konto"))); // "Kon&to"
 
     window.logout();
     EXPECT_EQ(window.mode(), InterfaceMode::Anonymous);
@@ -214,7 +214,7 @@ TEST_F(MainWindow, SwitchesCataloguesFormatsAndRemembersTheWindow)
         window.setListFont(font);
         // The second catalogue, from its group in "Katalog".
         QMenu *catalogues = window.menu(MainWindowAction::CatalogueMenu);
-        ASSERT_EQ(catalogues->actions().size(), 2);
+        ASSERT_EQ(catalogues->actions().size(), 4); // the catalogue, the group, a separator, "Zakończ"
         QMenu *group = catalogues->actions()[1]->menu();
         ASSERT_NE(group, nullptr);
         ASSERT_EQ(group->actions().size(), 2);
@@ -285,7 +285,9 @@ TEST_F(MainWindow, WithoutACatalogueOnlyTheCataloguesAreOffered)
     EXPECT_FALSE(window.findChild<QToolBar *>(QStringLiteral("toolBar"))->isVisible());
     EXPECT_EQ(menuCaptions(window), (QStringList{QStringLiteral("Katalog"), QStringLiteral("Ustawienia"), QStringLiteral("Okno"),
                                                  QStringLiteral("Pomoc")}));
-    EXPECT_EQ(window.menu(MainWindowAction::CatalogueMenu)->actions().size(), 2);
+    // The two catalogues of the configuration, then a separator and "Zakończ".
+    EXPECT_EQ(window.menu(MainWindowAction::CatalogueMenu)->actions().size(), 4);
+    EXPECT_EQ(window.menu(MainWindowAction::CatalogueMenu)->actions().back(), window.windowActions().action(MainWindowAction::Quit));
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 
     // The catalogue opened from the menu brings its desk, with the search bar above the tool bar.
@@ -706,7 +708,7 @@ TEST_F(MainWindow, ImportsAFileShowingEachRecord)
     window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
     QAction *marcFile = nullptr;
     for (QAction *action : window.menu(MainWindowAction::RecordMenu)->findChildren<QAction *>())
-        if (action->text() == QStringLiteral("Plik Marc 21"))
+        if (plainCaption(action->text()) == QStringLiteral("Plik Marc 21"))
             marcFile = action;
     ASSERT_NE(marcFile, nullptr);
     marcFile->trigger();

@@ -1,7 +1,7 @@
 // "Protokół Z39.50" from the main window against a development server and yaz-ztest: the import
-// source is offered because the server list names a server, the window searches it, a record
-// goes into the edit window as a new record from import, and the chosen server is remembered in
-// the configuration.
+// source is offered because the server list names a server, the window searches it, a record is
+// looked up in the catalogue and goes into the edit window as a new record from import, and the
+// chosen server is remembered in the configuration.
 #include "app/katalog/MainWindowFixture.h"
 #include "app/katalog/controllers/ImportController.h"
 #include "import/z3950gui/TOknoZ3950.h"
@@ -74,8 +74,17 @@ TEST_F(Z3950FromMainWindow, ASearchedRecordGoesToTheEditWindowAndTheServerIsReme
     };
     import->askQuery();
     EXPECT_EQ(import->statusText()->text(), QStringLiteral("Znaleziono: 5"));
+    // The record is looked up in the catalogue before it is taken: the demo catalogue holds it
+    // (the same control number and LCCN); "Pokaż" takes it as it would have been taken without.
+    QStringList offered;
+    import->duplicateDialog = [&offered](const my_record &, const std::vector<FoundDuplicate> &found) {
+        for (const FoundDuplicate &duplicate : found)
+            offered << duplicate.number + u':' + duplicate.matchedBy.join(u',');
+        return DuplicateAnswer{DuplicateAction::Show, 0};
+    };
     const int before = editWindow(*window)->tabCount();
     ASSERT_TRUE(import->takeRecord(2));
+    EXPECT_EQ(offered, QStringList{QStringLiteral("U75:001,010")});
     ASSERT_EQ(editWindow(*window)->tabCount(), before + 1);
     edit_sheet *sheet = editWindow(*window)->sheet(before);
     EXPECT_EQ(sheet->importName(), QStringLiteral("#UZ3950-2"));

@@ -197,11 +197,42 @@ TEST_F(BrowserWidget, KeysAndWheelScroll)
     auto b = browser(source);
     QTest::keyClick(b.get(), Qt::Key_PageDown);
     EXPECT_EQ(keysOf(*b).front(), QStringLiteral("k008"));
-    QTest::keyClick(b.get(), Qt::Key_Down);
+    // Ctrl+Down scrolls by a line, as the button does; Down alone moves the current entry.
+    QTest::keyClick(b.get(), Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(b->cells().front()->geometry().top(), -7);
     QWheelEvent down(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
     QApplication::sendEvent(b.get(), &down);
     EXPECT_EQ(b->cells().front()->geometry().top(), -27);
+}
+
+// The keyboard's current entry: Down and Up move it, Home and End go to the ends of the index,
+// Enter is the entry's double click (queued), a letter is handed on for the search text.
+TEST_F(BrowserWidget, CurrentEntryByKeys)
+{
+    FakeSource source(40);
+    auto b = browser(source);
+    b->setFocus();
+    QTest::keyClick(b.get(), Qt::Key_Down);
+    QTest::keyClick(b.get(), Qt::Key_Down);
+    EXPECT_EQ(b->selectedKey(), QStringLiteral("k002"));
+    ASSERT_NE(b->currentCell(), nullptr);
+    EXPECT_TRUE(b->currentCell()->isSelected());
+    QTest::keyClick(b.get(), Qt::Key_End);
+    EXPECT_EQ(b->selectedKey(), QStringLiteral("k040"));
+    QTest::keyClick(b.get(), Qt::Key_Up);
+    EXPECT_EQ(b->selectedKey(), QStringLiteral("k039"));
+    QTest::keyClick(b.get(), Qt::Key_Home);
+    EXPECT_EQ(b->selectedKey(), QStringLiteral("k001"));
+    source.actions.clear();
+    QTest::keyClick(b.get(), Qt::Key_Return);
+    EXPECT_TRUE(source.actions.empty()); // after the key's event
+    QApplication::processEvents();
+    EXPECT_EQ(source.actions, (std::vector<std::pair<QString, QString>>{{QStringLiteral("k001"), QStringLiteral("*")}}));
+    QStringList typed;
+    QObject::connect(b.get(), &LMBrowser::typedAhead, b.get(), [&typed](const QString &text) { typed << text; });
+    QTest::keyClicks(b.get(), QStringLiteral("p7"));
+    QTest::keyClick(b.get(), Qt::Key_Space);
+    EXPECT_EQ(typed, (QStringList{QStringLiteral("p"), QStringLiteral("7")}));
 }
 
 TEST_F(BrowserWidget, MissingGlyphIsReportedOnce)

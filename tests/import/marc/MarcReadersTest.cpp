@@ -220,6 +220,52 @@ TEST(Iso2709Reader, AMarc8EscapeCutOffAtTheEndOfAFieldEndsTheField)
     EXPECT_TRUE(reading.records[0].back().second.endsWith(QChar(0xFFFD)));
 }
 
+namespace {
+
+// One record of data fields with blank indicators and the given contents, in MARC-8 (leader 09
+// blank), its directory worked out.
+QByteArray marc8Record(const std::vector<std::pair<QByteArray, QByteArray>> &fields)
+{
+    QByteArray directory;
+    QByteArray data;
+    for (const auto &[tag, content] : fields) {
+        const QByteArray field = "  " + content + "\x1e";
+        directory += tag + QByteArray::number(field.size()).rightJustified(4, '0') + QByteArray::number(data.size()).rightJustified(5, '0');
+        data += field;
+    }
+    const int base = 24 + int(directory.size()) + 1;
+    const int length = base + int(data.size()) + 1;
+    return QByteArray::number(length).rightJustified(5, '0') + "nam  22" + QByteArray::number(base).rightJustified(5, '0') + "   4500"
+           + directory + "\x1e" + data + "\x1d";
+}
+
+} // namespace
+
+TEST(Iso2709Reader, Marc8EscapesIntoOtherSetsOfOneByteACharacter)
+{
+    // Each field begins in ASCII and ANSEL whatever set the one before it ended in.
+    const struct {
+        QByteArray content;
+        QString value;
+    } cases[] = {
+        {"\x1f" "ax\x1b" "p1\x1b" "s", QStringLiteral("^ax\u00b9")},                         // superscript one
+        {"\x1f" "aH\x1b" "b2\x1b" "sO", QStringLiteral("^aH\u2082O")},                       // subscript two
+        {"\x1f" "a\x1b" "ga\x1b" "s-\x1b" "gb\x1b" "s", QStringLiteral("^a\u03b1-\u03b2")}, // Greek symbols
+        {"\x1f" "a\x1b(NA\x1b(B \xe2" "e", QStringLiteral("^a\u0430 \u00e9")},              // Cyrillic, back, an acute e
+        {"\x1f" "a\x1b(NA", QStringLiteral("^a\u0430")},                                      // the field ends in Cyrillic
+        {"\x1f" "aA", QStringLiteral("^aA")},
+    };
+    std::vector<std::pair<QByteArray, QByteArray>> fields;
+    for (const auto &c : cases)
+        fields.emplace_back(QByteArray::number(500 + int(fields.size())), c.content);
+    const Reading reading = read(MarcReader::Layout::Iso2709, marc8Record(fields), QStringLiteral("marc8"));
+    ASSERT_EQ(reading.records.size(), 1u);
+    ASSERT_EQ(reading.records[0].size(), std::size(cases) + 1) << reading.messages.join(u'\n').toStdString();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(reading.records[0][i + 1].second, cases[i].value) << i;
+    EXPECT_TRUE(reading.messages.isEmpty()) << reading.messages.join(u'\n').toStdString();
+}
+
 TEST(Iso2709Reader, ComposesLettersWrittenWithCombiningMarks)
 {
     // "é" written as e and a combining acute accent (UTF-8 CC 81).

@@ -23,9 +23,9 @@ TEST(MarcRecords, ReadsIso2709FieldByField)
     EXPECT_TRUE(problems.isEmpty());
     EXPECT_EQ(record->leader, QStringLiteral("00071nam a2200049 i 4500"));
     ASSERT_EQ(record->fields.size(), 2);
-    EXPECT_EQ(record->fields[0], (MarcField{QStringLiteral("001"), QStringLiteral("12345"), u' ', u' ', {}}));
+    EXPECT_EQ(record->fields[0], (MarcRecordField{QStringLiteral("001"), QStringLiteral("12345"), u' ', u' ', {}}));
     EXPECT_EQ(record->fields[1],
-              (MarcField{QStringLiteral("245"), {}, u'1', u'0', {{u'a', QStringLiteral("Title")}, {u'b', QStringLiteral("Sub")}}}));
+              (MarcRecordField{QStringLiteral("245"), {}, u'1', u'0', {{u'a', QStringLiteral("Title")}, {u'b', QStringLiteral("Sub")}}}));
     // MARC-8 by the leader's blank position 9; a directory entry past the end is told.
     QByteArray marc8 = kIso;
     marc8[9] = ' ';
@@ -132,14 +132,14 @@ TEST(CatalogueMarc, RecordBackIntoFields)
     const MarcRecord marc = CatalogueMarc::fromCatalogueRecord(record, &notes);
     EXPECT_EQ(marc.leader, QStringLiteral("?????nam a22????? i 4500"));
     QStringList tags;
-    for (const MarcField &field : marc.fields)
+    for (const MarcRecordField &field : marc.fields)
         tags << field.tag;
     EXPECT_EQ(tags, (QStringList{QStringLiteral("001"), QStringLiteral("008"), QStringLiteral("100"), QStringLiteral("245"),
                                  QStringLiteral("650"), QStringLiteral("650")}));
     EXPECT_EQ(marc.fields[0].data, QStringLiteral("U12"));
-    EXPECT_EQ(marc.fields[3], (MarcField{QStringLiteral("245"), {}, u'1', u'0',
+    EXPECT_EQ(marc.fields[3], (MarcRecordField{QStringLiteral("245"), {}, u'1', u'0',
                                          {{u'a', QStringLiteral("Pan Tadeusz")}, {u'c', QStringLiteral("Adam Mickiewicz.")}}}));
-    EXPECT_EQ(marc.fields[4], (MarcField{QStringLiteral("650"), {}, u' ', u'4', {{u'a', QStringLiteral("Epopeja")}}}));
+    EXPECT_EQ(marc.fields[4], (MarcRecordField{QStringLiteral("650"), {}, u' ', u'4', {{u'a', QStringLiteral("Epopeja")}}}));
     EXPECT_EQ(marc.fields[5].subfields, (QList<MarcSubfield>{{u'a', QStringLiteral("Poezja")}}));
     EXPECT_EQ(notes, (QStringList{QStringLiteral("Pole kontrolne 008 nie ma wskaźników; pominięto je"),
                                   QStringLiteral("Pole 700 (wystąpienie 1) nie ma treści; pominięto je"),
@@ -152,7 +152,7 @@ TEST(CatalogueMarc, HeadingKeptUnder100GoesBackToItsTag)
         QStringLiteral("100R.1.1.1.1=110\r100A.1.1.1.1=2\r100Z.1.1.1.1=^aKomitet Redakcyjny\r245Z.1.1.1.1=^aT"));
     const MarcRecord marc = CatalogueMarc::fromCatalogueRecord(record);
     ASSERT_EQ(marc.fields.size(), 2);
-    EXPECT_EQ(marc.fields[0], (MarcField{QStringLiteral("110"), {}, u'2', u' ', {{u'a', QStringLiteral("Komitet Redakcyjny")}}}));
+    EXPECT_EQ(marc.fields[0], (MarcRecordField{QStringLiteral("110"), {}, u'2', u' ', {{u'a', QStringLiteral("Komitet Redakcyjny")}}}));
     QStringList notes;
     CatalogueMarc::fromCatalogueRecord(my_record::parse_transfer_text(QStringLiteral("100R.1.1.1.1=xyz\r100Z.1.1.1.1=^aA")), &notes);
     EXPECT_EQ(notes, QStringList{QStringLiteral("Pominięto zmienne, które nie są polami MARC 21: 100R.1.1.1.1")});

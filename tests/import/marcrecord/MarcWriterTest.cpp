@@ -109,7 +109,7 @@ TEST(MarcWriter, WhatARecordCannotHoldIsLeftOutAndTold)
     QStringList tags;
     const std::optional<MarcRecord> back = MarcRecords::fromIso2709(written.bytes);
     ASSERT_TRUE(back);
-    for (const MarcField &field : back->fields)
+    for (const MarcRecordField &field : back->fields)
         tags << field.tag;
     EXPECT_EQ(tags, (QStringList{QStringLiteral("001"), QStringLiteral("245"), QStringLiteral("500")}));
     EXPECT_EQ(written.adjustments,

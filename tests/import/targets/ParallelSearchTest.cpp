@@ -97,7 +97,7 @@ TEST_F(ParallelSearchTest, EveryTargetAnswersIntoOneList)
         for (const ParallelSearch::Hit &hit : hits)
             if (hit.target == target && hit.position == position)
                 return TargetRecords::marcRecord(hit.record)->fields;
-        return QList<MarcField>();
+        return QList<MarcRecordField>();
     };
     for (int position = 1; position <= 5; ++position)
         EXPECT_EQ(fieldsOf(0, position), fieldsOf(1, position)) << position;

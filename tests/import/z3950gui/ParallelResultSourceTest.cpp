@@ -136,4 +136,110 @@ TEST_F(ParallelResultSourceTest, ActionsNameTheHit)
     EXPECT_EQ(ParallelResultSource::columnLabel(ParallelResultSource::Column::Year), QStringLiteral("Rok"));
 }
 
+TEST_F(ParallelResultSourceTest, MarkedCellsAreTakenInTheOrderShown)
+{
+    m_source->sortBy(ParallelResultSource::Column::Title);
+    std::vector<std::pair<int, bool>> told;
+    m_source->onMarked = [&told](int hit, bool marked) { told.emplace_back(hit, marked); };
+    // The cell's link marks it, and marks it off again.
+    const QString first = m_source->lines(QStringLiteral("1"))->front();
+    EXPECT_TRUE(first.contains(QStringLiteral("\x1bLzaznacz||☐ zaznacz\x1a"))) << first.toStdString();
+    m_source->action(QStringLiteral("3"), ResultMarks::action());
+    m_source->action(QStringLiteral("1"), ResultMarks::action());
+    m_source->action(QStringLiteral("2"), ResultMarks::action());
+    m_source->action(QStringLiteral("2"), ResultMarks::action());
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_TRUE(told[0].second);
+    EXPECT_FALSE(told[3].second);
+    EXPECT_EQ(m_source->marks().count(), 2);
+    const QString marked = m_source->lines(QStringLiteral("1"))->front();
+    // Marked: the link says so, and the cell is pale yellow.
+    EXPECT_TRUE(marked.contains(QStringLiteral("☑ zaznaczony\x1a\x1bR$B0FFFF\x1a"))) << marked.toStdString();
+    QStringList titles;
+    for (int hit : m_source->markedInOrder())
+        titles << m_source->columnText(hit, ParallelResultSource::Column::Title);
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Ala"), QStringLiteral("Żółw")}));
+    // The marks follow the records, not the places.
+    m_source->sortBy(ParallelResultSource::Column::Title, false);
+    titles.clear();
+    for (int hit : m_source->markedInOrder())
+        titles << m_source->columnText(hit, ParallelResultSource::Column::Title);
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Żółw"), QStringLiteral("Ala")}));
+    EXPECT_TRUE(m_source->lines(QStringLiteral("1"))->front().contains(QStringLiteral("☑ zaznaczony")));
+    EXPECT_TRUE(m_source->lines(QStringLiteral("2"))->front().contains(QStringLiteral("☐ zaznacz")));
+}
+
+TEST_F(ParallelResultSourceTest, WithoutASortTheHitsStandAsTheyCame)
+{
+    const QStringList arrived = column(ParallelResultSource::Column::Title);
+    EXPECT_EQ(m_source->hitsInOrder(), (std::vector<int>{0, 1, 2}));
+    // One way or the other the entries move, whichever server answered first.
+    m_source->sortBy(ParallelResultSource::Column::Title);
+    const QStringList ascending = column(ParallelResultSource::Column::Title);
+    m_source->sortBy(ParallelResultSource::Column::Title, false);
+    EXPECT_TRUE(ascending != arrived || column(ParallelResultSource::Column::Title) != arrived);
+    m_source->sortBy(std::nullopt);
+    EXPECT_EQ(m_source->hitsInOrder(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(column(ParallelResultSource::Column::Title), arrived);
+    for (int hit = 0; hit < m_source->count(); ++hit)
+        EXPECT_EQ(m_source->hitOf(*m_source->keyOf(hit)), hit);
+    EXPECT_FALSE(m_source->keyOf(7));
+}
+
+// A server that found more than it sent has an entry of its own at the end of the list, which
+// fetches more of that server; hits that come later join the order of the sort.
+TEST(ParallelResultSourceMore, EachServerFetchesMoreOfItsOwn)
+{
+    std::vector<std::unique_ptr<SearchTarget>> targets;
+    targets.push_back(std::make_unique<ReadyTarget>(
+        QStringLiteral("Zebra"), std::vector<MarcRecord>{book(QStringLiteral("Żółw"), QStringLiteral("A"), QStringLiteral("1999")),
+                                                         book(QStringLiteral("Ala"), QStringLiteral("B"), QStringLiteral("2004")),
+                                                         book(QStringLiteral("Kot"), QStringLiteral("C"), QStringLiteral("2001"))},
+        false));
+    targets.push_back(std::make_unique<ReadyTarget>(QStringLiteral("SRU"), std::vector<MarcRecord>{book(QStringLiteral("Łódź"), QStringLiteral("D"), QStringLiteral("1987"))}, true));
+    ParallelSearch search(std::move(targets));
+    ParallelResultSource source(search);
+    EXPECT_FALSE(source.first());
+    search.start(QString(), {{u'!', QStringLiteral("x")}}, 1);
+    ASSERT_TRUE(search.wait(10000));
+    source.sortBy(ParallelResultSource::Column::Title);
+    EXPECT_TRUE(source.refresh());
+    EXPECT_FALSE(source.refresh()); // nothing new
+    ASSERT_EQ(source.count(), 2);
+    EXPECT_EQ(source.next(QStringLiteral("2")), ParallelResultSource::moreKey(0));
+    EXPECT_EQ(source.last(), QStringLiteral("+0"));
+    EXPECT_EQ(source.previous(QStringLiteral("+0")), QStringLiteral("2"));
+    EXPECT_FALSE(source.next(QStringLiteral("+0")));
+    const std::optional<QStringList> more = source.lines(QStringLiteral("+0"));
+    ASSERT_TRUE(more);
+    EXPECT_EQ(more->join(QString()), QStringLiteral("\x1bL+0||Pobierz następne rekordy z „Zebra” (1 z 3)\x1a"));
+    EXPECT_FALSE(source.lines(QStringLiteral("+1"))); // the SRU server sent all it found
+    EXPECT_EQ(ParallelResultSource::summary(source.statuses()), QStringLiteral("Znaleziono: 4, pobrano: 2; gotowe: 2 z 2"));
+    int wanted = -1;
+    source.onMoreWanted = [&wanted](int target) { wanted = target; };
+    source.action(QStringLiteral("+0"), QStringLiteral("+0"));
+    EXPECT_EQ(wanted, 0);
+    search.fetchMore(0, 5);
+    ASSERT_TRUE(search.wait(10000));
+    EXPECT_TRUE(source.refresh());
+    ASSERT_EQ(source.count(), 4);
+    EXPECT_FALSE(source.lines(QStringLiteral("+0")));
+    EXPECT_FALSE(source.next(QStringLiteral("4")));
+    QStringList titles;
+    for (std::optional<QString> key = source.first(); key; key = source.next(*key))
+        titles << source.columnText(source.hitOf(*key), ParallelResultSource::Column::Title);
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Ala"), QStringLiteral("Kot"), QStringLiteral("Łódź"), QStringLiteral("Żółw")}));
+}
+
+TEST(ParallelResultSourceSummary, SaysWhatTheServersDo)
+{
+    std::vector<ParallelSearch::TargetStatus> statuses(3);
+    statuses[0].state = ParallelSearch::State::Done;
+    statuses[0].hits = 45;
+    statuses[0].fetched = 20;
+    statuses[1].state = ParallelSearch::State::Searching;
+    statuses[2].state = ParallelSearch::State::Refused;
+    EXPECT_EQ(ParallelResultSource::summary(statuses), QStringLiteral("Znaleziono: 45, pobrano: 20; szukanie trwa, gotowe: 1 z 3"));
+}
+
 } // namespace

@@ -5,6 +5,8 @@
 #include "records/gui/TOknoEdycji.h"
 
 #include "net/TVeskClient.h"
+#include "records/gui/TLRichEdit.h"
+#include "records/gui/edit_sheet.h"
 #include "records/gui/my_editor.h"
 #include "session/catalogue/vesk_files.h"
 #include "app/katalog/rules/RecordKinds.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -663,4 +666,98 @@ TEST_F(DroppedSave, IsSentOnceTheUserIsToldAndTheTabKeepsItsText)
     server().stop();
     const QString log = server().log();
     EXPECT_EQ(log.count(QStringLiteral("drop-after-save (stored 'U')")), 1) << log.toStdString();
+}
+
+// A form from the keyboard alone: Tab and Shift+Tab go through the fields in the form's order,
+// out of the field with subfields and the field of many lines too; Ctrl+Tab types a tab where a
+// field takes one; the error pane and the help pane are reached and left with keys; the commands
+// have their keys; every field has a name for the accessibility layer.
+TEST_F(EditWindow, FormsAreWorkedByKeys)
+{
+    ASSERT_TRUE(window.openRecord(QStringLiteral("U"), QStringLiteral("1")));
+    edit_sheet *sheet = window.activeSheet();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 5000));
+    QList<QWidget *> fields;
+    for (QWidget *control : sheet->editors()->controls())
+        if (control->focusPolicy() != Qt::NoFocus && control->isVisible() && control->isEnabled())
+            fields << control;
+    ASSERT_GE(fields.size(), 3);
+    ASSERT_TRUE(sheet->editors()->setCaret(kTitle, 0));
+    const qsizetype title = fields.indexOf(QApplication::focusWidget());
+    ASSERT_GE(title, 0) << "the title's control takes part in the order";
+    EXPECT_TRUE(QApplication::focusWidget()->inherits("TSMemo"));
+    EXPECT_FALSE(QApplication::focusWidget()->accessibleName().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget()->accessibleDescription(), kTitle);
+
+    // Forward from the title to the end of the page's fields, and back again.
+    for (qsizetype i = title + 1; i < fields.size() && fields[i]->window() == &window; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), fields[i]) << "field " << i << " of " << fields.size();
+    }
+    for (qsizetype i = fields.indexOf(QApplication::focusWidget()); i > title; --i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), fields[i - 1]) << "field " << i - 1;
+    }
+
+    // Ctrl+Tab is a tab character only where a field takes line breaks.
+    for (QWidget *field : fields)
+        if (auto *text = qobject_cast<TLRichEdit *>(field); text && text->acceptsLineBreaks() && !text->isReadOnly()) {
+            text->setFocus();
+            const QString before = text->toPlainText();
+            QTest::keyClick(text, Qt::Key_Tab, Qt::ControlModifier);
+            EXPECT_EQ(text->toPlainText().size(), before.size() + 1);
+            EXPECT_TRUE(text->toPlainText().contains(u'\t'));
+            QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+            break;
+        }
+
+    // F1 brings help; Ctrl+H goes into it, Escape back to the field.
+    ASSERT_TRUE(sheet->editors()->setCaret(kTitle, 0));
+    QWidget *titleField = QApplication::focusWidget();
+    QTest::keyClick(titleField, Qt::Key_F1);
+    ASSERT_TRUE(sheet->helpPane()->isVisible());
+    QTest::keyClick(titleField, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), sheet->helpPane());
+    QTest::keyClick(sheet->helpPane(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), titleField);
+
+    // An error: Ctrl+E goes to the pane, Enter on the error to its field.
+    const QString note = QStringLiteral("500Z.1.1.1.1");
+    ASSERT_TRUE(sheet->editors()->setCaret(note, 0));
+    sheet->setVariable(kTitle, QStringLiteral("^bbez tytułu właściwego"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::ControlModifier); // "Zweryfikuj rekord"
+    ASSERT_TRUE(sheet->errorPane()->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), sheet->errorPane());
+    QTest::keyClick(sheet->errorPane(), Qt::Key_Return);
+    EXPECT_EQ(sheet->focusedVariable(), kTitle);
+
+    // Mended and saved with Ctrl+S; the tab closes.
+    sheet->setVariable(kTitle, QStringLiteral("^aTytuł z klawiatury"));
+    messages.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(window.tabCount(), 0);
+    EXPECT_EQ(window.savedNumbers(), QStringList{QStringLiteral("U1")});
+}
+
+// The menus of the edit window have their letters, and its commands their keys.
+TEST_F(EditWindow, MenusHaveLettersAndCommandsKeys)
+{
+    QStringList bar;
+    for (QAction *action : window.menuBar()->actions())
+        bar << action->text();
+    EXPECT_EQ(bar, (QStringList{QStringLiteral("&Rekord"), QStringLiteral("&Ustawienia"), QStringLiteral("&Pomocy")}));
+    QMenu *record = window.menuBar()->actions().front()->menu();
+    ASSERT_NE(record, nullptr);
+    QStringList keys;
+    for (QAction *action : record->actions())
+        if (!action->shortcut().isEmpty())
+            keys << action->text() + u' ' + action->shortcut().toString();
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("&Zamknij Ctrl+W"), QStringLiteral("Zapi&sz  Ctrl+S"),
+                                 QStringLiteral("Zapisz &wszystkie rekordy Ctrl+Shift+S"), QStringLiteral("Z&weryfikuj rekord Ctrl+R"),
+                                 QStringLiteral("&Otwórz Ctrl+O"),
+                                 QStringLiteral("&Następny rekord Ctrl+PgDown"), QStringLiteral("&Poprzedni rekord Ctrl+PgUp"),
+                                 QStringLiteral("&Błędy rekordu Ctrl+E"), QStringLiteral("Pomo&c formularza Ctrl+H")}));
 }

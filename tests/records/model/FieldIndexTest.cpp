@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -122,11 +124,33 @@ std::vector<std::pair<qint64, qsizetype>> levelWalk(const my_record &record, con
     return {found.begin(), found.end()};
 }
 
+// The index's answers, each of its three questions held to the others: the next number after a
+// number it gives (and after the numbers between), and the largest below it.
 std::vector<std::pair<qint64, qsizetype>> levelIndex(const my_record &record, const QString &group, const QString &above)
 {
     std::vector<std::pair<qint64, qsizetype>> found;
     for (const OccurrenceIndex::Occurrence &occurrence : record.level_occurrences(group, above))
         found.emplace_back(occurrence.number, occurrence.variables);
+    const auto numberAt = [&found](std::size_t i) { return std::optional<qint64>(found[i].first); };
+    const std::optional<qint64> none;
+    EXPECT_EQ(record.next_level_occurrence(group, above, std::numeric_limits<qint64>::min()), found.empty() ? none : numberAt(0));
+    EXPECT_EQ(record.largest_level_occurrence(group, above, std::numeric_limits<qint64>::max()),
+              found.empty() ? none : numberAt(found.size() - 1));
+    // The first number, one in the middle and the last: enough to meet every edge, few enough
+    // for thousands of questions.
+    for (const std::size_t i : {std::size_t(0), found.size() / 2, found.size() - 1}) {
+        if (i >= found.size())
+            continue;
+        const qint64 number = found[i].first;
+        const std::optional<qint64> next = i + 1 < found.size() ? numberAt(i + 1) : none;
+        const std::optional<qint64> previous = i > 0 ? numberAt(i - 1) : none;
+        EXPECT_EQ(record.next_level_occurrence(group, above, number), next) << number;
+        EXPECT_EQ(record.largest_level_occurrence(group, above, number), previous) << number;
+        if (next && *next > number + 1) {
+            EXPECT_EQ(record.next_level_occurrence(group, above, number + 1), next) << number;
+            EXPECT_EQ(record.largest_level_occurrence(group, above, *next - 1), numberAt(i)) << number;
+        }
+    }
     return found;
 }
 
@@ -145,7 +169,8 @@ int patternWalk(const my_record &record, const QString &pattern, int after, bool
 
 // Names of every shape the index has to tell apart: stems that begin other stems, levels that read
 // as the same number in different spellings or as no number, levels too large to pack, stems too
-// long to pack, characters outside ASCII, no stem, no levels.
+// long to pack, characters outside ASCII, no stem, no levels; numbers on either side of the
+// largest that packs.
 class NameMaker
 {
 public:
@@ -191,7 +216,8 @@ private:
     static constexpr const char *kStems[] = {"2", "26", "260", "260Z", "260A", "2600", "264Z", "26Z", "949Z", "949A",
                                              "9", "L", "ą9Z", "abcde", "abcdef", "x", ""};
     static constexpr const char *kLevels[] = {"1", "1", "1", "2", "3", "10", "0", "01", "+1", " 1", "-1", "9999", "2047",
-                                              "2048", "99999", "", "x", "1x", "123456789012345678901"};
+                                              "2048", "99999", "2097151", "2097152", "9999999", "", "x", "1x",
+                                              "123456789012345678901"};
     std::mt19937 &m_random;
 };
 

@@ -7,6 +7,7 @@
 #include "app/katalog/rules/MainWindowState.h"
 #include "app/katalog/rules/MainWindowTexts.h"
 #include "act/client/ClientActCatalogue.h"
+#include "import/duplicates/ServerCatalogueLookup.h"
 #include "import/gui/TOknoImportu.h"
 #include "import/z3950gui/TOknoZ3950.h"
 #include "import/z3950list/ConverterPlugins.h"
@@ -276,6 +277,11 @@ void ImportController::showZ3950Window()
         m_context.recordChanged(QString(), saved.number);
         return saved.number;
     };
+    // Every record taken ("Pobierz", "Konwertuj", all those marked) is first looked up in the
+    // catalogue; a record replaced or given holdings there is told to the rest of the window.
+    services.catalogue = std::make_shared<ServerCatalogueLookup>(*client, m_context.programSettings().workingFolder);
+    services.recordReplaced = [this](const QString &number) { m_context.recordChanged(QString(), number); };
+    services.listFile = m_z3950ListFile;
     m_z3950Window->setServices(std::move(services));
     m_z3950Window->reloadSources();
     m_z3950Window->show();

@@ -2,6 +2,7 @@
 #include "app/katalog/rules/MainWindowAction.h"
 
 #include "app/katalog/rules/MainWindowTexts.h"
+#include "session/widgets/Mnemonics.h"
 
 #include <algorithm>
 
@@ -9,6 +10,7 @@ namespace {
 
 using A = MainWindowAction;
 using Kind = MainWindowActionDefinition::Kind;
+using Key = MainWindowShortcut;
 namespace Text = MainWindowText;
 
 MainWindowActionDefinition button(A id, QStringView hint, std::optional<A> popup = std::nullopt)
@@ -16,19 +18,39 @@ MainWindowActionDefinition button(A id, QStringView hint, std::optional<A> popup
     return {id, Kind::ToolButton, hint, std::nullopt, popup};
 }
 
-MainWindowActionDefinition menu(A id, QStringView caption, std::optional<A> parent = std::nullopt, bool separatorBefore = false)
+// A control's keys: the letter marked in its caption and its command key.
+struct Keys {
+    char16_t mnemonic = 0;
+    Key shortcut = Key::None;
+};
+
+MainWindowActionDefinition withKeys(MainWindowActionDefinition control, Keys keys)
 {
-    return {id, Kind::Menu, caption, parent, std::nullopt, separatorBefore};
+    control.mnemonic = QChar(keys.mnemonic);
+    control.shortcut = keys.shortcut;
+    return control;
 }
 
-MainWindowActionDefinition item(A id, QStringView caption, std::optional<A> parent)
+// A menu of the menu bar.
+MainWindowActionDefinition barMenu(A id, QStringView caption, Keys keys = {})
 {
-    return {id, Kind::Item, caption, parent, std::nullopt};
+    return withKeys({id, Kind::Menu, caption, std::nullopt, std::nullopt}, keys);
 }
 
-MainWindowActionDefinition checkable(A id, QStringView caption, A parent)
+MainWindowActionDefinition menu(A id, QStringView caption, std::optional<A> parent = std::nullopt, bool separatorBefore = false,
+                                Keys keys = {})
 {
-    return {id, Kind::Checkable, caption, parent, std::nullopt};
+    return withKeys({id, Kind::Menu, caption, parent, std::nullopt, separatorBefore}, keys);
+}
+
+MainWindowActionDefinition item(A id, QStringView caption, std::optional<A> parent, Keys keys = {}, bool separatorBefore = false)
+{
+    return withKeys({id, Kind::Item, caption, parent, std::nullopt, separatorBefore}, keys);
+}
+
+MainWindowActionDefinition checkable(A id, QStringView caption, A parent, Keys keys = {})
+{
+    return withKeys({id, Kind::Checkable, caption, parent, std::nullopt}, keys);
 }
 
 std::vector<MainWindowActionDefinition> makeTable()
@@ -45,76 +67,85 @@ std::vector<MainWindowActionDefinition> makeTable()
         button(A::FetchRecordsButton, Text::fetchRecordsButton, A::RecordFetchMenu),
         button(A::BarcodeSearchButton, Text::barcodeSearchButton),
 
-        menu(A::CatalogueMenu, Text::catalogueMenu),
-        menu(A::IndexMenu, Text::indexMenu),
-        menu(A::ViewMenu, Text::viewMenu),
+        barMenu(A::CatalogueMenu, Text::catalogueMenu, {u'k'}),
+        // After the catalogues the configuration lists, which "Katalog" puts before it.
+        item(A::Quit, Text::quit, A::CatalogueMenu, {u'z', Key::Quit}, true),
+        barMenu(A::IndexMenu, Text::indexMenu, {u'i'}),
+        barMenu(A::ViewMenu, Text::viewMenu, {u'w'}),
 
-        menu(A::RecordMenu, Text::recordMenu),
-        menu(A::RecordAddMenu, Text::recordAdd, A::RecordMenu),
-        item(A::RecordOpen, Text::recordOpen, A::RecordMenu),
-        item(A::RecordDelete, Text::recordDelete, A::RecordMenu),
-        menu(A::RecordFetchMenu, Text::recordFetch, A::RecordMenu),
-        item(A::FetchZ3950, Text::fetchZ3950, A::RecordFetchMenu),
-        item(A::FetchOtherCatalogues, Text::fetchOtherCatalogues, A::RecordFetchMenu),
-        item(A::FetchMarcFile, Text::fetchMarcFile, A::RecordFetchMenu),
-        item(A::RecordExport, Text::recordExport, A::RecordMenu),
+        barMenu(A::RecordMenu, Text::recordMenu, {u'r'}),
+        menu(A::RecordAddMenu, Text::recordAdd, A::RecordMenu, false, {u'd'}),
+        item(A::RecordOpen, Text::recordOpen, A::RecordMenu, {u'o', Key::Open}),
+        item(A::RecordDelete, Text::recordDelete, A::RecordMenu, {u'u'}),
+        menu(A::RecordFetchMenu, Text::recordFetch, A::RecordMenu, false, {u'p'}),
+        item(A::FetchZ3950, Text::fetchZ3950, A::RecordFetchMenu, {u'p'}),
+        item(A::FetchOtherCatalogues, Text::fetchOtherCatalogues, A::RecordFetchMenu, {u's'}),
+        item(A::FetchMarcFile, Text::fetchMarcFile, A::RecordFetchMenu, {u'm'}),
+        item(A::RecordExport, Text::recordExport, A::RecordMenu, {u'e'}),
 
-        menu(A::QueryMenu, Text::queryMenu),
-        item(A::QueryBasic, Text::queryBasic, A::QueryMenu),
-        item(A::QuerySetFilter, Text::querySetFilter, A::QueryMenu),
-        menu(A::QueryElementaryMenu, Text::queryElementary, A::QueryMenu),
-        item(A::QueryComplex, Text::queryComplex, A::QueryMenu),
-        item(A::QueryFromFile, Text::queryFromFile, A::QueryMenu),
-        menu(A::SaveCollectionMenu, Text::saveCollection, A::QueryMenu, true),
-        item(A::SaveLocalCollection, Text::localCollection, A::SaveCollectionMenu),
-        item(A::SaveRemoteCollection, Text::remoteCollection, A::SaveCollectionMenu),
-        menu(A::RestoreCollectionMenu, Text::restoreCollection, A::QueryMenu),
-        item(A::RestoreLocalCollection, Text::localCollection, A::RestoreCollectionMenu),
-        item(A::RestoreRemoteCollection, Text::remoteCollection, A::RestoreCollectionMenu),
-        menu(A::CopyCollectionMenu, Text::copyCollection, A::QueryMenu),
-        item(A::CopyRemoteToLocal, Text::remoteToLocal, A::CopyCollectionMenu),
-        item(A::CopyLocalToRemote, Text::localToRemote, A::CopyCollectionMenu),
-        menu(A::ClearCollectionMenu, Text::clearCollection, A::QueryMenu),
-        item(A::ClearLocalCollection, Text::localCollection, A::ClearCollectionMenu),
+        barMenu(A::QueryMenu, Text::queryMenu, {u'z'}),
+        item(A::QueryBasic, Text::queryBasic, A::QueryMenu, {u'p'}),
+        item(A::QuerySetFilter, Text::querySetFilter, A::QueryMenu, {u'u'}),
+        menu(A::QueryElementaryMenu, Text::queryElementary, A::QueryMenu, false, {u'e'}),
+        item(A::QueryComplex, Text::queryComplex, A::QueryMenu, {u'z'}),
+        item(A::QueryFromFile, Text::queryFromFile, A::QueryMenu, {u'l'}),
+        item(A::FindInIndex, Text::findInIndex, A::QueryMenu, {u'w', Key::Find}),
+        item(A::GoToRecord, Text::goToRecord, A::QueryMenu, {u'i', Key::GoTo}),
+        menu(A::SaveCollectionMenu, Text::saveCollection, A::QueryMenu, true, {u'c'}),
+        item(A::SaveLocalCollection, Text::localCollection, A::SaveCollectionMenu, {u'l'}),
+        item(A::SaveRemoteCollection, Text::remoteCollection, A::SaveCollectionMenu, {u'z'}),
+        menu(A::RestoreCollectionMenu, Text::restoreCollection, A::QueryMenu, false, {u'o'}),
+        item(A::RestoreLocalCollection, Text::localCollection, A::RestoreCollectionMenu, {u'l'}),
+        item(A::RestoreRemoteCollection, Text::remoteCollection, A::RestoreCollectionMenu, {u'z'}),
+        menu(A::CopyCollectionMenu, Text::copyCollection, A::QueryMenu, false, {u's'}),
+        item(A::CopyRemoteToLocal, Text::remoteToLocal, A::CopyCollectionMenu, {u'z'}),
+        item(A::CopyLocalToRemote, Text::localToRemote, A::CopyCollectionMenu, {u'l'}),
+        menu(A::ClearCollectionMenu, Text::clearCollection, A::QueryMenu, false, {u'k'}),
+        item(A::ClearLocalCollection, Text::localCollection, A::ClearCollectionMenu, {u'l'}),
 
-        menu(A::ReportMenu, Text::reportMenu),
-        // "Kon&to" is an item of the menu bar itself: it opens the account window.
+        // Its key opens the menu: the reports are printed from there.
+        barMenu(A::ReportMenu, Text::reportMenu, {u'e', Key::Print}),
+        // "Kon&to" is an item of the menu bar itself: it opens the account window. Its caption
+        // marks its letter.
         item(A::Account, Text::accountMenu, std::nullopt),
 
-        menu(A::LoginMenu, Text::loginMenu),
-        item(A::LogIn, Text::logIn, A::LoginMenu),
-        item(A::LogOut, Text::logOut, A::LoginMenu),
-        item(A::ChangePassword, Text::changePassword, A::LoginMenu),
+        barMenu(A::LoginMenu, Text::loginMenu, {u'l'}),
+        item(A::LogIn, Text::logIn, A::LoginMenu, {u'z'}),
+        item(A::LogOut, Text::logOut, A::LoginMenu, {u'w'}),
+        item(A::ChangePassword, Text::changePassword, A::LoginMenu, {u'h'}),
 
-        menu(A::OperationMenu, Text::operationMenu),
-        menu(A::AdministratorProgramMenu, Text::administratorProgram, A::OperationMenu),
-        item(A::ModifyRemoteCollection, Text::modifyRemoteCollection, A::AdministratorProgramMenu),
-        item(A::ModifyLocalCollection, Text::modifyLocalCollection, A::AdministratorProgramMenu),
-        item(A::ModifyRecord, Text::modifyRecord, A::AdministratorProgramMenu),
-        menu(A::GlobalDeleteMenu, Text::globalDelete, A::OperationMenu),
-        item(A::DeleteLocalCollectionGlobally, Text::deleteLocalCollection, A::GlobalDeleteMenu),
+        barMenu(A::OperationMenu, Text::operationMenu, {u'o'}),
+        menu(A::AdministratorProgramMenu, Text::administratorProgram, A::OperationMenu, false, {u'p'}),
+        item(A::ModifyRemoteCollection, Text::modifyRemoteCollection, A::AdministratorProgramMenu, {u'z'}),
+        item(A::ModifyLocalCollection, Text::modifyLocalCollection, A::AdministratorProgramMenu, {u'l'}),
+        item(A::ModifyRecord, Text::modifyRecord, A::AdministratorProgramMenu, {u'w'}),
+        menu(A::GlobalDeleteMenu, Text::globalDelete, A::OperationMenu, false, {u'u'}),
+        item(A::DeleteLocalCollectionGlobally, Text::deleteLocalCollection, A::GlobalDeleteMenu, {u'r'}),
 
-        menu(A::SettingsMenu, Text::settingsMenu),
-        item(A::Diacritics, Text::diacritics, A::SettingsMenu),
-        menu(A::FontMenu, Text::fontMenu, A::SettingsMenu),
-        item(A::ScreenFont, Text::screenFont, A::FontMenu),
-        item(A::ReportFont, Text::reportFont, A::FontMenu),
-        item(A::FileAssociations, Text::fileAssociations, A::SettingsMenu),
-        menu(A::ReservationSlipsMenu, Text::reservationSlips, A::SettingsMenu),
-        checkable(A::PrintSlips, Text::printSlips, A::ReservationSlipsMenu),
-        item(A::SlipPrinter, Text::slipPrinter, A::ReservationSlipsMenu),
-        menu(A::OtherOptionsMenu, Text::otherOptions, A::SettingsMenu),
-        checkable(A::AskForLastCatalogue, Text::askForLastCatalogue, A::OtherOptionsMenu),
-        checkable(A::FitPicturesToScreen, Text::fitPicturesToScreen, A::OtherOptionsMenu),
+        barMenu(A::SettingsMenu, Text::settingsMenu, {u'u'}),
+        item(A::Diacritics, Text::diacritics, A::SettingsMenu, {u'z'}),
+        menu(A::FontMenu, Text::fontMenu, A::SettingsMenu, false, {u'c'}),
+        item(A::ScreenFont, Text::screenFont, A::FontMenu, {u'e'}),
+        item(A::ReportFont, Text::reportFont, A::FontMenu, {u'z'}),
+        item(A::FileAssociations, Text::fileAssociations, A::SettingsMenu, {u's'}),
+        menu(A::ReservationSlipsMenu, Text::reservationSlips, A::SettingsMenu, false, {u'r'}),
+        checkable(A::PrintSlips, Text::printSlips, A::ReservationSlipsMenu, {u'd'}),
+        item(A::SlipPrinter, Text::slipPrinter, A::ReservationSlipsMenu, {u'r'}),
+        menu(A::OtherOptionsMenu, Text::otherOptions, A::SettingsMenu, false, {u'i'}),
+        checkable(A::AskForLastCatalogue, Text::askForLastCatalogue, A::OtherOptionsMenu, {u'p'}),
+        checkable(A::FitPicturesToScreen, Text::fitPicturesToScreen, A::OtherOptionsMenu, {u'd'}),
 
-        menu(A::WindowMenu, Text::windowMenu),
-        item(A::ShowEditWindow, Text::editWindow, A::WindowMenu),
-        item(A::ShowZ3950Window, Text::z3950Window, A::WindowMenu),
-        item(A::ShowImportWindow, Text::importWindow, A::WindowMenu),
+        barMenu(A::WindowMenu, Text::windowMenu, {u'n'}),
+        item(A::ShowEditWindow, Text::editWindow, A::WindowMenu, {u'e'}),
+        item(A::ShowZ3950Window, Text::z3950Window, A::WindowMenu, {u'z'}),
+        item(A::ShowImportWindow, Text::importWindow, A::WindowMenu, {u'i'}),
+        item(A::NextTab, Text::nextTab, A::WindowMenu, {u'n', Key::NextTab}, true),
+        item(A::PreviousTab, Text::previousTab, A::WindowMenu, {u'p', Key::PreviousTab}),
 
-        menu(A::HelpMenu, Text::helpMenu),
-        item(A::HelpBasics, Text::helpBasics, A::HelpMenu),
-        item(A::About, Text::about, A::HelpMenu),
+        barMenu(A::HelpMenu, Text::helpMenu, {u'p'}),
+        item(A::HelpBasics, Text::helpBasics, A::HelpMenu, {u'p'}),
+        item(A::HelpKeyboard, Text::helpKeyboard, A::HelpMenu, {u'k', Key::Help}),
+        item(A::About, Text::about, A::HelpMenu, {u'o'}),
 
         {A::FilesPopup, Kind::Popup, Text::multimediaFilesButton, std::nullopt, std::nullopt},
     };
@@ -133,4 +164,11 @@ const MainWindowActionDefinition *MainWindowActionDefinitionOf(MainWindowAction 
     const std::vector<MainWindowActionDefinition> &table = MainWindowActionTable();
     const auto found = std::find_if(table.begin(), table.end(), [id](const MainWindowActionDefinition &d) { return d.id == id; });
     return found == table.end() ? nullptr : &*found;
+}
+
+QString MainWindowActionCaption(const MainWindowActionDefinition &control)
+{
+    if (control.mnemonic.isNull() || control.kind == Kind::ToolButton)
+        return control.text.toString();
+    return Mnemonics::withLetter(control.text, control.mnemonic);
 }

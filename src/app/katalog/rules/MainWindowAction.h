@@ -24,6 +24,7 @@ enum class MainWindowAction {
     BarcodeSearchButton,
     // "Katalog", "Indeks", "Widok": filled from the configuration and the catalogue.
     CatalogueMenu,
+    Quit, // "Katalog" → "Zakończ", after the catalogues
     IndexMenu,
     ViewMenu,
     // "Rekord".
@@ -44,6 +45,8 @@ enum class MainWindowAction {
     QueryElementaryMenu,
     QueryComplex,
     QueryFromFile,
+    FindInIndex, // to the "Szukaj" field
+    GoToRecord,  // to the "Idź do" field
     SaveCollectionMenu,
     SaveLocalCollection,
     SaveRemoteCollection,
@@ -89,11 +92,29 @@ enum class MainWindowAction {
     ShowEditWindow,
     ShowZ3950Window,
     ShowImportWindow,
+    NextTab,
+    PreviousTab,
     HelpMenu,
     HelpBasics,
+    HelpKeyboard,
     About,
     // The popup of "Pliki multimedialne", built when it opens.
     FilesPopup,
+};
+
+// The keys of the window's commands. Where the platform has a standard key for a command, the
+// window gives it that one (QKeySequence's standard keys); the others are the window's own. The
+// form programs' F1–F12 and Alt+T belong to the edit window and are not taken here.
+enum class MainWindowShortcut {
+    None,
+    Open,        // the standard "open"
+    Find,        // the standard "find"
+    GoTo,        // Ctrl+G
+    Print,       // the standard "print": opens "Zestawienie", where printing starts
+    Quit,        // the standard "quit"
+    NextTab,     // the standard "next child" and Ctrl+Page Down
+    PreviousTab, // the standard "previous child" and Ctrl+Page Up
+    Help,        // the standard "help contents"
 };
 
 // How the window makes a control of the table.
@@ -114,12 +135,19 @@ struct MainWindowActionDefinition {
     // A button's popup: the menu it shows instead of acting itself.
     std::optional<MainWindowAction> popup;
     bool separatorBefore = false;
-    // A keyboard shortcut, once the window has them, is defined here, once per control.
+    // The letter marked in the caption (first at a word's start), unique in its menu; none: the
+    // menu gives the item a free letter when it opens. A caption with its own "&" needs none.
+    QChar mnemonic = {};
+    // The command's key, defined here once per control and shown in the menus.
+    MainWindowShortcut shortcut = MainWindowShortcut::None;
 };
 
 // The controls in the order the window makes them: the tool bar's buttons left to right, the
 // menus in the menu bar's order, each followed by its items. A menu comes before what it holds.
 const std::vector<MainWindowActionDefinition> &MainWindowActionTable();
+
+// The caption as the menu shows it: the text with its mnemonic marked.
+QString MainWindowActionCaption(const MainWindowActionDefinition &control);
 
 // The definition of one control; none for a control the window does not make (FetchBookPortal).
 const MainWindowActionDefinition *MainWindowActionDefinitionOf(MainWindowAction id);

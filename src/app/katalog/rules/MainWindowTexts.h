@@ -29,6 +29,7 @@ inline constexpr QStringView shrinkCellsButton = u"Zmniejsz klatki";
 
 // --- menus and their static items --------------------------------------------------------------
 inline constexpr QStringView catalogueMenu = u"Katalog";
+inline constexpr QStringView quit = u"Zakończ";
 inline constexpr QStringView indexMenu = u"Indeks";
 inline constexpr QStringView viewMenu = u"Widok";
 inline constexpr QStringView recordMenu = u"Rekord";
@@ -43,6 +44,8 @@ inline constexpr QStringView querySetFilter = u"Ustaw filtr";
 inline constexpr QStringView queryElementary = u"Elementarne";
 inline constexpr QStringView queryComplex = u"Złożone";
 inline constexpr QStringView queryFromFile = u"Z pliku";
+inline constexpr QStringView findInIndex = u"Szukaj w indeksie";
+inline constexpr QStringView goToRecord = u"Idź do rekordu";
 inline constexpr QStringView saveCollection = u"Zachowaj kolekcję";
 inline constexpr QStringView restoreCollection = u"Odtwórz kolekcję";
 inline constexpr QStringView copyCollection = u"Skopiuj kolekcję";
@@ -80,8 +83,11 @@ inline constexpr QStringView windowMenu = u"Okno";
 inline constexpr QStringView editWindow = u"Okno edycji rekordów";
 inline constexpr QStringView z3950Window = u"Okno pobierania poprzez protokół Z39.50";
 inline constexpr QStringView importWindow = u"Okno importu z pliku MARC21";
+inline constexpr QStringView nextTab = u"Następna zakładka";
+inline constexpr QStringView previousTab = u"Poprzednia zakładka";
 inline constexpr QStringView helpMenu = u"Pomoc";
 inline constexpr QStringView helpBasics = u"Podstawy użytkowania";
+inline constexpr QStringView helpKeyboard = u"Klawiatura";
 inline constexpr QStringView about = u"O programie...";
 
 // --- the import sources ("Pobieranie rekordów", "Rekord" → "Pobierz"); the book portal's item

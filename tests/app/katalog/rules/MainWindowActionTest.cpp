@@ -2,9 +2,11 @@
 #include "app/katalog/rules/MainWindowState.h"
 
 #include "MainWindowTestSupport.h"
+#include "session/widgets/Mnemonics.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -84,4 +86,51 @@ TEST(MainWindowState, DecidesControlsOfTheTable)
         }
     EXPECT_FALSE(state.decides(A::QueryBasic));
     EXPECT_EQ(state[A::QueryBasic], (ControlState{true, true}));
+}
+
+// Every menu and item of the table can be chosen by its letter: the letters the table gives are
+// in their captions and unique within their menu (the menu bar's included), and what the table
+// leaves without one gets a free letter when the menu opens.
+TEST(MainWindowActionTable, MnemonicsAreUniqueWithinEachMenu)
+{
+    std::map<std::optional<A>, QStringList> menus;
+    for (const MainWindowActionDefinition &control : MainWindowActionTable()) {
+        if (control.kind == Kind::ToolButton || control.kind == Kind::Popup)
+            continue;
+        const QString caption = MainWindowActionCaption(control);
+        if (!control.mnemonic.isNull()) {
+            EXPECT_EQ(Mnemonics::of(caption), control.mnemonic) << caption.toStdString();
+        }
+        menus[control.parent].append(caption);
+    }
+    for (const auto &[menu, captions] : menus) {
+        std::set<QChar> letters;
+        for (const QString &caption : Mnemonics::assign(captions)) {
+            const std::optional<QChar> letter = Mnemonics::of(caption);
+            ASSERT_TRUE(letter.has_value()) << caption.toStdString();
+            EXPECT_TRUE(letters.insert(*letter).second) << "twice in a menu: " << caption.toStdString();
+        }
+    }
+    EXPECT_EQ(MainWindowActionCaption(*MainWindowActionDefinitionOf(A::RecordMenu)), QStringLiteral("&Rekord"));
+    EXPECT_EQ(MainWindowActionCaption(*MainWindowActionDefinitionOf(A::WindowMenu)), QStringLiteral("Ok&no"));
+    EXPECT_EQ(MainWindowActionCaption(*MainWindowActionDefinitionOf(A::Account)), QStringLiteral("Kon&to"));
+    EXPECT_EQ(MainWindowActionCaption(*MainWindowActionDefinitionOf(A::ModifyLocalCollection)),
+              QStringLiteral("Modyfikuj rekordy kolekcji &lokalnej"));
+}
+
+// Each command key is the key of one control only.
+TEST(MainWindowActionTable, EachShortcutBelongsToOneControl)
+{
+    std::map<MainWindowShortcut, A> owners;
+    for (const MainWindowActionDefinition &control : MainWindowActionTable())
+        if (control.shortcut != MainWindowShortcut::None) {
+            EXPECT_TRUE(owners.emplace(control.shortcut, control.id).second) << int(control.id);
+        }
+    const std::map<MainWindowShortcut, A> expected{
+        {MainWindowShortcut::Open, A::RecordOpen},        {MainWindowShortcut::Find, A::FindInIndex},
+        {MainWindowShortcut::GoTo, A::GoToRecord},        {MainWindowShortcut::Print, A::ReportMenu},
+        {MainWindowShortcut::Quit, A::Quit},              {MainWindowShortcut::NextTab, A::NextTab},
+        {MainWindowShortcut::PreviousTab, A::PreviousTab}, {MainWindowShortcut::Help, A::HelpKeyboard},
+    };
+    EXPECT_EQ(owners, expected);
 }

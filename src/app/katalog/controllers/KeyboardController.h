@@ -1,0 +1,22 @@
+#pragma once
+
+// The main window's commands that exist for the keyboard: "Zakończ", "Szukaj w indeksie" and
+// "Idź do rekordu" (to the search bar's fields), the next and the previous tab, and "Pomoc" →
+// "Klawiatura". Their keys are those of the table of the window's controls.
+#include "app/katalog/MainWindowContext.h"
+
+#include <QObject>
+
+class KeyboardController : public QObject, public AreaController
+{
+public:
+    explicit KeyboardController(MainWindowContext &context);
+
+    void stateDecided(const MainWindowState &state) override;
+
+private:
+    void focusField(QWidget *field);
+    void stepTab(int step);
+
+    MainWindowContext &m_context;
+};
