@@ -130,7 +130,7 @@ TEST_F(EntryActionsFromMainWindow, TheLocalCollectionIsExportedAsAMarcFile)
     auto window = startWindow(QStringLiteral("katalog"));
     QAction *item = control(*window, MainWindowAction::RecordExport);
     ASSERT_TRUE(item->isVisible());
-    EXPECT_EQ(item->text(), QStringLiteral("Eksportuj"));
+    EXPECT_EQ(item->text(), QStringLiteral("&Eksportuj"));
     // Two records in the local collection.
     for (const QString &record : {QStringLiteral("U2"), QStringLiteral("U8")}) {
         window->desk()->goToField()->setEditText(record);
