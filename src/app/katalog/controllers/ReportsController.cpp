@@ -136,6 +136,8 @@ void ReportsController::rebuildPanel(const ReportMenu &built)
         auto *b = new QToolButton(m_panel);
         b->setFixedSize(26, 26);
         b->setToolTip(button.hint);
+        // The button shows only its icon: a screen reader announces the report's name.
+        b->setAccessibleName(button.hint);
         // A missing icon comes from the report server when the catalogue offers it.
         const QString fileName = QFileInfo(button.picturePath).fileName();
         if (!QFileInfo::exists(button.picturePath) && PictureCache::isPlainFileName(fileName))
