@@ -105,6 +105,16 @@ public:
         qsizetype m_size = 0;
         qsizetype m_capacity = kInPlace;
     };
+    // The position read once: its levels, the length of the text above its last level (all of it
+    // when it has none) and the last level's occurrence (the missing one when it has none). Kept
+    // beside the position's text and changed with it, so that walking the occurrences reads no
+    // text.
+    struct PositionParts
+    {
+        int levels = 0;
+        qsizetype aboveSize = 0;
+        qint64 last = 0;
+    };
     using ExternalHook = std::function<QString(const QString &)>;
     using MessageSink = Act::MessageSink;
 
@@ -159,7 +169,12 @@ private:
     QString callBuiltin(const Act::Instruction &instruction);
     static bool indexedLevel(QStringView group, QStringView position, int k);
     // The first occurrence after the position's last level at that level, or the missing one.
-    qint64 occurrenceAfter(QStringView group, QStringView position) const;
+    qint64 occurrenceAfter() const;
+    // The position changed in the ways the walk changes it, its parts with it: a new level (the
+    // occurrence 0) below the last, and the last level's occurrence replaced.
+    void openLevel();
+    void setLastLevel(qint64 number);
+    void setPosition(const Text &position);
     bool makePositionReal();
     bool makeWritable();
     // The name of the variable at the group and position, in a buffer kept from one call to the
@@ -176,11 +191,13 @@ private:
     std::vector<QString> m_stack;
     Text m_group;
     Text m_position;
+    PositionParts m_parts; // of m_position
     // What each GRUPA not yet closed by BACK entered from: the group's length, the position.
     struct Frame
     {
         qsizetype groupLength = 0;
         Text position;
+        PositionParts parts;
     };
     std::vector<Frame> m_frames;
     std::size_t m_depth = 0;
