@@ -75,15 +75,36 @@ qint64 component(QStringView position, int k)
 // The dotted position texts: ".1.1.2" has three levels with the occurrences 1, 1 and 2.
 using PositionParts = ACTInterpreter::PositionParts;
 
+// A level's text as std::to_chars writes a number not below 0: digits, no leading zero.
+bool plainLevel(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 18 || (text.size() > 1 && text[0] == u'0'))
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 PositionParts partsOf(QStringView position)
 {
     PositionParts parts;
     qsizetype lastDot = -1;
+    parts.plain = position.isEmpty() || position[0] == u'.';
     for (qsizetype i = 0; i < position.size(); ++i) {
         if (position[i] == u'.') {
+            if (parts.plain && lastDot >= 0) {
+                const QStringView level = position.sliced(lastDot + 1, i - lastDot - 1);
+                parts.plain = parts.levels <= ACTInterpreter::kLevelsKept && plainLevel(level);
+                if (parts.plain)
+                    parts.numbers[parts.levels - 1] = levelNumber(level);
+            }
             ++parts.levels;
             lastDot = i;
         }
+    }
+    if (parts.plain && lastDot >= 0) {
+        const QStringView level = position.sliced(lastDot + 1);
+        parts.plain = parts.levels <= ACTInterpreter::kLevelsKept && plainLevel(level);
+        if (parts.plain)
+            parts.numbers[parts.levels - 1] = levelNumber(level);
     }
     if (lastDot < 0) {
         parts.aboveSize = position.size();
@@ -93,6 +114,15 @@ PositionParts partsOf(QStringView position)
     parts.aboveSize = lastDot;
     parts.last = levelNumber(position.sliced(lastDot + 1));
     return parts;
+}
+
+// The last level's occurrence of a position; the missing one when it has no level.
+qint64 lastLevelOf(QStringView position)
+{
+    qsizetype dot = position.size() - 1;
+    while (dot >= 0 && position[dot] != u'.')
+        --dot;
+    return dot < 0 ? kMissing : levelNumber(position.sliced(dot + 1));
 }
 
 // The position's levels above its last (all of it when it has none, `aboveSize` long), then "."
@@ -427,7 +457,8 @@ qint64 ACTInterpreter::occurrenceAfter() const
     const QStringView above = position.first(m_parts.aboveSize);
     qint64 best = kMissing;
     if (indexedLevel(group, position, k)) {
-        if (const auto found = m_record.next_level_occurrence(group, above, after); found && *found < kMissing)
+        const qint64 *numbers = m_parts.plain ? m_parts.numbers : nullptr;
+        if (const auto found = m_record.next_level_occurrence(group, above, after, numbers); found && *found < kMissing)
             best = *found;
     } else {
         for (const auto &field : m_record.fields()) {
@@ -462,6 +493,10 @@ void ACTInterpreter::enter_group(const QString &name)
 void ACTInterpreter::openLevel()
 {
     m_parts.aboveSize = m_position.size();
+    if (m_parts.levels < kLevelsKept)
+        m_parts.numbers[m_parts.levels] = 0;
+    else
+        m_parts.plain = false;
     ++m_parts.levels;
     m_parts.last = 0;
     m_position.append(u".0", 2);
@@ -471,8 +506,27 @@ void ACTInterpreter::openLevel()
 void ACTInterpreter::setLastLevel(qint64 number)
 {
     replaceLastLevel(m_position, m_parts.aboveSize, number);
+    // Without levels the position was plain only when empty, and stays so.
     m_parts.levels = std::max(m_parts.levels, 1);
     m_parts.last = number;
+    if (m_parts.plain)
+        m_parts.numbers[m_parts.levels - 1] = number;
+}
+
+void ACTInterpreter::dropLastLevel()
+{
+    m_position.truncate(m_parts.aboveSize);
+    if (!m_parts.plain || m_parts.levels == 0) {
+        m_parts = partsOf(m_position.view());
+        return;
+    }
+    // A plain position keeps the numbers of the levels above.
+    --m_parts.levels;
+    m_parts.last = m_parts.levels > 0 ? m_parts.numbers[m_parts.levels - 1] : kMissing;
+    qsizetype dot = m_position.size() - 1;
+    while (dot >= 0 && m_position[dot] != u'.')
+        --dot;
+    m_parts.aboveSize = dot < 0 ? m_position.size() : dot;
 }
 
 void ACTInterpreter::setPosition(const Text &position)
@@ -558,14 +612,15 @@ bool ACTInterpreter::makePositionReal()
     if (parts.last != kMissing)
         return true;
     // The level above the last is the last of the levels above.
-    if (k > 1 && partsOf(aboveText).last == kMissing) {
+    const bool aboveMissing =
+        k > 1 && (parts.plain ? parts.numbers[k - 2] : lastLevelOf(aboveText)) == kMissing;
+    if (aboveMissing) {
         const Text saved = m_position;
         const bool chopped = !m_group.empty();
         const char16_t last = chopped ? m_group.back() : u'\0';
         if (chopped)
             m_group.removeLast();
-        m_position.truncate(parts.aboveSize);
-        m_parts = partsOf(m_position.view());
+        dropLastLevel();
         const bool made = makePositionReal();
         if (chopped)
             m_group.append(last);
@@ -582,9 +637,10 @@ bool ACTInterpreter::makePositionReal()
     qint64 largest = 0;
     if (indexedLevel(group, position, k)) {
         // The largest there but the missing one.
-        auto found = m_record.largest_level_occurrence(group, above, std::numeric_limits<qint64>::max());
+        const qint64 *numbers = parts.plain ? parts.numbers : nullptr;
+        auto found = m_record.largest_level_occurrence(group, above, std::numeric_limits<qint64>::max(), numbers);
         if (found && *found == kMissing)
-            found = m_record.largest_level_occurrence(group, above, kMissing);
+            found = m_record.largest_level_occurrence(group, above, kMissing, numbers);
         if (found)
             largest = std::max(largest, *found);
     } else {

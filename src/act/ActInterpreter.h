@@ -108,12 +108,17 @@ public:
     // The position read once: its levels, the length of the text above its last level (all of it
     // when it has none) and the last level's occurrence (the missing one when it has none). Kept
     // beside the position's text and changed with it, so that walking the occurrences reads no
-    // text.
+    // text. A position written as the walk writes it, each level "." and its number as
+    // std::to_chars writes it, is `plain`, and then its levels' numbers are kept too, for the
+    // record's index of levels; positions deeper than the index packs are never plain.
+    static constexpr int kLevelsKept = 4;
     struct PositionParts
     {
         int levels = 0;
         qsizetype aboveSize = 0;
         qint64 last = 0;
+        bool plain = false;
+        qint64 numbers[kLevelsKept] = {};
     };
     using ExternalHook = std::function<QString(const QString &)>;
     using MessageSink = Act::MessageSink;
@@ -171,9 +176,11 @@ private:
     // The first occurrence after the position's last level at that level, or the missing one.
     qint64 occurrenceAfter() const;
     // The position changed in the ways the walk changes it, its parts with it: a new level (the
-    // occurrence 0) below the last, and the last level's occurrence replaced.
+    // occurrence 0) below the last, the last level's occurrence replaced, and the last level taken
+    // off.
     void openLevel();
     void setLastLevel(qint64 number);
+    void dropLastLevel();
     void setPosition(const Text &position);
     bool makePositionReal();
     bool makeWritable();
