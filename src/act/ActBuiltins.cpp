@@ -321,17 +321,19 @@ QString reverse(const QString &s)
 {
     // A bracketed addition at the end ("Kowalski, Jan [red.]") stays at the end, with the
     // blanks before it.
-    qsizetype restEnd = s.size();
-    if (s.endsWith(QLatin1Char(']'))) {
-        const qsizetype bracket = s.lastIndexOf(QLatin1Char('['));
+    // The parts are views of s, put together in one new text.
+    const QStringView text(s);
+    qsizetype restEnd = text.size();
+    if (text.endsWith(QLatin1Char(']'))) {
+        const qsizetype bracket = text.lastIndexOf(QLatin1Char('['));
         if (bracket >= 0) {
             restEnd = bracket;
-            while (restEnd > 0 && s.at(restEnd - 1) == kBlank)
+            while (restEnd > 0 && text.at(restEnd - 1) == kBlank)
                 --restEnd;
         }
     }
-    const QString rest = s.left(restEnd);
-    const QString aside = s.mid(restEnd);
+    const QStringView rest = text.first(restEnd);
+    const QStringView aside = text.sliced(restEnd);
     qsizetype split = rest.indexOf(QLatin1Char(','));
     if (split < 0)
         split = rest.indexOf(kBlank);
@@ -340,7 +342,13 @@ QString reverse(const QString &s)
     qsizetype afterStart = split + 1;
     while (afterStart < rest.size() && rest.at(afterStart) == kBlank)
         ++afterStart;
-    return rest.mid(afterStart) + kBlank + rest.left(split) + aside;
+    QString out;
+    out.reserve(rest.size() - afterStart + 1 + split + aside.size());
+    out += rest.sliced(afterStart);
+    out += kBlank;
+    out += rest.first(split);
+    out += aside;
+    return out;
 }
 
 QString up(const QString &s)

@@ -73,42 +73,63 @@ qint64 component(QStringView position, int k)
 }
 
 // The dotted position texts: ".1.1.2" has three levels with the occurrences 1, 1 and 2.
-// A position read once: its levels, the levels above its last (all of it when it has none) and
-// the last level's occurrence (the missing one when it has none).
-struct PositionParts
+using PositionParts = ACTInterpreter::PositionParts;
+
+// A level's text as std::to_chars writes a number not below 0: digits, no leading zero.
+bool plainLevel(QStringView text)
 {
-    int levels = 0;
-    QStringView above;
-    qint64 last = kMissing;
-};
+    if (text.isEmpty() || text.size() > 18 || (text.size() > 1 && text[0] == u'0'))
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
 
 PositionParts partsOf(QStringView position)
 {
     PositionParts parts;
     qsizetype lastDot = -1;
+    parts.plain = position.isEmpty() || position[0] == u'.';
     for (qsizetype i = 0; i < position.size(); ++i) {
         if (position[i] == u'.') {
+            if (parts.plain && lastDot >= 0) {
+                const QStringView level = position.sliced(lastDot + 1, i - lastDot - 1);
+                parts.plain = parts.levels <= ACTInterpreter::kLevelsKept && plainLevel(level);
+                if (parts.plain)
+                    parts.numbers[parts.levels - 1] = levelNumber(level);
+            }
             ++parts.levels;
             lastDot = i;
         }
     }
+    if (parts.plain && lastDot >= 0) {
+        const QStringView level = position.sliced(lastDot + 1);
+        parts.plain = parts.levels <= ACTInterpreter::kLevelsKept && plainLevel(level);
+        if (parts.plain)
+            parts.numbers[parts.levels - 1] = levelNumber(level);
+    }
     if (lastDot < 0) {
-        parts.above = position;
+        parts.aboveSize = position.size();
+        parts.last = kMissing;
         return parts;
     }
-    parts.above = position.first(lastDot);
+    parts.aboveSize = lastDot;
     parts.last = levelNumber(position.sliced(lastDot + 1));
     return parts;
 }
 
-// The position's levels above its last (all of it when it has none), then "." and the number.
-void replaceLastLevel(ACTInterpreter::Text &position, qint64 number)
+// The last level's occurrence of a position; the missing one when it has no level.
+qint64 lastLevelOf(QStringView position)
 {
     qsizetype dot = position.size() - 1;
     while (dot >= 0 && position[dot] != u'.')
         --dot;
-    if (dot >= 0)
-        position.truncate(dot);
+    return dot < 0 ? kMissing : levelNumber(position.sliced(dot + 1));
+}
+
+// The position's levels above its last (all of it when it has none, `aboveSize` long), then "."
+// and the number.
+void replaceLastLevel(ACTInterpreter::Text &position, qsizetype aboveSize, qint64 number)
+{
+    position.truncate(aboveSize);
     char digits[24];
     const auto written = std::to_chars(digits, digits + sizeof digits, number);
     char16_t wide[25];
@@ -177,6 +198,7 @@ QStringList ACTInterpreter::run(const Act::Program &program, const QString &reko
         m_stack.clear();
         m_group.clear();
         m_position.clear();
+        m_parts = partsOf(m_position.view());
         m_depth = 0;
         m_output.clear();
         m_steps = 0;
@@ -426,15 +448,17 @@ bool ACTInterpreter::indexedLevel(QStringView group, QStringView position, int k
     return k >= 1 && k == group.size() && position.startsWith(u'.') && dotFrom(group, 0) < 0;
 }
 
-qint64 ACTInterpreter::occurrenceAfter(QStringView group, QStringView position) const
+qint64 ACTInterpreter::occurrenceAfter() const
 {
-    const PositionParts parts = partsOf(position);
-    const int k = parts.levels;
-    const qint64 after = parts.last;
-    const QStringView above = parts.above;
+    const QStringView group = m_group.view();
+    const QStringView position = m_position.view();
+    const int k = m_parts.levels;
+    const qint64 after = m_parts.last;
+    const QStringView above = position.first(m_parts.aboveSize);
     qint64 best = kMissing;
     if (indexedLevel(group, position, k)) {
-        if (const auto found = m_record.next_level_occurrence(group, above, after); found && *found < kMissing)
+        const qint64 *numbers = m_parts.plain ? m_parts.numbers : nullptr;
+        if (const auto found = m_record.next_level_occurrence(group, above, after, numbers); found && *found < kMissing)
             best = *found;
     } else {
         for (const auto &field : m_record.fields()) {
@@ -458,21 +482,67 @@ void ACTInterpreter::enter_group(const QString &name)
     Frame &frame = m_frames[m_depth++];
     frame.groupLength = m_group.size();
     frame.position = m_position;
+    frame.parts = m_parts;
     for (const QChar c : name) {
         m_group.append(c.unicode());
-        m_position.append(u".0", 2);
-        replaceLastLevel(m_position, occurrenceAfter(m_group.view(), m_position.view()));
+        openLevel();
+        setLastLevel(occurrenceAfter());
     }
+}
+
+void ACTInterpreter::openLevel()
+{
+    m_parts.aboveSize = m_position.size();
+    if (m_parts.levels < kLevelsKept)
+        m_parts.numbers[m_parts.levels] = 0;
+    else
+        m_parts.plain = false;
+    ++m_parts.levels;
+    m_parts.last = 0;
+    m_position.append(u".0", 2);
+}
+
+// Levels above the last stay as they are; a position without levels gains one.
+void ACTInterpreter::setLastLevel(qint64 number)
+{
+    replaceLastLevel(m_position, m_parts.aboveSize, number);
+    // Without levels the position was plain only when empty, and stays so.
+    m_parts.levels = std::max(m_parts.levels, 1);
+    m_parts.last = number;
+    if (m_parts.plain)
+        m_parts.numbers[m_parts.levels - 1] = number;
+}
+
+void ACTInterpreter::dropLastLevel()
+{
+    m_position.truncate(m_parts.aboveSize);
+    if (!m_parts.plain || m_parts.levels == 0) {
+        m_parts = partsOf(m_position.view());
+        return;
+    }
+    // A plain position keeps the numbers of the levels above.
+    --m_parts.levels;
+    m_parts.last = m_parts.levels > 0 ? m_parts.numbers[m_parts.levels - 1] : kMissing;
+    qsizetype dot = m_position.size() - 1;
+    while (dot >= 0 && m_position[dot] != u'.')
+        --dot;
+    m_parts.aboveSize = dot < 0 ? m_position.size() : dot;
+}
+
+void ACTInterpreter::setPosition(const Text &position)
+{
+    m_position = position;
+    m_parts = partsOf(m_position.view());
 }
 
 bool ACTInterpreter::position_valid() const
 {
-    return partsOf(m_position.view()).last != kMissing;
+    return m_parts.last != kMissing;
 }
 
 void ACTInterpreter::skip()
 {
-    replaceLastLevel(m_position, occurrenceAfter(m_group.view(), m_position.view()));
+    setLastLevel(occurrenceAfter());
 }
 
 void ACTInterpreter::back()
@@ -485,6 +555,7 @@ void ACTInterpreter::back()
     const Frame &frame = m_frames[--m_depth];
     m_group.truncate(frame.groupLength);
     m_position = frame.position;
+    m_parts = frame.parts;
 }
 
 QString ACTInterpreter::position() const
@@ -500,6 +571,7 @@ QString ACTInterpreter::group() const
 void ACTInterpreter::set_position(const QString &position)
 {
     m_position.assign(reinterpret_cast<const char16_t *>(position.constData()), position.size());
+    m_parts = partsOf(m_position.view());
 }
 
 const QString &ACTInterpreter::currentName() const
@@ -532,37 +604,43 @@ bool ACTInterpreter::read_only() const
 bool ACTInterpreter::makePositionReal()
 {
     const QStringView position = m_position.view();
-    const PositionParts parts = partsOf(position);
+    const PositionParts parts = m_parts;
+    const QStringView aboveText = position.first(parts.aboveSize);
     const int k = parts.levels;
     if (k < 1)
         return false;
     if (parts.last != kMissing)
         return true;
     // The level above the last is the last of the levels above.
-    if (k > 1 && partsOf(parts.above).last == kMissing) {
+    const bool aboveMissing =
+        k > 1 && (parts.plain ? parts.numbers[k - 2] : lastLevelOf(aboveText)) == kMissing;
+    if (aboveMissing) {
         const Text saved = m_position;
         const bool chopped = !m_group.empty();
         const char16_t last = chopped ? m_group.back() : u'\0';
         if (chopped)
             m_group.removeLast();
-        m_position.truncate(parts.above.size());
+        dropLastLevel();
         const bool made = makePositionReal();
         if (chopped)
             m_group.append(last);
-        if (made)
-            m_position.append(u".1", 2);
-        else
-            m_position = saved;
+        if (made) {
+            openLevel();
+            setLastLevel(1);
+        } else {
+            setPosition(saved);
+        }
         return made;
     }
     const QStringView group = m_group.view();
-    const QStringView above = parts.above;
+    const QStringView above = aboveText;
     qint64 largest = 0;
     if (indexedLevel(group, position, k)) {
         // The largest there but the missing one.
-        auto found = m_record.largest_level_occurrence(group, above, std::numeric_limits<qint64>::max());
+        const qint64 *numbers = parts.plain ? parts.numbers : nullptr;
+        auto found = m_record.largest_level_occurrence(group, above, std::numeric_limits<qint64>::max(), numbers);
         if (found && *found == kMissing)
-            found = m_record.largest_level_occurrence(group, above, kMissing);
+            found = m_record.largest_level_occurrence(group, above, kMissing, numbers);
         if (found)
             largest = std::max(largest, *found);
     } else {
@@ -575,7 +653,7 @@ bool ACTInterpreter::makePositionReal()
                 largest = std::max(largest, occurrence);
         }
     }
-    replaceLastLevel(m_position, largest + 1);
+    setLastLevel(largest + 1);
     return true;
 }
 

@@ -105,6 +105,21 @@ public:
         qsizetype m_size = 0;
         qsizetype m_capacity = kInPlace;
     };
+    // The position read once: its levels, the length of the text above its last level (all of it
+    // when it has none) and the last level's occurrence (the missing one when it has none). Kept
+    // beside the position's text and changed with it, so that walking the occurrences reads no
+    // text. A position written as the walk writes it, each level "." and its number as
+    // std::to_chars writes it, is `plain`, and then its levels' numbers are kept too, for the
+    // record's index of levels; positions deeper than the index packs are never plain.
+    static constexpr int kLevelsKept = 4;
+    struct PositionParts
+    {
+        int levels = 0;
+        qsizetype aboveSize = 0;
+        qint64 last = 0;
+        bool plain = false;
+        qint64 numbers[kLevelsKept] = {};
+    };
     using ExternalHook = std::function<QString(const QString &)>;
     using MessageSink = Act::MessageSink;
 
@@ -159,7 +174,14 @@ private:
     QString callBuiltin(const Act::Instruction &instruction);
     static bool indexedLevel(QStringView group, QStringView position, int k);
     // The first occurrence after the position's last level at that level, or the missing one.
-    qint64 occurrenceAfter(QStringView group, QStringView position) const;
+    qint64 occurrenceAfter() const;
+    // The position changed in the ways the walk changes it, its parts with it: a new level (the
+    // occurrence 0) below the last, the last level's occurrence replaced, and the last level taken
+    // off.
+    void openLevel();
+    void setLastLevel(qint64 number);
+    void dropLastLevel();
+    void setPosition(const Text &position);
     bool makePositionReal();
     bool makeWritable();
     // The name of the variable at the group and position, in a buffer kept from one call to the
@@ -176,11 +198,13 @@ private:
     std::vector<QString> m_stack;
     Text m_group;
     Text m_position;
+    PositionParts m_parts; // of m_position
     // What each GRUPA not yet closed by BACK entered from: the group's length, the position.
     struct Frame
     {
         qsizetype groupLength = 0;
         Text position;
+        PositionParts parts;
     };
     std::vector<Frame> m_frames;
     std::size_t m_depth = 0;

@@ -125,6 +125,30 @@ OccurrenceIndex::Question OccurrenceIndex::question(QStringView group, QStringVi
     return q;
 }
 
+// The same question with the levels above read already: a number written by std::to_chars packs
+// exactly when it lies between 0 and the largest that packs, as plainNumber reads it.
+OccurrenceIndex::Question OccurrenceIndex::question(QStringView group, const qint64 *aboveNumbers)
+{
+    Question q;
+    const qsizetype levels = group.size();
+    if (levels < 1 || levels > kPairs)
+        return q;
+    const char16_t *characters = group.utf16();
+    quint32 pairs[kPairs] = {};
+    for (qsizetype pair = 0; pair < levels; ++pair) {
+        if (!packsAsCharacter(characters[pair]))
+            return q;
+        const qint64 number = pair + 1 < levels ? aboveNumbers[pair] : 0;
+        if (number < 0 || number > kLargestNumber)
+            return q;
+        pairs[pair] = quint32(characters[pair]) << kNumberBits | quint32(number);
+    }
+    q.prefix = packed(pairs);
+    q.shift = shiftOf(levels);
+    q.packs = true;
+    return q;
+}
+
 // As a walk over the names reads them: the name begins with the group, the text from its first
 // "." after the group holds `above` up to its (group.size())th ".", and a number follows. The
 // group and `above` are the same for every odd name of a question, so they are checked once
@@ -189,12 +213,12 @@ std::optional<qint64> OccurrenceIndex::largestPacked(const Question &q, qint64 l
     return qint64((found - 1)->key >> q.shift) & kLargestNumber;
 }
 
-template<typename Above>
-std::optional<qint64> OccurrenceIndex::next(const Fields &fields, QStringView group, Above above, qint64 after) const
+std::optional<qint64> OccurrenceIndex::next(const Fields &fields, QStringView group, QStringView above,
+                                            const Question &q, qint64 after) const
 {
     if (!m_levelsMade)
         makeLevels(fields);
-    std::optional<qint64> best = nextPacked(question(group, above), after);
+    std::optional<qint64> best = nextPacked(q, after);
     if (!m_odd.empty()) {
         forOddNumbers(group, above, [&](qint64 number) {
             if (number > after && (!best || number < *best))
@@ -204,12 +228,12 @@ std::optional<qint64> OccurrenceIndex::next(const Fields &fields, QStringView gr
     return best;
 }
 
-template<typename Above>
-std::optional<qint64> OccurrenceIndex::largest(const Fields &fields, QStringView group, Above above, qint64 limit) const
+std::optional<qint64> OccurrenceIndex::largest(const Fields &fields, QStringView group, QStringView above,
+                                               const Question &q, qint64 limit) const
 {
     if (!m_levelsMade)
         makeLevels(fields);
-    std::optional<qint64> best = largestPacked(question(group, above), limit);
+    std::optional<qint64> best = largestPacked(q, limit);
     if (!m_odd.empty()) {
         forOddNumbers(group, above, [&](qint64 number) {
             if (number < limit && (!best || number > *best))
@@ -220,15 +244,16 @@ std::optional<qint64> OccurrenceIndex::largest(const Fields &fields, QStringView
 }
 
 std::optional<qint64> OccurrenceIndex::next_at_level(const Fields &fields, QStringView group, QStringView above,
-                                                     qint64 after) const
+                                                     qint64 after, const qint64 *aboveNumbers) const
 {
-    return next(fields, group, above, after);
+    return next(fields, group, above, aboveNumbers ? question(group, aboveNumbers) : question(group, above), after);
 }
 
 std::optional<qint64> OccurrenceIndex::largest_at_level(const Fields &fields, QStringView group, QStringView above,
-                                                        qint64 limit) const
+                                                        qint64 limit, const qint64 *aboveNumbers) const
 {
-    return largest(fields, group, above, limit);
+    return largest(fields, group, above, aboveNumbers ? question(group, aboveNumbers) : question(group, above),
+                   limit);
 }
 
 std::vector<OccurrenceIndex::Occurrence> OccurrenceIndex::at_level(const Fields &fields, QStringView group,

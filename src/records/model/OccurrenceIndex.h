@@ -50,11 +50,16 @@ public:
     // group.size() - 1 levels above, dots between them. `group` holds no ".". Each asks only for
     // numbers, so an answer never points into the index.
     //
+    // A caller that has the levels above as numbers already, `above` being each of them written
+    // by std::to_chars after its ".", passes them as `aboveNumbers` (group.size() - 1 of them),
+    // and `above` is then not read again for names that pack.
+    //
     // The smallest number there above `after`.
-    std::optional<qint64> next_at_level(const Fields &fields, QStringView group, QStringView above, qint64 after) const;
+    std::optional<qint64> next_at_level(const Fields &fields, QStringView group, QStringView above, qint64 after,
+                                        const qint64 *aboveNumbers = nullptr) const;
     // The largest number there below `limit`.
     std::optional<qint64> largest_at_level(const Fields &fields, QStringView group, QStringView above,
-                                           qint64 limit) const;
+                                           qint64 limit, const qint64 *aboveNumbers = nullptr) const;
     // Every number there, in increasing order, with how many variables have it.
     std::vector<Occurrence> at_level(const Fields &fields, QStringView group, QStringView above) const;
 
@@ -88,15 +93,16 @@ private:
         int shift = 0;  // where level j's number begins in a key
     };
     static Question question(QStringView group, QStringView above);
+    static Question question(QStringView group, const qint64 *aboveNumbers);
     static Key keyOf(QStringView name);
     // Whether odd names can answer the question at all, and whether one does, with which number.
     static bool oddAnswerable(QStringView group, QStringView above);
     static std::optional<qint64> oddNumber(const QString &name, QStringView group, QStringView above);
 
-    template<typename Above>
-    std::optional<qint64> next(const Fields &fields, QStringView group, Above above, qint64 after) const;
-    template<typename Above>
-    std::optional<qint64> largest(const Fields &fields, QStringView group, Above above, qint64 limit) const;
+    std::optional<qint64> next(const Fields &fields, QStringView group, QStringView above, const Question &q,
+                               qint64 after) const;
+    std::optional<qint64> largest(const Fields &fields, QStringView group, QStringView above, const Question &q,
+                                  qint64 limit) const;
     std::optional<qint64> nextPacked(const Question &q, qint64 after) const;
     std::optional<qint64> largestPacked(const Question &q, qint64 limit) const;
     void makeLevels(const Fields &fields) const;

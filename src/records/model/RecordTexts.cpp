@@ -1,8 +1,20 @@
 #include "records/model/RecordTexts.h"
 
+#include <algorithm>
+
 namespace RecordTexts {
 
 namespace {
+
+// Where `c` is in `text` from `from` on, or -1. Lines and names are short: a plain loop does best.
+qsizetype find(QStringView text, char16_t c, qsizetype from = 0)
+{
+    const char16_t *characters = text.utf16();
+    for (qsizetype i = from; i < text.size(); ++i)
+        if (characters[i] == c)
+            return i;
+    return -1;
+}
 
 // Every line of `text` separated by CR, without an empty line after a final CR.
 template<typename Visit>
@@ -10,7 +22,7 @@ void forEachLine(QStringView text, Visit visit)
 {
     qsizetype start = 0;
     while (start < text.size()) {
-        const qsizetype cr = text.indexOf(u'\r', start);
+        const qsizetype cr = find(text, u'\r', start);
         const qsizetype end = cr < 0 ? text.size() : cr;
         visit(text.sliced(start, end - start));
         if (cr < 0)
@@ -19,11 +31,16 @@ void forEachLine(QStringView text, Visit visit)
     }
 }
 
+bool holdsLineBreak(QStringView value)
+{
+    return std::any_of(value.begin(), value.end(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+}
+
 } // namespace
 
 QString withLineBreakMarks(const QString &value)
 {
-    if (!value.contains(u'\r') && !value.contains(u'\n'))
+    if (!holdsLineBreak(value))
         return value;
     QString marked;
     marked.reserve(value.size() + 8);
@@ -49,7 +66,7 @@ std::vector<TransferLine> readTransferText(QStringView text)
             variable.readOnly = true;
             line = line.sliced(1);
         }
-        const qsizetype equals = line.indexOf(u'=');
+        const qsizetype equals = find(line, u'=');
         if (equals < 0)
             return;
         variable.name = line.first(equals);
@@ -63,7 +80,11 @@ void appendVariableLine(QString &text, const QString &name, const QString &value
 {
     text += name;
     text += u'=';
-    text += withLineBreakMarks(value);
+    // Nearly every value is one line and goes in as it is.
+    if (holdsLineBreak(value))
+        text += withLineBreakMarks(value);
+    else
+        text += value;
     text += u'\r';
 }
 

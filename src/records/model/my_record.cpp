@@ -184,7 +184,9 @@ void my_record::assign_values(const my_record &other, const QString &filter)
 my_record my_record::parse_transfer_text(const QString &text)
 {
     my_record record;
-    for (const RecordTexts::TransferLine &line : RecordTexts::readTransferText(text))
+    const std::vector<RecordTexts::TransferLine> lines = RecordTexts::readTransferText(text);
+    record.m_fields.reserve(lines.size());
+    for (const RecordTexts::TransferLine &line : lines)
         record.add_field(line.name.toString(), line.value.toString(), line.readOnly);
     return record;
 }
@@ -209,7 +211,12 @@ QString my_record::changes_text() const
 
 QString my_record::full_text() const
 {
+    // Grown once: a record's text is thousands of characters, made of many short lines.
+    qsizetype size = 0;
+    for (const auto &field : m_fields)
+        size += field->name().size() + field->value().size() + 2;
     QString text;
+    text.reserve(size);
     for (const auto &field : m_fields)
         RecordTexts::appendVariableLine(text, field->name(), field->value());
     return text;

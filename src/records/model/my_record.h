@@ -65,15 +65,17 @@ public:
     int next_occurrence(const QString &pattern, int after) const;
     int last_occurrence(const QString &pattern) const;
     // Numbers at level group.size() of the variables whose names begin with `group`, under the
-    // levels above it (see OccurrenceIndex): the smallest above `after`,
+    // levels above it (see OccurrenceIndex, also for `aboveNumbers`): the smallest above `after`,
     // the largest below `limit`, and all of them with how many variables have each.
-    std::optional<qint64> next_level_occurrence(QStringView group, QStringView above, qint64 after) const
+    std::optional<qint64> next_level_occurrence(QStringView group, QStringView above, qint64 after,
+                                                const qint64 *aboveNumbers = nullptr) const
     {
-        return m_occurrences.next_at_level(m_fields, group, above, after);
+        return m_occurrences.next_at_level(m_fields, group, above, after, aboveNumbers);
     }
-    std::optional<qint64> largest_level_occurrence(QStringView group, QStringView above, qint64 limit) const
+    std::optional<qint64> largest_level_occurrence(QStringView group, QStringView above, qint64 limit,
+                                                   const qint64 *aboveNumbers = nullptr) const
     {
-        return m_occurrences.largest_at_level(m_fields, group, above, limit);
+        return m_occurrences.largest_at_level(m_fields, group, above, limit, aboveNumbers);
     }
     std::vector<OccurrenceIndex::Occurrence> level_occurrences(QStringView group, QStringView above) const
     {

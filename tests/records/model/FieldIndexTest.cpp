@@ -124,17 +124,52 @@ std::vector<std::pair<qint64, qsizetype>> levelWalk(const my_record &record, con
     return {found.begin(), found.end()};
 }
 
+// The levels of `above` as numbers, when each is written as std::to_chars writes its number and
+// there are as many as the group asks for; none otherwise.
+std::optional<std::vector<qint64>> levelNumbers(const QString &group, const QString &above)
+{
+    if (!above.isEmpty() && !above.startsWith(u'.'))
+        return std::nullopt;
+    std::vector<qint64> numbers;
+    if (!above.isEmpty()) {
+        for (const QString &level : above.mid(1).split(u'.')) {
+            bool ok = false;
+            const qint64 number = level.toLongLong(&ok);
+            if (!ok || QString::number(number) != level)
+                return std::nullopt;
+            numbers.push_back(number);
+        }
+    }
+    if (qsizetype(numbers.size()) != group.size() - 1)
+        return std::nullopt;
+    return numbers;
+}
+
 // The index's answers, each of its three questions held to the others: the next number after a
-// number it gives (and after the numbers between), and the largest below it.
+// number it gives (and after the numbers between), and the largest below it. Where the levels
+// above read as numbers, asking with the numbers answers the same.
 std::vector<std::pair<qint64, qsizetype>> levelIndex(const my_record &record, const QString &group, const QString &above)
 {
+    const std::optional<std::vector<qint64>> numbers = levelNumbers(group, above);
+    const auto next = [&](qint64 after) {
+        const std::optional<qint64> answer = record.next_level_occurrence(group, above, after);
+        if (numbers)
+            EXPECT_EQ(record.next_level_occurrence(group, above, after, numbers->data()), answer) << after;
+        return answer;
+    };
+    const auto largest = [&](qint64 limit) {
+        const std::optional<qint64> answer = record.largest_level_occurrence(group, above, limit);
+        if (numbers)
+            EXPECT_EQ(record.largest_level_occurrence(group, above, limit, numbers->data()), answer) << limit;
+        return answer;
+    };
     std::vector<std::pair<qint64, qsizetype>> found;
     for (const OccurrenceIndex::Occurrence &occurrence : record.level_occurrences(group, above))
         found.emplace_back(occurrence.number, occurrence.variables);
     const auto numberAt = [&found](std::size_t i) { return std::optional<qint64>(found[i].first); };
     const std::optional<qint64> none;
-    EXPECT_EQ(record.next_level_occurrence(group, above, std::numeric_limits<qint64>::min()), found.empty() ? none : numberAt(0));
-    EXPECT_EQ(record.largest_level_occurrence(group, above, std::numeric_limits<qint64>::max()),
+    EXPECT_EQ(next(std::numeric_limits<qint64>::min()), found.empty() ? none : numberAt(0));
+    EXPECT_EQ(largest(std::numeric_limits<qint64>::max()),
               found.empty() ? none : numberAt(found.size() - 1));
     // The first number, one in the middle and the last: enough to meet every edge, few enough
     // for thousands of questions.
@@ -142,13 +177,13 @@ std::vector<std::pair<qint64, qsizetype>> levelIndex(const my_record &record, co
         if (i >= found.size())
             continue;
         const qint64 number = found[i].first;
-        const std::optional<qint64> next = i + 1 < found.size() ? numberAt(i + 1) : none;
+        const std::optional<qint64> following = i + 1 < found.size() ? numberAt(i + 1) : none;
         const std::optional<qint64> previous = i > 0 ? numberAt(i - 1) : none;
-        EXPECT_EQ(record.next_level_occurrence(group, above, number), next) << number;
-        EXPECT_EQ(record.largest_level_occurrence(group, above, number), previous) << number;
-        if (next && *next > number + 1) {
-            EXPECT_EQ(record.next_level_occurrence(group, above, number + 1), next) << number;
-            EXPECT_EQ(record.largest_level_occurrence(group, above, *next - 1), numberAt(i)) << number;
+        EXPECT_EQ(next(number), following) << number;
+        EXPECT_EQ(largest(number), previous) << number;
+        if (following && *following > number + 1) {
+            EXPECT_EQ(next(number + 1), following) << number;
+            EXPECT_EQ(largest(*following - 1), numberAt(i)) << number;
         }
     }
     return found;
