@@ -18,10 +18,13 @@
 #include "support/DevServerProcess.h"
 
 #include <QComboBox>
+
+#include <algorithm>
 #include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -382,4 +385,48 @@ TEST_F(LinksAndPickers, AHeadingsQueryFromThePickerOpensASecondPicker)
     });
     EXPECT_EQ(window->area<RecordPickingController>().recordPicker().pickRecord(catalogue, QStringLiteral("U5"), QString(), true), QStringLiteral("U2"));
     EXPECT_TRUE(nestedShown);
+}
+
+// "Okno" lists the windows that are open after its fixed items, and brings the chosen one forward,
+// restored when it was minimised; a window closed since is no longer listed.
+TEST_F(LinksAndPickers, TheWindowMenuBringsAnOpenWindowForward)
+{
+    window->show();
+    QMenu *menu = window->windowActions().menu(MainWindowAction::WindowMenu);
+    const auto itemNamed = [menu](const QString &caption) -> QAction * {
+        emit menu->aboutToShow();
+        for (QAction *item : menu->actions())
+            if (item->text() == caption)
+                return item;
+        return nullptr;
+    };
+    EXPECT_EQ(itemNamed(QStringLiteral("Struktura rekordu")), nullptr);
+
+    window->desk()->goToField()->setEditText(QStringLiteral("U902"));
+    window->desk()->goToRecord();
+    LMBrowser *browser = window->desk()->activeBrowser();
+    ASSERT_TRUE(browser && browser->selectedKey());
+    browser->source().action(*browser->selectedKey(), QStringLiteral("STRUKTURAU902|struktura"));
+    TSchematPowiazan *links = window->area<RecordPickingController>().linksWindow();
+    ASSERT_NE(links, nullptr);
+    links->showMinimized();
+    QAction *item = itemNamed(QStringLiteral("Struktura rekordu"));
+    ASSERT_NE(item, nullptr);
+    // The same window is listed once however often the menu opens.
+    item = itemNamed(QStringLiteral("Struktura rekordu"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(std::count_if(menu->actions().cbegin(), menu->actions().cend(),
+                            [](QAction *each) { return each->text() == QStringLiteral("Struktura rekordu"); }),
+              1);
+    item->trigger();
+    EXPECT_TRUE(links->isVisible());
+    EXPECT_FALSE(links->isMinimized());
+
+    // The edit window is listed by its title while it is shown.
+    ASSERT_NE(openRecord(QStringLiteral("U902")), nullptr);
+    EXPECT_NE(itemNamed(editWindow(*window)->windowTitle()), nullptr);
+
+    links->close();
+    EXPECT_EQ(itemNamed(QStringLiteral("Struktura rekordu")), nullptr);
+    QCoreApplication::processEvents(); // the dropped items go
 }
