@@ -430,3 +430,30 @@ TEST_F(LinksAndPickers, TheWindowMenuBringsAnOpenWindowForward)
     EXPECT_EQ(itemNamed(QStringLiteral("Struktura rekordu")), nullptr);
     QCoreApplication::processEvents(); // the dropped items go
 }
+
+// The check mark in the description of a record of the local collection goes to that record's
+// entry in the "Kolekcja lokalna" tab.
+TEST_F(LinksAndPickers, TheCollectionLinkOfTheLinksWindowGoesToTheRecordsEntry)
+{
+    window->desk()->goToField()->setEditText(QStringLiteral("U902"));
+    window->desk()->goToRecord();
+    LMBrowser *browser = window->desk()->activeBrowser();
+    ASSERT_TRUE(browser && browser->selectedKey());
+    browser->source().action(*browser->selectedKey(), QStringLiteral("STRUKTURAU902|struktura"));
+    TSchematPowiazan *links = window->area<RecordPickingController>().linksWindow();
+    ASSERT_NE(links, nullptr);
+    // Two records in the collection, so that its first entry is not the one asked for.
+    for (const QString &number : {QStringLiteral("U902"), QStringLiteral("U906")})
+        emit links->view()->tree()->itemDoubleClicked(node(*links, number), 0);
+    links->view()->select(node(*links, QStringLiteral("U906")));
+    const QString counted = QString::number(links->view()->selectedValue());
+    const QString link = QStringLiteral("kolekcja|") + counted;
+    ASSERT_TRUE(links->view()->descriptionSource().shown().last().contains(link))
+        << links->view()->descriptionSource().shown().join(u'\n').toStdString();
+    links->view()->descriptionSource().action(QString(), link);
+    LMBrowser *collection = window->desk()->localCollectionBrowser();
+    ASSERT_NE(collection, nullptr);
+    EXPECT_EQ(window->desk()->activeBrowser(), collection);
+    ASSERT_TRUE(collection->selectedKey());
+    EXPECT_EQ(*collection->selectedKey(), counted);
+}

@@ -392,7 +392,16 @@ LinksServices RecordPickingController::linksServices()
         record.displayNumber = number;
         record.key = catalogue->numbers().indexForm(number);
         record.number = catalogue->numbers().keyToNumber(record.key);
-        m_context.router().perform(IndexAction::parse(action), record);
+        IndexAction parsed = IndexAction::parse(action);
+        // The panel's check mark names the record by its number as counted; the local collection
+        // finds records by their number as users write it.
+        if (parsed.kind == IndexAction::Kind::ShowInLocalCollection) {
+            bool plain = false;
+            const qint64 counted = parsed.recordNumber.trimmed().toLongLong(&plain);
+            if (plain && counted > 0)
+                parsed.recordNumber = catalogue->numbers().displayForm(catalogue->numbers().numberToKey(counted));
+        }
+        m_context.router().perform(parsed, record);
     };
     return services;
 }
