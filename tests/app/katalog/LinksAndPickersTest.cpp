@@ -12,6 +12,9 @@
 #include "browse/pickergui/TSmallBrowser.h"
 #include "records/gui/EditorHost.h"
 #include "records/gui/TOknoEdycji.h"
+#include "records/gui/TOknoParametrow.h"
+#include "net/Answers.h"
+#include "net/TVeskClient.h"
 #include "records/gui/edit_sheet.h"
 #include "session/catalogue/vesk_files.h"
 
@@ -456,4 +459,44 @@ TEST_F(LinksAndPickers, TheCollectionLinkOfTheLinksWindowGoesToTheRecordsEntry)
     EXPECT_EQ(window->desk()->activeBrowser(), collection);
     ASSERT_TRUE(collection->selectedKey());
     EXPECT_EQ(*collection->selectedKey(), counted);
+}
+
+// The links window offers the catalogue's programs that run over one record, and runs the chosen
+// one over the record it shows, as "Operacja" → "bieżący rekord" would.
+TEST_F(LinksAndPickers, TheLinksWindowRunsAProgramOverItsRecord)
+{
+    window->desk()->goToField()->setEditText(QStringLiteral("U902"));
+    window->desk()->goToRecord();
+    LMBrowser *browser = window->desk()->activeBrowser();
+    ASSERT_TRUE(browser && browser->selectedKey());
+    browser->source().action(*browser->selectedKey(), QStringLiteral("STRUKTURAU902|struktura"));
+    TSchematPowiazan *links = window->area<RecordPickingController>().linksWindow();
+    ASSERT_NE(links, nullptr);
+    ASSERT_TRUE(links->programsMenu()->menuAction()->isVisible());
+    QStringList offered;
+    for (QAction *item : links->programsMenu()->actions())
+        offered << item->text();
+    EXPECT_EQ(offered, QStringList{QStringLiteral("Dopisz uwagę")});
+
+    links->view()->select(node(*links, QStringLiteral("U906")));
+    // The program asks for its note; the record list it is given names the chapter.
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+        auto *form = qobject_cast<TOknoParametrow *>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        form->executeButton()->click();
+    });
+    poll->start(20);
+    links->programsMenu()->actions().first()->trigger();
+    TAnswer answer;
+    window->session().catalogue()->client()->OpenRecord(QStringLiteral("U906"), answer);
+    EXPECT_TRUE(answer.line(2).contains(QStringLiteral("Sprawdzono"))) << answer.line(2).toStdString();
+    window->session().catalogue()->client()->LeaveRecord(QStringLiteral("U906"), answer);
+    TAnswer other;
+    window->session().catalogue()->client()->OpenRecord(QStringLiteral("U902"), other);
+    EXPECT_FALSE(other.line(2).contains(QStringLiteral("Sprawdzono")));
+    window->session().catalogue()->client()->LeaveRecord(QStringLiteral("U902"), other);
 }

@@ -3,6 +3,8 @@
 #include "app/katalog/controllers/RecordPickingController.h"
 
 #include "app/katalog/MainWindowActions.h"
+#include "app/katalog/CatalogueDesk.h"
+#include "app/katalog/rules/ProgramMenu.h"
 #include "browse/IndexAction.h"
 #include "browse/IndexActionRouter.h"
 #include "browse/IndexSource.h"
@@ -24,6 +26,8 @@
 #include "session/catalogue/ServerIndexes.h"
 #include "session/jobs/LongOperation.h"
 #include "session/messages/Messages.h"
+
+#include <QMenu>
 
 RecordPickingController::RecordPickingController(MainWindowContext &context, RecordEditing &editing, LocalCollection &local,
                                                  ClosedOrders &orders)
@@ -403,7 +407,47 @@ LinksServices RecordPickingController::linksServices()
         }
         m_context.router().perform(parsed, record);
     };
+    services.recordPrograms = [this] {
+        QStringList names;
+        if (vesk_files *catalogue = m_context.session().catalogue()) {
+            const QList<vesk_programm> &programs = catalogue->description().programs;
+            for (const int program : ProgramMenu::build(programs).linksWindowPrograms())
+                names << programs[program].name;
+        }
+        return names;
+    };
+    services.runRecordProgram = [this](int which, const QString &number) { runProgramOverRecord(which, number); };
     return services;
+}
+
+void RecordPickingController::runProgramOverRecord(int which, const QString &number)
+{
+    vesk_files *catalogue = m_context.session().catalogue();
+    CatalogueDesk *desk = m_context.desk();
+    if (!catalogue || !desk)
+        return;
+    const ProgramMenu programs = ProgramMenu::build(catalogue->description().programs);
+    const QList<int> offered = programs.linksWindowPrograms();
+    if (which < 0 || which >= offered.size())
+        return;
+    // The program runs exactly as "Operacja" → "bieżący rekord" runs it (its parameters, the
+    // waiting window, the tabs refreshed after it), over the record the links window shows: that
+    // record is the window's current record already, and is made so again in case the user typed
+    // over "Idź do" since.
+    desk->setCurrentRecord(number);
+    const QList<QAction *> items = m_context.windowActions().menu(MainWindowAction::OperationMenu)->actions();
+    // The programs' entries are the menu's last items, one a program in the description's order.
+    const qsizetype first = items.size() - programs.entries().size();
+    const qsizetype at = first + offered[which];
+    if (first < 0 || at >= items.size() || !items[at]->menu())
+        return;
+    const ProgramMenu::Entry &entry = programs.entries()[offered[which]];
+    const QList<QAction *> scopes = items[at]->menu()->actions();
+    for (qsizetype i = 0; i < entry.items.size() && i < scopes.size(); ++i)
+        if (entry.items[i].scope == ProgramScope::CurrentRecord) {
+            scopes[i]->trigger();
+            return;
+        }
 }
 
 void RecordPickingController::showLinks(const QString &record, const QString &linkKind)
