@@ -835,3 +835,44 @@ TEST_F(MainWindow, AQueryFileKeepsAQueryForAnotherDay)
     EXPECT_EQ(window.desk()->tabs()->tabText(window.desk()->tabs()->currentIndex()), QStringLiteral("Kolekcja zdalna"));
     window.close();
 }
+
+// The sort choice of the query windows is kept in the configuration ("KOLEKCJA"/"sortowanie")
+// and is where the next start's windows begin.
+TEST_F(MainWindow, TheSortChoiceIsRememberedAcrossStarts)
+{
+    // Runs "Tytuł" in its parameter window; gives the sort choice it started at and sets `choose`.
+    const auto runTitle = [this](TForm1 &window, int choose) {
+        QString startedAt;
+        inNextModal([&startedAt, choose](QWidget *modal) {
+            auto *w = qobject_cast<TOknoParametrow *>(modal);
+            ASSERT_NE(w, nullptr);
+            w->formPanel()->findChildren<QLineEdit *>().first()->setText(QStringLiteral("perl"));
+            const QList<QComboBox *> inForm = w->formPanel()->findChildren<QComboBox *>();
+            for (QComboBox *combo : w->findChildren<QComboBox *>())
+                if (!inForm.contains(combo)) {
+                    startedAt = combo->currentText();
+                    combo->setCurrentIndex(choose);
+                }
+            w->executeButton()->click();
+        });
+        QMenu *elementary = menuItem(window.menu(MainWindowAction::QueryMenu), QStringLiteral("Elementarne"))->menu();
+        menuItem(elementary, QStringLiteral("Tytuł"))->trigger();
+        return startedAt;
+    };
+    {
+        TForm1 window(program());
+        window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
+        EXPECT_EQ(runTitle(window, 1), QStringLiteral("bez sortowania"));
+        window.close();
+    }
+    QFile file(configuration());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("sortowanie=1")));
+    file.close();
+    TForm1 again(program());
+    again.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
+    const QString startedAt = runTitle(again, 0);
+    EXPECT_FALSE(startedAt.isEmpty());
+    EXPECT_NE(startedAt, QStringLiteral("bez sortowania"));
+    again.close();
+}
