@@ -833,6 +833,32 @@ TEST_F(MainWindow, AQueryFileKeepsAQueryForAnotherDay)
     ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'\n').toStdString();
     EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Kolekcja zdalna zawiera ")));
     EXPECT_EQ(window.desk()->tabs()->tabText(window.desk()->tabs()->currentIndex()), QStringLiteral("Kolekcja zdalna"));
+
+    // A combination of this login's collections is kept as the queries that made them: their
+    // numbers mean nothing after the login.
+    const QString combined = folder.filePath(QStringLiteral("razem.squ"));
+    window.setFileChooser([&combined](bool, const QString &, const QString &, const QString &) { return combined; });
+    inNextModal([](QWidget *modal) {
+        auto *w = qobject_cast<TOknoZlozone *>(modal);
+        ASSERT_NE(w, nullptr);
+        w->takeLine(0);
+        w->chooseOperator(0);
+        w->takeLine(0);
+        for (QPushButton *button : w->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Zapisz do pliku"))
+                button->click();
+        w->reject();
+    });
+    menuItem(query, QStringLiteral("Złożone"))->trigger();
+    QFile kept(combined);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("SORTUJ \"\" ((\"Tytu\xb3\" \"C.1|perl|C.2|S\xa3OWO|\"))+(\"Tytu\xb3\" \"C.1|perl|C.2|S\xa3OWO|\")\r\n"));
+    kept.close();
+    // And it runs on another day as it is.
+    messages.clear();
+    menuItem(query, QStringLiteral("Z pliku"))->trigger();
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Kolekcja zdalna zawiera "))) << messages.texts()[0].toStdString();
     window.close();
 }
 
