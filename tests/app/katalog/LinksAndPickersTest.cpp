@@ -107,6 +107,19 @@ protected:
         picker.goToRecord();
     }
 
+    // The structure of the record, opened as an entry's "STRUKTURA" link opens it; none when the
+    // record's entry or the window is missing.
+    TSchematPowiazan *showStructure(const QString &number)
+    {
+        window->desk()->goToField()->setEditText(number);
+        window->desk()->goToRecord();
+        LMBrowser *browser = window->desk()->activeBrowser();
+        if (!browser || !browser->selectedKey())
+            return nullptr;
+        browser->source().action(*browser->selectedKey(), QStringLiteral("STRUKTURA") + number + QStringLiteral("|struktura"));
+        return window->area<RecordPickingController>().linksWindow();
+    }
+
     static QTreeWidgetItem *node(TSchematPowiazan &links, const QString &number)
     {
         QTreeWidgetItemIterator it(links.view()->tree());
@@ -141,12 +154,7 @@ protected:
 // put back from the local collection with "Dodaj powiązania", and the chapters sorted by title.
 TEST_F(LinksAndPickers, TheStructureOfAVolumeIsShownAndChanged)
 {
-    window->desk()->goToField()->setEditText(QStringLiteral("U902"));
-    window->desk()->goToRecord();
-    LMBrowser *browser = window->desk()->activeBrowser();
-    ASSERT_TRUE(browser && browser->selectedKey());
-    browser->source().action(*browser->selectedKey(), QStringLiteral("STRUKTURAU902|struktura"));
-    TSchematPowiazan *links = window->area<RecordPickingController>().linksWindow();
+    TSchematPowiazan *links = showStructure(QStringLiteral("U902"));
     ASSERT_NE(links, nullptr);
     EXPECT_TRUE(links->isVisible());
     EXPECT_EQ(links->windowTitle(), QStringLiteral("Struktura rekordu"));
@@ -405,12 +413,7 @@ TEST_F(LinksAndPickers, TheWindowMenuBringsAnOpenWindowForward)
     };
     EXPECT_EQ(itemNamed(QStringLiteral("Struktura rekordu")), nullptr);
 
-    window->desk()->goToField()->setEditText(QStringLiteral("U902"));
-    window->desk()->goToRecord();
-    LMBrowser *browser = window->desk()->activeBrowser();
-    ASSERT_TRUE(browser && browser->selectedKey());
-    browser->source().action(*browser->selectedKey(), QStringLiteral("STRUKTURAU902|struktura"));
-    TSchematPowiazan *links = window->area<RecordPickingController>().linksWindow();
+    TSchematPowiazan *links = showStructure(QStringLiteral("U902"));
     ASSERT_NE(links, nullptr);
     links->showMinimized();
     QAction *item = itemNamed(QStringLiteral("Struktura rekordu"));
@@ -438,12 +441,7 @@ TEST_F(LinksAndPickers, TheWindowMenuBringsAnOpenWindowForward)
 // entry in the "Kolekcja lokalna" tab.
 TEST_F(LinksAndPickers, TheCollectionLinkOfTheLinksWindowGoesToTheRecordsEntry)
 {
-    window->desk()->goToField()->setEditText(QStringLiteral("U902"));
-    window->desk()->goToRecord();
-    LMBrowser *browser = window->desk()->activeBrowser();
-    ASSERT_TRUE(browser && browser->selectedKey());
-    browser->source().action(*browser->selectedKey(), QStringLiteral("STRUKTURAU902|struktura"));
-    TSchematPowiazan *links = window->area<RecordPickingController>().linksWindow();
+    TSchematPowiazan *links = showStructure(QStringLiteral("U902"));
     ASSERT_NE(links, nullptr);
     // Two records in the collection, so that its first entry is not the one asked for.
     for (const QString &number : {QStringLiteral("U902"), QStringLiteral("U906")})
@@ -465,12 +463,7 @@ TEST_F(LinksAndPickers, TheCollectionLinkOfTheLinksWindowGoesToTheRecordsEntry)
 // one over the record it shows, as "Operacja" → "bieżący rekord" would.
 TEST_F(LinksAndPickers, TheLinksWindowRunsAProgramOverItsRecord)
 {
-    window->desk()->goToField()->setEditText(QStringLiteral("U902"));
-    window->desk()->goToRecord();
-    LMBrowser *browser = window->desk()->activeBrowser();
-    ASSERT_TRUE(browser && browser->selectedKey());
-    browser->source().action(*browser->selectedKey(), QStringLiteral("STRUKTURAU902|struktura"));
-    TSchematPowiazan *links = window->area<RecordPickingController>().linksWindow();
+    TSchematPowiazan *links = showStructure(QStringLiteral("U902"));
     ASSERT_NE(links, nullptr);
     ASSERT_TRUE(links->programsMenu()->menuAction()->isVisible());
     QStringList offered;
