@@ -153,6 +153,32 @@ TEST(QueryHistory, EachEntryKeepsItsOwnTextAndTheNewestRunsAgain)
     EXPECT_TRUE(history.isEmpty());
 }
 
+// A combination by number kept for another day: the numbers of the history's collections become
+// their queries, in parentheses, without their sort prefixes.
+TEST(QueryHistory, ACombinationTakesItsQueriesTextsInsteadOfNumbers)
+{
+    QueryHistory history;
+    history.add(3, QStringLiteral("perl"), QStringLiteral("SORTUJ \"tytu\\\"ł\" \"Tytuł\" SŁOWO \"perl\""));
+    history.add(5, QStringLiteral("cgi"), QStringLiteral("SŁOWO \"cgi 3\""));
+    history.add(7, QStringLiteral("(3)*5"), QStringLiteral("SORTUJ \"\" (3)*5"));
+    history.add(8, QStringLiteral("plik"), QString()); // cannot run again
+    const struct {
+        const char *expression;
+        const char *saved;
+    } cases[] = {
+        {"3", "(\"Tytuł\" SŁOWO \"perl\")"},
+        {"(3)*5", "((\"Tytuł\" SŁOWO \"perl\"))*(SŁOWO \"cgi 3\")"},
+        {"(3) / 5+12", "((\"Tytuł\" SŁOWO \"perl\")) / (SŁOWO \"cgi 3\")+12"},
+        // An earlier combination is expanded in turn.
+        {"7+8", "(((\"Tytuł\" SŁOWO \"perl\"))*(SŁOWO \"cgi 3\"))+8"},
+        // Quoted texts and words with digits stay as they are.
+        {"\"Rok\" LICZBA \"3\" * ISBN3 * 3a", "\"Rok\" LICZBA \"3\" * ISBN3 * 3a"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(history.withQueryTexts(QString::fromUtf8(c.expression)), QString::fromUtf8(c.saved)) << c.expression;
+}
+
 TEST(FilterStates, LettersBoxesAndSummary)
 {
     const auto filters = FilterStates::read(QStringLiteral("TNtn"), 3);

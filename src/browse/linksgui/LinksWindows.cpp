@@ -464,6 +464,8 @@ TSchematPowiazan::TSchematPowiazan(LinksServices services, QWidget *parent)
     connect(structureMenu->addAction(QStringLiteral("Dodaj powiązania")), &QAction::triggered, this, &TSchematPowiazan::addLinks);
     connect(structureMenu->addAction(QStringLiteral("Usuń z powiązań")), &QAction::triggered, this, &TSchematPowiazan::removeLink);
     m_sortMenu = structureMenu->addMenu(QStringLiteral("Sortuj składniki"));
+    m_programsMenu = menuBar()->addMenu(QStringLiteral("Operacja"));
+    m_programsMenu->menuAction()->setVisible(false);
 
     connect(m_view, &StructureView::selectionChanged, this, [this] {
         updateCommands();
@@ -503,6 +505,7 @@ void TSchematPowiazan::showLinks(vesk_files &catalogue, const QString &record, c
     for (const QString &order : catalogue.description().sortOrders)
         connect(m_sortMenu->addAction(order), &QAction::triggered, this, [this, order] { sortComponents(order); });
     m_sortMenu->setEnabled(!m_sortMenu->isEmpty());
+    fillPrograms();
     show();
     raise();
     if (m_kind.available) {
@@ -528,6 +531,21 @@ void TSchematPowiazan::rebuild(const QString &record)
     updateCommands();
     if (!error.isEmpty())
         Messages::showError(error);
+}
+
+void TSchematPowiazan::fillPrograms()
+{
+    m_programsMenu->clear();
+    const QStringList programs = m_services.recordPrograms ? m_services.recordPrograms() : QStringList();
+    for (int i = 0; i < programs.size(); ++i)
+        connect(m_programsMenu->addAction(programs[i]), &QAction::triggered, this, [this, i] {
+            const QString number = m_view->selectedNumber();
+            if (number.isEmpty())
+                Messages::showError(QStringLiteral("Brak wyróżnionego rekordu"));
+            else if (m_services.runRecordProgram)
+                m_services.runRecordProgram(i, number);
+        });
+    m_programsMenu->menuAction()->setVisible(!programs.isEmpty());
 }
 
 void TSchematPowiazan::updateCommands()

@@ -51,6 +51,10 @@ struct LinksServices {
     std::function<QList<qint64>()> localCollectionNumbers;
     // A link in the description of the selected record (the main index source's action vocabulary).
     std::function<void(const QString &action, const QString &number)> panelAction;
+    // The catalogue's programs that run over one record, by name, and one of them (by its place
+    // in that list) run over a record. None: the window offers no programs.
+    std::function<QStringList()> recordPrograms;
+    std::function<void(int program, const QString &number)> runRecordProgram;
 };
 
 // The description of the selected record as one cell of the cell markup.
@@ -175,6 +179,8 @@ public:
     // A command of the menus by its caption ("Dodaj", "Dodaj powiązania", a sort order, …).
     QAction *command(const QString &caption) const;
     QMenu *sortMenu() const { return m_sortMenu; }
+    // "Operacja": the catalogue's programs over the selected record; hidden when there are none.
+    QMenu *programsMenu() const { return m_programsMenu; }
     const LinksKind &kind() const { return m_kind; }
 
 private:
@@ -188,12 +194,14 @@ private:
     void removeLink();
     void sortComponents(const QString &order);
     void toggle(QTreeWidgetItem *item);
+    void fillPrograms();
 
     LinksServices m_services;
     vesk_files *m_catalogue = nullptr;
     LinksKind m_kind;
     StructureView *m_view = nullptr;
     QMenu *m_sortMenu = nullptr;
+    QMenu *m_programsMenu = nullptr;
     QList<QAction *> m_recordCommands;
     bool m_changing = false; // a command of the window is changing the structure
 };

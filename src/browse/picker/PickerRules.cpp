@@ -127,7 +127,9 @@ QList<vesk_format> viewFormats(const QList<vesk_format> &formats)
 {
     QList<vesk_format> offered;
     for (const vesk_format &format : formats)
-        if (format.type == QLatin1String("prezentacja"))
+        // The formats that describe a record for a reader: the presentations, and the one-line
+        // description a reference ("referencja") shows, which is what a picked record stands for.
+        if (format.type == QLatin1String("prezentacja") || format.type == QLatin1String("referencja"))
             offered << format;
     return offered;
 }

@@ -74,7 +74,8 @@ struct Action {
 };
 Action classify(const QString &action);
 
-// The view menu: the display formats of the presentation type, in the catalogue's order.
+// The view menu: the display formats of the presentation and the reference types, in the
+// catalogue's order.
 QList<vesk_format> viewFormats(const QList<vesk_format> &formats);
 // The selector a picker shows with: the current one when the menu offers it, otherwise the first
 // format the menu offers; none when it offers nothing.

@@ -2,6 +2,32 @@
 
 #include "net/TVeskClient.h"
 
+#include <algorithm>
+
+namespace {
+
+// A character that ends a bare word of the query language.
+bool endsWord(QChar c)
+{
+    return c.isSpace() || c == u'"' || c == u'(' || c == u')' || c == u'+' || c == u'*' || c == u'/' || c == u'=';
+}
+
+// The query without its leading "SORTUJ "key" ".
+QString withoutSortPrefix(const QString &text)
+{
+    static const QString prefix = QStringLiteral("SORTUJ \"");
+    if (!text.startsWith(prefix))
+        return text;
+    qsizetype i = prefix.size();
+    while (i < text.size() && text[i] != u'"')
+        i += text[i] == u'\\' ? 2 : 1;
+    if (i >= text.size())
+        return text;
+    return text.mid(i + 1).trimmed();
+}
+
+} // namespace
+
 void QueryHistory::add(int number, const QString &description, const QString &text)
 {
     m_entries.push_back({number, description, text});
@@ -94,3 +120,47 @@ QString summary(const QStringList &names, const QString &readState, const QStrin
 }
 
 } // namespace FilterStates
+
+QString QueryHistory::withQueryTexts(const QString &expression) const
+{
+    // An entry's query names only collections made before it, so the expansion ends; the depth
+    // bound guards against a history that says otherwise.
+    const std::function<QString(const QString &, int)> expand = [this, &expand](const QString &text, int depth) {
+        QString out;
+        out.reserve(text.size());
+        qsizetype i = 0;
+        while (i < text.size()) {
+            const QChar c = text[i];
+            if (c == u'"') {
+                // A quoted text, its backslashes making the next character literal, as it is.
+                qsizetype end = i + 1;
+                while (end < text.size() && text[end] != u'"')
+                    end += text[end] == u'\\' ? 2 : 1;
+                end = std::min(end + 1, text.size());
+                out += text.mid(i, end - i);
+                i = end;
+                continue;
+            }
+            if (endsWord(c)) {
+                out += c;
+                ++i;
+                continue;
+            }
+            qsizetype end = i;
+            while (end < text.size() && !endsWord(text[end]))
+                ++end;
+            const QString word = text.mid(i, end - i);
+            i = end;
+            bool isNumber = false;
+            const int number = word.toInt(&isNumber);
+            const Entry *made = nullptr;
+            if (isNumber && depth < 32)
+                for (const Entry &entry : m_entries)
+                    if (entry.number == number && !entry.text.trimmed().isEmpty())
+                        made = &entry;
+            out += made ? u'(' + expand(withoutSortPrefix(made->text), depth + 1) + u')' : word;
+        }
+        return out;
+    };
+    return expand(expression, 0);
+}

@@ -36,6 +36,13 @@ public:
     // Releases every collection of the history and forgets it (logout, the window's end).
     void releaseAll(const std::function<void(int)> &release);
 
+    // An expression that combines collections by number, with each number of a collection of the
+    // history replaced by that entry's query, in parentheses and without its sort prefix (itself
+    // expanded when it combined collections too): the remote collections live only as long as
+    // the login, the query texts hold for another day. Numbers inside quoted texts, digits within
+    // words and numbers the history does not hold (or whose query cannot run again) stay.
+    QString withQueryTexts(const QString &expression) const;
+
 private:
     std::vector<Entry> m_entries;
 };

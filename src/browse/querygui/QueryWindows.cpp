@@ -221,7 +221,7 @@ TOknoZlozone::TOknoZlozone(QueryHistory &history, const QStringList &sortKeys, i
             return;
         }
         if (m_saver)
-            m_saver(sortPrefix(m_hasSortKeys, sortKeyOf(m_sort)) + m_edit->text());
+            m_saver(sortPrefix(m_hasSortKeys, sortKeyOf(m_sort)) + m_history.withQueryTexts(m_edit->text()));
     });
     bottom->addWidget(m_save);
     auto *ok = new QPushButton(QStringLiteral("OK"), this);

@@ -12,16 +12,22 @@
 #include "browse/pickergui/TSmallBrowser.h"
 #include "records/gui/EditorHost.h"
 #include "records/gui/TOknoEdycji.h"
+#include "records/gui/TOknoParametrow.h"
+#include "net/Answers.h"
+#include "net/TVeskClient.h"
 #include "records/gui/edit_sheet.h"
 #include "session/catalogue/vesk_files.h"
 
 #include "support/DevServerProcess.h"
 
 #include <QComboBox>
+
+#include <algorithm>
 #include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -101,6 +107,19 @@ protected:
         picker.goToRecord();
     }
 
+    // The structure of the record, opened as an entry's "STRUKTURA" link opens it; none when the
+    // record's entry or the window is missing.
+    TSchematPowiazan *showStructure(const QString &number)
+    {
+        window->desk()->goToField()->setEditText(number);
+        window->desk()->goToRecord();
+        LMBrowser *browser = window->desk()->activeBrowser();
+        if (!browser || !browser->selectedKey())
+            return nullptr;
+        browser->source().action(*browser->selectedKey(), QStringLiteral("STRUKTURA") + number + QStringLiteral("|struktura"));
+        return window->area<RecordPickingController>().linksWindow();
+    }
+
     static QTreeWidgetItem *node(TSchematPowiazan &links, const QString &number)
     {
         QTreeWidgetItemIterator it(links.view()->tree());
@@ -135,12 +154,7 @@ protected:
 // put back from the local collection with "Dodaj powiązania", and the chapters sorted by title.
 TEST_F(LinksAndPickers, TheStructureOfAVolumeIsShownAndChanged)
 {
-    window->desk()->goToField()->setEditText(QStringLiteral("U902"));
-    window->desk()->goToRecord();
-    LMBrowser *browser = window->desk()->activeBrowser();
-    ASSERT_TRUE(browser && browser->selectedKey());
-    browser->source().action(*browser->selectedKey(), QStringLiteral("STRUKTURAU902|struktura"));
-    TSchematPowiazan *links = window->area<RecordPickingController>().linksWindow();
+    TSchematPowiazan *links = showStructure(QStringLiteral("U902"));
     ASSERT_NE(links, nullptr);
     EXPECT_TRUE(links->isVisible());
     EXPECT_EQ(links->windowTitle(), QStringLiteral("Struktura rekordu"));
@@ -382,4 +396,100 @@ TEST_F(LinksAndPickers, AHeadingsQueryFromThePickerOpensASecondPicker)
     });
     EXPECT_EQ(window->area<RecordPickingController>().recordPicker().pickRecord(catalogue, QStringLiteral("U5"), QString(), true), QStringLiteral("U2"));
     EXPECT_TRUE(nestedShown);
+}
+
+// "Okno" lists the windows that are open after its fixed items, and brings the chosen one forward,
+// restored when it was minimised; a window closed since is no longer listed.
+TEST_F(LinksAndPickers, TheWindowMenuBringsAnOpenWindowForward)
+{
+    window->show();
+    QMenu *menu = window->windowActions().menu(MainWindowAction::WindowMenu);
+    const auto itemNamed = [menu](const QString &caption) -> QAction * {
+        emit menu->aboutToShow();
+        for (QAction *item : menu->actions())
+            if (item->text() == caption)
+                return item;
+        return nullptr;
+    };
+    EXPECT_EQ(itemNamed(QStringLiteral("Struktura rekordu")), nullptr);
+
+    TSchematPowiazan *links = showStructure(QStringLiteral("U902"));
+    ASSERT_NE(links, nullptr);
+    links->showMinimized();
+    QAction *item = itemNamed(QStringLiteral("Struktura rekordu"));
+    ASSERT_NE(item, nullptr);
+    // The same window is listed once however often the menu opens.
+    item = itemNamed(QStringLiteral("Struktura rekordu"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(std::count_if(menu->actions().cbegin(), menu->actions().cend(),
+                            [](QAction *each) { return each->text() == QStringLiteral("Struktura rekordu"); }),
+              1);
+    item->trigger();
+    EXPECT_TRUE(links->isVisible());
+    EXPECT_FALSE(links->isMinimized());
+
+    // The edit window is listed by its title while it is shown.
+    ASSERT_NE(openRecord(QStringLiteral("U902")), nullptr);
+    EXPECT_NE(itemNamed(editWindow(*window)->windowTitle()), nullptr);
+
+    links->close();
+    EXPECT_EQ(itemNamed(QStringLiteral("Struktura rekordu")), nullptr);
+    QCoreApplication::processEvents(); // the dropped items go
+}
+
+// The check mark in the description of a record of the local collection goes to that record's
+// entry in the "Kolekcja lokalna" tab.
+TEST_F(LinksAndPickers, TheCollectionLinkOfTheLinksWindowGoesToTheRecordsEntry)
+{
+    TSchematPowiazan *links = showStructure(QStringLiteral("U902"));
+    ASSERT_NE(links, nullptr);
+    // Two records in the collection, so that its first entry is not the one asked for.
+    for (const QString &number : {QStringLiteral("U902"), QStringLiteral("U906")})
+        emit links->view()->tree()->itemDoubleClicked(node(*links, number), 0);
+    links->view()->select(node(*links, QStringLiteral("U906")));
+    const QString counted = QString::number(links->view()->selectedValue());
+    const QString link = QStringLiteral("kolekcja|") + counted;
+    ASSERT_TRUE(links->view()->descriptionSource().shown().last().contains(link))
+        << links->view()->descriptionSource().shown().join(u'\n').toStdString();
+    links->view()->descriptionSource().action(QString(), link);
+    LMBrowser *collection = window->desk()->localCollectionBrowser();
+    ASSERT_NE(collection, nullptr);
+    EXPECT_EQ(window->desk()->activeBrowser(), collection);
+    ASSERT_TRUE(collection->selectedKey());
+    EXPECT_EQ(*collection->selectedKey(), counted);
+}
+
+// The links window offers the catalogue's programs that run over one record, and runs the chosen
+// one over the record it shows, as "Operacja" → "bieżący rekord" would.
+TEST_F(LinksAndPickers, TheLinksWindowRunsAProgramOverItsRecord)
+{
+    TSchematPowiazan *links = showStructure(QStringLiteral("U902"));
+    ASSERT_NE(links, nullptr);
+    ASSERT_TRUE(links->programsMenu()->menuAction()->isVisible());
+    QStringList offered;
+    for (QAction *item : links->programsMenu()->actions())
+        offered << item->text();
+    EXPECT_EQ(offered, QStringList{QStringLiteral("Dopisz uwagę")});
+
+    links->view()->select(node(*links, QStringLiteral("U906")));
+    // The program asks for its note; the record list it is given names the chapter.
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+        auto *form = qobject_cast<TOknoParametrow *>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        form->executeButton()->click();
+    });
+    poll->start(20);
+    links->programsMenu()->actions().first()->trigger();
+    TAnswer answer;
+    window->session().catalogue()->client()->OpenRecord(QStringLiteral("U906"), answer);
+    EXPECT_TRUE(answer.line(2).contains(QStringLiteral("Sprawdzono"))) << answer.line(2).toStdString();
+    window->session().catalogue()->client()->LeaveRecord(QStringLiteral("U906"), answer);
+    TAnswer other;
+    window->session().catalogue()->client()->OpenRecord(QStringLiteral("U902"), other);
+    EXPECT_FALSE(other.line(2).contains(QStringLiteral("Sprawdzono")));
+    window->session().catalogue()->client()->LeaveRecord(QStringLiteral("U902"), other);
 }

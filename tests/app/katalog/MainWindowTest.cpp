@@ -833,5 +833,72 @@ TEST_F(MainWindow, AQueryFileKeepsAQueryForAnotherDay)
     ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'\n').toStdString();
     EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Kolekcja zdalna zawiera ")));
     EXPECT_EQ(window.desk()->tabs()->tabText(window.desk()->tabs()->currentIndex()), QStringLiteral("Kolekcja zdalna"));
+
+    // A combination of this login's collections is kept as the queries that made them: their
+    // numbers mean nothing after the login.
+    const QString combined = folder.filePath(QStringLiteral("razem.squ"));
+    window.setFileChooser([&combined](bool, const QString &, const QString &, const QString &) { return combined; });
+    inNextModal([](QWidget *modal) {
+        auto *w = qobject_cast<TOknoZlozone *>(modal);
+        ASSERT_NE(w, nullptr);
+        w->takeLine(0);
+        w->chooseOperator(0);
+        w->takeLine(0);
+        for (QPushButton *button : w->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Zapisz do pliku"))
+                button->click();
+        w->reject();
+    });
+    menuItem(query, QStringLiteral("Złożone"))->trigger();
+    QFile kept(combined);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("SORTUJ \"\" ((\"Tytu\xb3\" \"C.1|perl|C.2|S\xa3OWO|\"))+(\"Tytu\xb3\" \"C.1|perl|C.2|S\xa3OWO|\")\r\n"));
+    kept.close();
+    // And it runs on another day as it is.
+    messages.clear();
+    menuItem(query, QStringLiteral("Z pliku"))->trigger();
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Kolekcja zdalna zawiera "))) << messages.texts()[0].toStdString();
     window.close();
+}
+
+// The sort choice of the query windows is kept in the configuration ("KOLEKCJA"/"sortowanie")
+// and is where the next start's windows begin.
+TEST_F(MainWindow, TheSortChoiceIsRememberedAcrossStarts)
+{
+    // Runs "Tytuł" in its parameter window; gives the sort choice it started at and sets `choose`.
+    const auto runTitle = [this](TForm1 &window, int choose) {
+        QString startedAt;
+        inNextModal([&startedAt, choose](QWidget *modal) {
+            auto *w = qobject_cast<TOknoParametrow *>(modal);
+            ASSERT_NE(w, nullptr);
+            w->formPanel()->findChildren<QLineEdit *>().first()->setText(QStringLiteral("perl"));
+            const QList<QComboBox *> inForm = w->formPanel()->findChildren<QComboBox *>();
+            for (QComboBox *combo : w->findChildren<QComboBox *>())
+                if (!inForm.contains(combo)) {
+                    startedAt = combo->currentText();
+                    combo->setCurrentIndex(choose);
+                }
+            w->executeButton()->click();
+        });
+        QMenu *elementary = menuItem(window.menu(MainWindowAction::QueryMenu), QStringLiteral("Elementarne"))->menu();
+        menuItem(elementary, QStringLiteral("Tytuł"))->trigger();
+        return startedAt;
+    };
+    {
+        TForm1 window(program());
+        window.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
+        EXPECT_EQ(runTitle(window, 1), QStringLiteral("bez sortowania"));
+        window.close();
+    }
+    QFile file(configuration());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("sortowanie=1")));
+    file.close();
+    TForm1 again(program());
+    again.startUp({configuration(), QStringLiteral("-login=katalog/katalog")});
+    const QString startedAt = runTitle(again, 0);
+    EXPECT_FALSE(startedAt.isEmpty());
+    EXPECT_NE(startedAt, QStringLiteral("bez sortowania"));
+    again.close();
 }

@@ -169,16 +169,17 @@ TEST(PickerRules, TheActionsOfTheCellsInTheirOrder)
     }
 }
 
-TEST(PickerRules, TheViewMenuOffersThePresentationFormats)
+TEST(PickerRules, TheViewMenuOffersThePresentationAndReferenceFormats)
 {
     const QList<vesk_format> formats{{1, QStringLiteral("Opis skrócony"), QStringLiteral("prezentacja")},
                                      {4, QStringLiteral("KHW"), QStringLiteral("KHW")},
                                      {5, QStringLiteral("Opis do odsyłacza"), QStringLiteral("referencja")},
                                      {6, QStringLiteral("Opis demonstracyjny"), QStringLiteral("prezentacja")}};
     const QList<vesk_format> offered = PickerRules::viewFormats(formats);
-    ASSERT_EQ(offered.size(), 2);
+    ASSERT_EQ(offered.size(), 3);
     EXPECT_EQ(offered[0].id, 1);
-    EXPECT_EQ(offered[1].id, 6);
+    EXPECT_EQ(offered[1].id, 5);
+    EXPECT_EQ(offered[2].id, 6);
     struct Case {
         qint32 current;
         std::optional<qint32> shown;

@@ -136,12 +136,18 @@ TEST_F(Picker, TheIndexModeReturnsTheChosenRecordOnOkAndTheStartOnCancel)
             EXPECT_TRUE(picker.okPanel()->isVisible());
             EXPECT_FALSE(picker.tree()->isVisible());
             EXPECT_EQ(picker.bottomBar()->height(), 29);
-            // The view menu offers the presentation formats only.
+            // The view menu offers the presentation formats and the reference's description.
             QStringList formats;
             for (QAction *item : picker.viewMenu()->actions())
                 formats << item->text();
             EXPECT_EQ(formats, (QStringList{QStringLiteral("Opis skrócony"), QStringLiteral("Opis pełny"),
-                                            QStringLiteral("Format MARC"), QStringLiteral("Opis demonstracyjny")}));
+                                            QStringLiteral("Format MARC"), QStringLiteral("Opis do odsyłacza"),
+                                            QStringLiteral("Opis demonstracyjny")}));
+            // The reference format shows the record at the start.
+            picker.viewMenu()->actions().at(3)->trigger();
+            EXPECT_EQ(catalogue.selector(), 5);
+            EXPECT_EQ(picker.source()->cursor().selector, 5);
+            EXPECT_EQ(selectedRecord(), QStringLiteral("U8"));
             // A format of the menu: the catalogue's cursors and the picker's show it.
             picker.viewMenu()->actions().at(1)->trigger();
             EXPECT_EQ(catalogue.selector(), 2);

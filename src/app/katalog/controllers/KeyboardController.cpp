@@ -9,7 +9,8 @@
 #include <QLineEdit>
 #include <QTabWidget>
 
-KeyboardController::KeyboardController(MainWindowContext &context) : m_context(context)
+KeyboardController::KeyboardController(MainWindowContext &context)
+    : m_context(context), m_openWindows(context.windowActions(), *context.dialogParent())
 {
     using A = MainWindowAction;
     const MainWindowActions &controls = context.windowActions();

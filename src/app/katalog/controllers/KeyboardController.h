@@ -2,8 +2,10 @@
 
 // The main window's commands that exist for the keyboard: "Zakończ", "Szukaj w indeksie" and
 // "Idź do rekordu" (to the search bar's fields), the next and the previous tab, and "Pomoc" →
-// "Klawiatura". Their keys are those of the table of the window's controls.
+// "Klawiatura". Their keys are those of the table of the window's controls. The "Okno" menu also
+// lists the windows that are open, to bring one forward.
 #include "app/katalog/MainWindowContext.h"
+#include "app/katalog/OpenWindowsMenu.h"
 
 #include <QObject>
 
@@ -19,4 +21,5 @@ private:
     void stepTab(int step);
 
     MainWindowContext &m_context;
+    OpenWindowsMenu m_openWindows;
 };

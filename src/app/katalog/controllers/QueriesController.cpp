@@ -24,6 +24,8 @@
 #include "session/jobs/LongOperation.h"
 #include "session/messages/Messages.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -33,6 +35,7 @@ namespace {
 using A = MainWindowAction;
 
 const QString kCriteriaSection = QStringLiteral("KRYTERIA");
+const QString kCollectionSection = QStringLiteral("KOLEKCJA");
 const QString kCollectionFilter = QStringLiteral("Pliki kolekcji (*.num)");
 const QString kQueryFilter = QStringLiteral("Pliki zapytań VESK (*.squ)");
 
@@ -68,6 +71,8 @@ QueriesController::QueriesController(MainWindowContext &context, ParameterForms 
 
 void QueriesController::readSettings(const TMultiIniFile &configuration)
 {
+    // The sort choice the query windows share starts where the last run left it.
+    m_sortChoice = std::max(0, m_context.programSettings().collectionSortOrder);
     // The criteria window's items as they were left.
     for (const TIniEntry &entry : configuration.readSectionValues(kCriteriaSection))
         m_criteriaStates.insert(entry.key, entry.value);
@@ -75,6 +80,8 @@ void QueriesController::readSettings(const TMultiIniFile &configuration)
 
 void QueriesController::writeSettings(TMultiIniFile &configuration)
 {
+    m_context.programSettings().collectionSortOrder = m_sortChoice;
+    configuration.writeInteger(kCollectionSection, QStringLiteral("sortowanie"), m_sortChoice);
     for (auto it = m_criteriaStates.cbegin(); it != m_criteriaStates.cend(); ++it)
         configuration.writeString(kCriteriaSection, it.key(), it.value());
 }

@@ -3,6 +3,8 @@
 #include "app/katalog/controllers/RecordPickingController.h"
 
 #include "app/katalog/MainWindowActions.h"
+#include "app/katalog/CatalogueDesk.h"
+#include "app/katalog/rules/ProgramMenu.h"
 #include "browse/IndexAction.h"
 #include "browse/IndexActionRouter.h"
 #include "browse/IndexSource.h"
@@ -24,6 +26,8 @@
 #include "session/catalogue/ServerIndexes.h"
 #include "session/jobs/LongOperation.h"
 #include "session/messages/Messages.h"
+
+#include <QMenu>
 
 RecordPickingController::RecordPickingController(MainWindowContext &context, RecordEditing &editing, LocalCollection &local,
                                                  ClosedOrders &orders)
@@ -392,9 +396,58 @@ LinksServices RecordPickingController::linksServices()
         record.displayNumber = number;
         record.key = catalogue->numbers().indexForm(number);
         record.number = catalogue->numbers().keyToNumber(record.key);
-        m_context.router().perform(IndexAction::parse(action), record);
+        IndexAction parsed = IndexAction::parse(action);
+        // The panel's check mark names the record by its number as counted; the local collection
+        // finds records by their number as users write it.
+        if (parsed.kind == IndexAction::Kind::ShowInLocalCollection) {
+            bool plain = false;
+            const qint64 counted = parsed.recordNumber.trimmed().toLongLong(&plain);
+            if (plain && counted > 0)
+                parsed.recordNumber = catalogue->numbers().displayForm(catalogue->numbers().numberToKey(counted));
+        }
+        m_context.router().perform(parsed, record);
     };
+    services.recordPrograms = [this] {
+        QStringList names;
+        if (vesk_files *catalogue = m_context.session().catalogue()) {
+            const QList<vesk_programm> &programs = catalogue->description().programs;
+            for (const int program : ProgramMenu::build(programs).linksWindowPrograms())
+                names << programs[program].name;
+        }
+        return names;
+    };
+    services.runRecordProgram = [this](int which, const QString &number) { runProgramOverRecord(which, number); };
     return services;
+}
+
+void RecordPickingController::runProgramOverRecord(int which, const QString &number)
+{
+    vesk_files *catalogue = m_context.session().catalogue();
+    CatalogueDesk *desk = m_context.desk();
+    if (!catalogue || !desk)
+        return;
+    const ProgramMenu programs = ProgramMenu::build(catalogue->description().programs);
+    const QList<int> offered = programs.linksWindowPrograms();
+    if (which < 0 || which >= offered.size())
+        return;
+    // The program runs exactly as "Operacja" → "bieżący rekord" runs it (its parameters, the
+    // waiting window, the tabs refreshed after it), over the record the links window shows: that
+    // record is the window's current record already, and is made so again in case the user typed
+    // over "Idź do" since.
+    desk->setCurrentRecord(number);
+    const QList<QAction *> items = m_context.windowActions().menu(MainWindowAction::OperationMenu)->actions();
+    // The programs' entries are the menu's last items, one a program in the description's order.
+    const qsizetype first = items.size() - programs.entries().size();
+    const qsizetype at = first + offered[which];
+    if (first < 0 || at >= items.size() || !items[at]->menu())
+        return;
+    const ProgramMenu::Entry &entry = programs.entries()[offered[which]];
+    const QList<QAction *> scopes = items[at]->menu()->actions();
+    for (qsizetype i = 0; i < entry.items.size() && i < scopes.size(); ++i)
+        if (entry.items[i].scope == ProgramScope::CurrentRecord) {
+            scopes[i]->trigger();
+            return;
+        }
 }
 
 void RecordPickingController::showLinks(const QString &record, const QString &linkKind)

@@ -77,6 +77,9 @@ private:
     void showLinks(const QString &record, const QString &linkKind);
     void modifyLinks();
     void closeLinksWindow();
+    // A program of "Operacja" that runs over one record (the links window's `which`-th) run over
+    // the record.
+    void runProgramOverRecord(int which, const QString &number);
 
     MainWindowContext &m_context;
     RecordEditing &m_editing;
