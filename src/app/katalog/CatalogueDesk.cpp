@@ -265,6 +265,12 @@ void CatalogueDesk::refresh()
         page(tab)->dropBrowser();
 }
 
+void CatalogueDesk::settleAfterDeletion()
+{
+    if (LMBrowser *browser = activeBrowser())
+        browser->settle();
+}
+
 void CatalogueDesk::showRemoteCollection(int number)
 {
     const int tab = m_sheets.remoteCollectionTab();

@@ -96,6 +96,9 @@ public:
     // After a record was saved, deleted or changed: the active tab reads its entries anew, the
     // others make their browsers again when shown.
     void refresh();
+    // After records were deleted: the active browser stands on the nearest entry that still
+    // exists rather than on entries that are gone.
+    void settleAfterDeletion();
     // The remote collection's tab, at the first entry of the collection.
     void showRemoteCollection(int number);
     // The local collection's tab, at the entry given or at its first.

@@ -31,6 +31,8 @@
 
 #include <QMenu>
 
+#include <optional>
+
 namespace {
 
 using A = MainWindowAction;
@@ -369,29 +371,35 @@ void OperationsController::deleteLocalCollectionGlobally()
     vesk_files *catalogue = m_context.session().catalogue();
     if (!client || !catalogue)
         return;
+    std::optional<GlobalDeletion::Outcome> outcome;
     if (LMcollection *store = m_local.store()) {
         const QString asked = GlobalDeletion::question(store->count());
         if (Messages::question(asked, Messages::kNo, Messages::Icon::Question) == Messages::kYes) {
             LMcollection &collection = *store;
             const RecordNumbers numbers = catalogue->numbers();
             LongOperation &operation = LongOperation::instance();
+            outcome.emplace();
             operation.runWithProgressAndAbort(LongOperation::defaultCaption(), [&](const LongOperation::Report &report) {
                 // The main thread hears of progress when there is something to show or ask.
                 const GlobalDeletion::Report throttled = GlobalDeletion::throttled(report, [&operation] {
                     return operation.state().abortRequested() || !operation.state().pendingMessage().isEmpty();
                 });
-                GlobalDeletion::run(*client, collection, numbers, throttled,
-                                    [&operation](const QString &text) { operation.reportMessage(text); });
+                *outcome = GlobalDeletion::run(*client, collection, numbers, throttled,
+                                               [&operation](const QString &text) { operation.reportMessage(text); });
             });
         }
     }
     // Whether or not anything was deleted, the tabs read their entries anew.
     m_context.refreshIndexes();
     CatalogueDesk *desk = m_context.desk();
-    if (!desk)
-        return;
-    if (LMBrowser *browser = desk->localCollectionBrowser())
-        browser->home();
-    desk->refreshChecks();
+    if (desk) {
+        if (LMBrowser *browser = desk->localCollectionBrowser())
+            browser->home();
+        // The index stays on an entry that still exists, not on the deleted records' places.
+        if (outcome && outcome->deleted > 0)
+            desk->settleAfterDeletion();
+        desk->refreshChecks();
+    }
+    if (outcome)
+        Messages::showInformation(GlobalDeletion::summary(*outcome));
 }
-
