@@ -161,7 +161,7 @@ TEST_F(GlobalMainWindow, AProgramForTheRecordOfGoToChangesThatRecord)
     });
     modify(window, QStringLiteral("Modyfikuj wskazany rekord"))->trigger();
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Zmienione rekordy: 1 z 1")});
     const std::unique_ptr<vesk_files> other = otherClient();
     EXPECT_TRUE(recordText(*other->client(), QStringLiteral("U1")).contains(QStringLiteral("Z okna globalnego")));
     EXPECT_FALSE(recordText(*other->client(), QStringLiteral("U2")).contains(QStringLiteral("Z okna globalnego")));
