@@ -228,7 +228,7 @@ TEST_F(EntryActionsFromMainWindow, SwitchingCataloguesAsksBeforeItLogsTheUserOut
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 }
 
-TEST_F(EntryActionsFromMainWindow, AProgramRunsOverTheLocalCollectionAndSaysHowManyRecords)
+TEST_F(EntryActionsFromMainWindow, AProgramRunOverEitherCollectionSaysHowManyRecords)
 {
     auto window = startWindow(QStringLiteral("katalog"));
     for (const QString &record : {QStringLiteral("U2"), QStringLiteral("U8")}) {
@@ -252,4 +252,26 @@ TEST_F(EntryActionsFromMainWindow, AProgramRunsOverTheLocalCollectionAndSaysHowM
     window->session().catalogue()->client()->OpenRecord(QStringLiteral("U8"), answer);
     EXPECT_TRUE(answer.line(2).contains(QStringLiteral("Sprawdzono"))) << answer.line(2).toStdString();
     window->session().catalogue()->client()->LeaveRecord(QStringLiteral("U8"), answer);
+
+    // Over the remote collection (the same records, copied there) the count is the one the
+    // server gave for the collection.
+    messages.clear();
+    control(*window, MainWindowAction::CopyLocalToRemote)->trigger();
+    ASSERT_EQ(messages.texts(), QStringList{QStringLiteral("Kolekcja zdalna zawiera 2 rekordy")});
+    QAction *remote = nullptr;
+    for (QAction *action : window->menu(MainWindowAction::OperationMenu)->actions())
+        if (action->menu() && action->text() == QStringLiteral("Dopisz uwagę"))
+            remote = menuItem(action->menu(), QStringLiteral("rekordy kolekcji zdalnej"));
+    ASSERT_NE(remote, nullptr);
+    messages.clear();
+    inNextModal([](QWidget *modal) {
+        auto *w = qobject_cast<TOknoParametrow *>(modal);
+        ASSERT_NE(w, nullptr);
+        w->executeButton()->click();
+    });
+    remote->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Operacja „Dopisz uwagę” objęła 2 rekordy.")});
+    window->session().catalogue()->client()->OpenRecord(QStringLiteral("U2"), answer);
+    EXPECT_EQ(answer.line(2).count(QStringLiteral("Sprawdzono")), 2) << answer.line(2).toStdString();
+    window->session().catalogue()->client()->LeaveRecord(QStringLiteral("U2"), answer);
 }

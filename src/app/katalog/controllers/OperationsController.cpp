@@ -27,7 +27,6 @@
 #include "session/catalogue/ServerIndexes.h"
 #include "session/jobs/LongOperation.h"
 #include "session/messages/Messages.h"
-#include "session/messages/PolishPlural.h"
 
 #include <QMenu>
 
@@ -181,9 +180,11 @@ void OperationsController::runProgram(int program, ProgramScope programScope)
     }
     // The records changed: the active tab reads its entries anew, the others when shown again.
     m_context.refreshIndexes();
+    // A run over a collection says how many records it reached.
     if (programScope == ProgramScope::LocalCollection)
-        Messages::showInformation(QStringLiteral("Operacja „") + QString(chosen.name).remove(u'&')
-                                  + QStringLiteral("” objęła ") + PolishPlural::records(localKeys.size()) + u'.');
+        Messages::showInformation(ProgramRun::coverage(chosen.name, localKeys.size()));
+    else if (programScope == ProgramScope::RemoteCollection)
+        Messages::showInformation(ProgramRun::coverage(chosen.name, catalogue->collectionSize(catalogue->remoteCollectionMode())));
 }
 
 
