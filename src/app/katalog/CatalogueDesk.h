@@ -84,6 +84,9 @@ public:
     QString currentRecord() const;
     void setCurrentRecord(const QString &record);
     void visit(const EntryRecord &record);
+    // Records deleted (keys in any form of this catalogue): they leave the "Idź do" list, which
+    // no longer offers or completes to them; the text in the field stays as it is.
+    void forgetRecords(const QStringList &keys);
     // Goes to the record of "Idź do" on the active tab.
     void goToRecord();
     // "Szukaj": the first entry of the active index at or after the text.
@@ -118,6 +121,8 @@ protected:
 
 private:
     void buildSearchBar();
+    // The "Idź do" list shows the history anew: at its top, or keeping the text given.
+    void showHistory(const std::optional<QString> &keptText);
     void tabShown(int tab);
     // A tab's new browser: the popup, its name for the accessibility layer, type-ahead.
     void adoptBrowser(int tab, LMBrowser *browser);

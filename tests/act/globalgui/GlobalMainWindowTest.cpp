@@ -203,6 +203,7 @@ TEST_F(GlobalMainWindow, GlobalDeletionLeavesTheRecordAnotherClientHolds)
     ASSERT_NE(index, nullptr);
     ASSERT_EQ(index->selectedKey().has_value(), true);
     const QString before = *index->selectedKey();
+    ASSERT_NE(window.desk()->goToField()->findText(QStringLiteral("U3")), -1);
 
     messages.clear();
     messages.answerWith(Messages::kYes);
@@ -218,6 +219,10 @@ TEST_F(GlobalMainWindow, GlobalDeletionLeavesTheRecordAnotherClientHolds)
             EXPECT_TRUE(index->source().lines(*cell->key())) << cell->key()->toStdString();
         }
     }
+    // "Idź do" no longer offers the deleted records; the one that stayed is still there.
+    QComboBox *goTo = window.desk()->goToField();
+    EXPECT_EQ(goTo->findText(QStringLiteral("U3")), -1);
+    EXPECT_EQ(goTo->findText(QStringLiteral("U6")), -1);
     ASSERT_EQ(messages.texts().size(), 3) << messages.texts().join(u'\n').toStdString();
     EXPECT_TRUE(messages.texts()[1].startsWith(QStringLiteral("Rekord jest zablokowany"))) << messages.texts()[1].toStdString();
     EXPECT_TRUE(messages.texts()[1].endsWith(QStringLiteral("\r\nKontynuować wykonywanie programu?")));

@@ -17,6 +17,7 @@
 #include "session/messages/Messages.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -104,10 +105,20 @@ TEST_F(EntryActionsFromMainWindow, ADeletedRecordOpenInATabLosesItsTab)
     EXPECT_EQ(edit->tabCount(), 1);
     messages.clear();
 
+    QComboBox *goTo = window->desk()->goToField();
+    ASSERT_NE(goTo->findText(QStringLiteral("U2")), -1);
     messages.answerWith(Messages::kYes);
     control(*window, MainWindowAction::DeleteRecordButton)->trigger();
     EXPECT_EQ(messages.kinds(), std::vector{MessageRequest::Kind::Question}) << messages.texts().join(u'\n').toStdString();
     EXPECT_EQ(edit->tabCount(), 0);
+    // "Idź do" neither lists the deleted record nor completes to it.
+    EXPECT_EQ(goTo->findText(QStringLiteral("U2")), -1);
+    ASSERT_NE(goTo->completer(), nullptr);
+    goTo->completer()->setCompletionPrefix(QStringLiteral("U"));
+    for (int row = 0; row < goTo->completer()->completionCount(); ++row) {
+        goTo->completer()->setCurrentRow(row);
+        EXPECT_NE(goTo->completer()->currentCompletion(), QStringLiteral("U2"));
+    }
     EXPECT_FALSE(control(*window, MainWindowAction::ShowOpenRecordsButton)->isEnabled());
     TAnswer answer;
     window->session().catalogue()->client()->OpenRecord(QStringLiteral("U2"), answer);

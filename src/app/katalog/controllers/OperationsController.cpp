@@ -373,11 +373,16 @@ void OperationsController::deleteLocalCollectionGlobally()
     if (!client || !catalogue)
         return;
     std::optional<GlobalDeletion::Outcome> outcome;
+    QStringList deleted;
     if (LMcollection *store = m_local.store()) {
         const QString asked = GlobalDeletion::question(store->count());
         if (Messages::question(asked, Messages::kNo, Messages::Icon::Question) == Messages::kYes) {
             LMcollection &collection = *store;
             const RecordNumbers numbers = catalogue->numbers();
+            // The records as they were, to tell afterwards which of them went.
+            QStringList before;
+            for (std::uint32_t n = collection.first(); n != 0; n = collection.next(n))
+                before << numbers.displayForm(numbers.numberToKey(n));
             LongOperation &operation = LongOperation::instance();
             outcome.emplace();
             operation.runWithProgressAndAbort(LongOperation::defaultCaption(), [&](const LongOperation::Report &report) {
@@ -388,6 +393,10 @@ void OperationsController::deleteLocalCollectionGlobally()
                 *outcome = GlobalDeletion::run(*client, collection, numbers, throttled,
                                                [&operation](const QString &text) { operation.reportMessage(text); });
             });
+            // What the collection no longer holds was deleted: "Idź do" stops offering it.
+            for (std::uint32_t n = collection.first(); n != 0; n = collection.next(n))
+                before.removeAll(numbers.displayForm(numbers.numberToKey(n)));
+            deleted = before;
         }
     }
     // Whether or not anything was deleted, the tabs read their entries anew.
@@ -397,8 +406,10 @@ void OperationsController::deleteLocalCollectionGlobally()
         if (LMBrowser *browser = desk->localCollectionBrowser())
             browser->home();
         // The index stays on an entry that still exists, not on the deleted records' places.
-        if (outcome && outcome->deleted > 0)
+        if (outcome && outcome->deleted > 0) {
+            desk->forgetRecords(deleted);
             desk->settleAfterDeletion();
+        }
         desk->refreshChecks();
     }
     if (outcome)
