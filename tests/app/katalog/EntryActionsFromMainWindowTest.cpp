@@ -247,18 +247,26 @@ TEST_F(EntryActionsFromMainWindow, AProgramRunOverEitherCollectionSaysHowManyRec
         window->desk()->goToRecord();
         act(*window, QStringLiteral("*"));
     }
-    QAction *note = nullptr;
-    for (QAction *action : window->menu(MainWindowAction::OperationMenu)->actions())
-        if (action->menu() && action->text() == QStringLiteral("Dopisz uwagę"))
-            note = menuItem(action->menu(), QStringLiteral("rekordy kolekcji lokalnej"));
-    ASSERT_NE(note, nullptr);
-    inNextModal([](QWidget *modal) {
-        auto *w = qobject_cast<TOknoParametrow *>(modal);
-        ASSERT_NE(w, nullptr);
-        w->executeButton()->click();
-    });
-    note->trigger();
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Operacja „Dopisz uwagę” objęła 2 rekordy.")});
+    // "Dopisz uwagę" over a scope, its parameters confirmed as they come; what it said.
+    const auto addNote = [&](const QString &scope) {
+        QAction *item = nullptr;
+        for (QAction *action : window->menu(MainWindowAction::OperationMenu)->actions())
+            if (action->menu() && action->text() == QStringLiteral("Dopisz uwagę"))
+                item = menuItem(action->menu(), scope);
+        EXPECT_NE(item, nullptr) << scope.toStdString();
+        if (!item)
+            return QStringList();
+        messages.clear();
+        inNextModal([](QWidget *modal) {
+            auto *w = qobject_cast<TOknoParametrow *>(modal);
+            ASSERT_NE(w, nullptr);
+            w->executeButton()->click();
+        });
+        item->trigger();
+        return messages.texts();
+    };
+    const QString said = QStringLiteral("Operacja „Dopisz uwagę” objęła 2 rekordy.");
+    EXPECT_EQ(addNote(QStringLiteral("rekordy kolekcji lokalnej")), QStringList{said});
     TAnswer answer;
     window->session().catalogue()->client()->OpenRecord(QStringLiteral("U8"), answer);
     EXPECT_TRUE(answer.line(2).contains(QStringLiteral("Sprawdzono"))) << answer.line(2).toStdString();
@@ -269,19 +277,7 @@ TEST_F(EntryActionsFromMainWindow, AProgramRunOverEitherCollectionSaysHowManyRec
     messages.clear();
     control(*window, MainWindowAction::CopyLocalToRemote)->trigger();
     ASSERT_EQ(messages.texts(), QStringList{QStringLiteral("Kolekcja zdalna zawiera 2 rekordy")});
-    QAction *remote = nullptr;
-    for (QAction *action : window->menu(MainWindowAction::OperationMenu)->actions())
-        if (action->menu() && action->text() == QStringLiteral("Dopisz uwagę"))
-            remote = menuItem(action->menu(), QStringLiteral("rekordy kolekcji zdalnej"));
-    ASSERT_NE(remote, nullptr);
-    messages.clear();
-    inNextModal([](QWidget *modal) {
-        auto *w = qobject_cast<TOknoParametrow *>(modal);
-        ASSERT_NE(w, nullptr);
-        w->executeButton()->click();
-    });
-    remote->trigger();
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Operacja „Dopisz uwagę” objęła 2 rekordy.")});
+    EXPECT_EQ(addNote(QStringLiteral("rekordy kolekcji zdalnej")), QStringList{said});
     window->session().catalogue()->client()->OpenRecord(QStringLiteral("U2"), answer);
     EXPECT_EQ(answer.line(2).count(QStringLiteral("Sprawdzono")), 2) << answer.line(2).toStdString();
     window->session().catalogue()->client()->LeaveRecord(QStringLiteral("U2"), answer);
