@@ -322,6 +322,45 @@ void BrowserModel::select_last()
         }
 }
 
+bool BrowserModel::settle()
+{
+    std::vector<bool> exists(m_cells.size(), false);
+    bool anyGone = false;
+    std::size_t anchor = m_cells.size();
+    for (std::size_t i = 0; i < m_cells.size(); ++i) {
+        if (!m_cells[i].key)
+            continue;
+        exists[i] = m_source.lines(*m_cells[i].key).has_value();
+        anyGone = anyGone || !exists[i];
+        if (anchor == m_cells.size() || (m_selected && m_cells[i].key == m_selected))
+            anchor = i;
+    }
+    if (!anyGone)
+        return false;
+    bool selectedGone = false;
+    for (std::size_t i = 0; i < m_cells.size(); ++i)
+        selectedGone = selectedGone || (m_selected && m_cells[i].key == m_selected && !exists[i]);
+    std::optional<QString> target;
+    for (std::size_t i = anchor; i < m_cells.size() && !target; ++i)
+        if (exists[i])
+            target = m_cells[i].key;
+    for (std::size_t i = anchor; i-- > 0 && !target;)
+        if (exists[i])
+            target = m_cells[i].key;
+    if (!target)
+        target = m_source.nearest(*m_cells[anchor].key);
+    if (!target) {
+        home();
+        if (selectedGone)
+            m_selected.reset();
+        return true;
+    }
+    go_to(*target);
+    if (selectedGone)
+        select_key(target);
+    return true;
+}
+
 bool BrowserModel::set_cell_height(int height)
 {
     if (height <= 25 || height >= m_H)

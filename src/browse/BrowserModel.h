@@ -54,6 +54,14 @@ public:
     void select_first();
     void select_last();
 
+    // After entries may have gone (their records deleted): when an entry on screen is gone, the
+    // cells are laid out again at the nearest entry that still exists, so that the browser never
+    // stands on a blank page while the index has entries. Looked for from the selected cell (else
+    // the first) onwards, then backwards, then where the source places the gone key; the index's
+    // beginning when nothing is found. A selected entry that is gone hands the selection (and the
+    // source's "!") to the entry gone to. False when every entry on screen still exists.
+    bool settle();
+
     // After the panel was resized: the cells again from the first cell's key.
     void relayout(int panelHeight, int panelWidth);
     // Accepted only between 26 and the panel's height; keeps the first cell in place.

@@ -46,6 +46,13 @@ std::optional<QString> vesk_serwer::previous(const QString &key)
     return currentKey();
 }
 
+std::optional<QString> vesk_serwer::nearest(const QString &key)
+{
+    if (!m_cursor.go_near(key))
+        return std::nullopt;
+    return currentKey();
+}
+
 std::optional<EntryRecord> vesk_serwer::recordOf(const QString &key)
 {
     if (!m_cursor.go_to_key(key))

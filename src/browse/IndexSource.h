@@ -48,6 +48,7 @@ public:
     std::optional<QStringList> lines(const QString &key) override;
     void action(const QString &key, const QString &action) override;
     bool is_checked(const QString &key, const QString &action) override;
+    std::optional<QString> nearest(const QString &key) override;
 
     // The record of an entry; none when the key is unknown or the entry has no record.
     std::optional<EntryRecord> recordOf(const QString &key);

@@ -30,4 +30,11 @@ public:
         Q_UNUSED(action);
         return false;
     }
+    // The entry standing where a key that is gone stood (its record deleted): the one after that
+    // place, else the one before it; none when the source cannot place keys it no longer has.
+    virtual std::optional<QString> nearest(const QString &key)
+    {
+        Q_UNUSED(key);
+        return std::nullopt;
+    }
 };

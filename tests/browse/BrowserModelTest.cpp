@@ -200,3 +200,97 @@ TEST(BrowserModel, CurrentEntryOffScreenIsBroughtBack)
     model.select_previous();
     EXPECT_EQ(model.selectedKey(), QStringLiteral("k04"));
 }
+
+namespace {
+
+// Entries k00 … k19 from which entries can be removed, as records deleted on the server; the
+// source places a removed key between its neighbours, as an index does.
+class ShrinkingSource : public LMserwer
+{
+public:
+    ShrinkingSource()
+    {
+        for (int i = 0; i < 20; ++i)
+            keys << QStringLiteral("k%1").arg(i, 2, 10, QChar(u'0'));
+    }
+    std::optional<QString> first() override { return at(0); }
+    std::optional<QString> last() override { return at(keys.size() - 1); }
+    std::optional<QString> next(const QString &key) override
+    {
+        return keys.contains(key) ? at(keys.indexOf(key) + 1) : std::nullopt;
+    }
+    std::optional<QString> previous(const QString &key) override
+    {
+        return keys.contains(key) ? at(keys.indexOf(key) - 1) : std::nullopt;
+    }
+    std::optional<QStringList> lines(const QString &key) override
+    {
+        return keys.contains(key) ? std::optional<QStringList>(QStringList{key}) : std::nullopt;
+    }
+    void action(const QString &key, const QString &action) override { actions << key + u' ' + action; }
+    std::optional<QString> nearest(const QString &key) override
+    {
+        if (!placing)
+            return std::nullopt;
+        for (const QString &each : keys)
+            if (each > key)
+                return each;
+        return last();
+    }
+
+    QStringList keys;
+    QStringList actions;
+    bool placing = true;
+
+private:
+    std::optional<QString> at(qsizetype index) const
+    {
+        return index >= 0 && index < keys.size() ? std::optional<QString>(keys[index]) : std::nullopt;
+    }
+};
+
+} // namespace
+
+TEST(BrowserModel, AfterDeletionTheBrowserSettlesOnTheNearestEntryThatExists)
+{
+    {
+        // Nothing gone: the cells stay as they are.
+        ShrinkingSource source;
+        BrowserModel model(source, 100, 300, 27, false);
+        EXPECT_FALSE(model.settle());
+        EXPECT_EQ(layout(model), "k00@0 k01@30 k02@60 k03@90 k04@120");
+    }
+    {
+        // The selected entry gone: the next one on screen takes its place and the selection.
+        ShrinkingSource source;
+        BrowserModel model(source, 100, 300, 27, false);
+        model.select_key(QStringLiteral("k01"));
+        source.keys.removeAll(QStringLiteral("k01"));
+        source.actions.clear();
+        EXPECT_TRUE(model.settle());
+        EXPECT_EQ(model.selectedKey(), QStringLiteral("k02"));
+        EXPECT_EQ(source.actions, QStringList{QStringLiteral("k02 !")});
+        EXPECT_EQ(layout(model), "k00@0 k02@30 k03@60 k04@90 k05@120");
+    }
+    {
+        // Every entry on screen gone: where the source places them, not a blank page.
+        ShrinkingSource source;
+        BrowserModel model(source, 100, 300, 27, false, QStringLiteral("k10"));
+        for (int i = 6; i <= 14; ++i)
+            source.keys.removeAll(QStringLiteral("k%1").arg(i, 2, 10, QChar(u'0')));
+        EXPECT_TRUE(model.settle());
+        EXPECT_EQ(model.selectedKey(), QStringLiteral("k15"));
+        EXPECT_EQ(layout(model), "k04@-24 k05@6 k15@36 k16@66 k17@96");
+    }
+    {
+        // A source that cannot place them: the beginning of the index.
+        ShrinkingSource source;
+        source.placing = false;
+        BrowserModel model(source, 100, 300, 27, false, QStringLiteral("k10"));
+        for (int i = 6; i <= 14; ++i)
+            source.keys.removeAll(QStringLiteral("k%1").arg(i, 2, 10, QChar(u'0')));
+        EXPECT_TRUE(model.settle());
+        EXPECT_FALSE(model.selectedKey());
+        EXPECT_EQ(layout(model), "k00@0 k01@30 k02@60 k03@90 k04@120");
+    }
+}

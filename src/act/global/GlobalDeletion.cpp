@@ -6,6 +6,8 @@
 #include "net/TVeskClient.h"
 #include "session/catalogue/RecordNumbers.h"
 
+#include <QStringList>
+
 #include <chrono>
 #include <exception>
 #include <limits>
@@ -80,6 +82,21 @@ QString communicationError()
 QString question(std::uint64_t count)
 {
     return QStringLiteral("Czy rzeczywiście chcesz usunąć ") + PolishPlural::records(qint64(count));
+}
+
+QString summary(const Outcome &outcome)
+{
+    QStringList lines{QStringLiteral("Usunięto: ") + PolishPlural::records(outcome.deleted) + u'.'};
+    if (outcome.refused > 0) {
+        // "1 rekord pozostaje", "2 rekordy pozostają", "5 rekordów pozostaje".
+        const bool few = PolishPlural::formOf(outcome.refused) == PolishPlural::Form::Few;
+        lines << QStringLiteral("Nie usunięto: ") + PolishPlural::records(outcome.refused)
+                     + (few ? QStringLiteral(" (pozostają") : QStringLiteral(" (pozostaje"))
+                     + QStringLiteral(" w kolekcji lokalnej).");
+    }
+    if (outcome.stopped)
+        lines << QStringLiteral("Przerwano przed końcem kolekcji lokalnej.");
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 Step deleteRecord(TVeskClient &client, const QString &key)

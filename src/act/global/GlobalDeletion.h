@@ -46,6 +46,11 @@ struct Outcome {
     bool stopped = false; // a report said to stop before the walk reached the end
 };
 
+// What the user is told at the end: "Usunięto: 2 rekordy.", then, when the server refused some,
+// "Nie usunięto: 1 rekord (pozostaje w kolekcji lokalnej).", and "Przerwano przed końcem kolekcji
+// lokalnej." when the walk was stopped; the lines joined by CR LF.
+QString summary(const Outcome &outcome);
+
 // The walk: while there is a current number and the report (attempts so far, the collection's
 // count at the start) says go on, one record step. A deleted record's successor is taken before
 // the record leaves the collection; a record the server refused is kept and the walk goes on to

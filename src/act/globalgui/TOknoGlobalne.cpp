@@ -155,8 +155,10 @@ void TOknoGlobalne::execute()
     run.program = GlobalRequests::programTextOf(m_editor->toPlainText());
     TVeskClient *client = m_setup.client;
     QString result;
-    const bool ran = LongOperation::instance().runAndWait(QStringLiteral("Wykonywanie programu"), false,
-                                                          [&result, client, &run] { result = GlobalRequests::send(*client, run); });
+    QString report; // what the server says it did ("Zmienione rekordy: N z M")
+    const bool ran = LongOperation::instance().runAndWait(QStringLiteral("Wykonywanie programu"), false, [&result, &report, client, &run] {
+        result = GlobalRequests::send(*client, run, &report);
+    });
     if (!ran)
         return; // the job's error has been shown
     m_result = result;
@@ -171,6 +173,9 @@ void TOknoGlobalne::execute()
             m_setup.succeeded();
     }
     accept();
+    // The run ends with the server's own count of the records it changed.
+    if (!report.isEmpty())
+        Messages::showInformation(report);
 }
 
 bool TOknoGlobalne::eventFilter(QObject *watched, QEvent *event)

@@ -15,7 +15,7 @@ class TVeskClient;
 // editor and has the server run it over the scope the menu chose. The client neither compiles nor
 // runs the program: "Wykonaj" sends it unchanged, with the scope, in one request. A refused or
 // unreliable run keeps the window open with the program, so that it can be put right; a run the
-// server carried out closes it.
+// server carried out closes it and shows what the server says it did ("Zmienione rekordy: N z M").
 //
 // The program text is remembered from one opening to the next, for the whole run of the program
 // and for every scope, however the window closes.

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -265,6 +266,12 @@ void CatalogueDesk::refresh()
         page(tab)->dropBrowser();
 }
 
+void CatalogueDesk::settleAfterDeletion()
+{
+    if (LMBrowser *browser = activeBrowser())
+        browser->settle();
+}
+
 void CatalogueDesk::showRemoteCollection(int number)
 {
     const int tab = m_sheets.remoteCollectionTab();
@@ -327,10 +334,33 @@ void CatalogueDesk::visit(const EntryRecord &record)
     if (record.displayNumber.isEmpty())
         return;
     m_history.visit(record.displayNumber);
+    showHistory(std::nullopt);
+}
+
+void CatalogueDesk::forgetRecords(const QStringList &keys)
+{
+    const RecordNumbers &numbers = m_catalogue.numbers();
+    QSet<qint64> gone;
+    for (const QString &key : keys)
+        if (const qint64 number = numbers.keyToNumber(numbers.indexForm(key.trimmed())); number > 0)
+            gone.insert(number);
+    const bool forgotten = m_history.forget([&](const QString &key) {
+        const qint64 number = numbers.keyToNumber(numbers.indexForm(key.trimmed()));
+        return number > 0 && gone.contains(number);
+    });
+    if (forgotten)
+        showHistory(m_goTo->currentText());
+}
+
+void CatalogueDesk::showHistory(const std::optional<QString> &keptText)
+{
     m_goTo->blockSignals(true);
     m_goTo->clear();
     m_goTo->addItems(m_history.keys());
-    m_goTo->setCurrentIndex(0);
+    if (keptText)
+        m_goTo->setEditText(*keptText);
+    else
+        m_goTo->setCurrentIndex(0);
     m_goTo->blockSignals(false);
 }
 

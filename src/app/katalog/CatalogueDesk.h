@@ -84,6 +84,9 @@ public:
     QString currentRecord() const;
     void setCurrentRecord(const QString &record);
     void visit(const EntryRecord &record);
+    // Records deleted (keys in any form of this catalogue): they leave the "Idź do" list, which
+    // no longer offers or completes to them; the text in the field stays as it is.
+    void forgetRecords(const QStringList &keys);
     // Goes to the record of "Idź do" on the active tab.
     void goToRecord();
     // "Szukaj": the first entry of the active index at or after the text.
@@ -96,6 +99,9 @@ public:
     // After a record was saved, deleted or changed: the active tab reads its entries anew, the
     // others make their browsers again when shown.
     void refresh();
+    // After records were deleted: the active browser stands on the nearest entry that still
+    // exists rather than on entries that are gone.
+    void settleAfterDeletion();
     // The remote collection's tab, at the first entry of the collection.
     void showRemoteCollection(int number);
     // The local collection's tab, at the entry given or at its first.
@@ -115,6 +121,8 @@ protected:
 
 private:
     void buildSearchBar();
+    // The "Idź do" list shows the history anew: at its top, or keeping the text given.
+    void showHistory(const std::optional<QString> &keptText);
     void tabShown(int tab);
     // A tab's new browser: the popup, its name for the accessibility layer, type-ahead.
     void adoptBrowser(int tab, LMBrowser *browser);

@@ -248,6 +248,11 @@ void LMBrowser::redraw()
     });
 }
 
+void LMBrowser::settle()
+{
+    run([](BrowserModel &m) { m.settle(); });
+}
+
 void LMBrowser::refresh_checks()
 {
     for (auto &[id, klatka] : m_cells)

@@ -55,6 +55,8 @@ public:
     void relayout();
     bool set_cell_height(int height);
     void redraw();
+    // After records were deleted: at the nearest entry that still exists (BrowserModel::settle).
+    void settle();
     void refresh_checks();
 
     // Shown on a right click in a cell; not owned.

@@ -92,6 +92,9 @@ struct vesk_order {
     // True at once when the cursor already stands on this key (fetched with this selector);
     // otherwise asks the server, keeping the current entry when there is no such key.
     bool go_to_key(const QString &key);
+    // Stands where a key that is gone (its record deleted) stood: on the entry the server gives
+    // after it, else before it; false (the current entry kept) when there is neither.
+    bool go_near(const QString &key);
     // Stands on an entry of the record typed, by the rules of the cursor's index code; false
     // (the current entry kept) when there is none.
     bool go_to_record(const QString &typed);

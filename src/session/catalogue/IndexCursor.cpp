@@ -116,6 +116,15 @@ bool vesk_order::go_to_key(const QString &key)
     return take(get(key, mode));
 }
 
+bool vesk_order::go_near(const QString &key)
+{
+    if (!client || key.isEmpty())
+        return false;
+    if (take(client->GetNextEntry(indexCode, selector, mode, key, restriction)))
+        return true;
+    return take(client->GetPrevEntry(indexCode, selector, mode, key, restriction));
+}
+
 bool vesk_order::go_to_record(const QString &typed)
 {
     if (!client)

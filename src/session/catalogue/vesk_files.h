@@ -6,6 +6,7 @@
 #include "net/ClientCallback.h"
 #include "net/TVeskClient.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
@@ -76,6 +77,14 @@ public:
     qint32 selector() const { return m_selector; }
     qint32 remoteCollectionMode() const { return m_remoteCollectionMode; }
     void setRemoteCollectionMode(qint32 mode) { m_remoteCollectionMode = mode; }
+    // How many records the server said a remote collection holds when a query made it; none
+    // for a collection it did not say it of.
+    void rememberCollectionSize(qint32 collection, qint64 records) { m_collectionSizes.insert(collection, records); }
+    std::optional<qint64> collectionSize(qint32 collection) const
+    {
+        const auto found = m_collectionSizes.constFind(collection);
+        return found == m_collectionSizes.cend() ? std::nullopt : std::optional<qint64>(*found);
+    }
 
     // Reads the description again (as after opening); false with errorText() when it cannot be.
     bool loadDescription();
@@ -131,6 +140,7 @@ private:
     RecordNumbers m_numbers;
     qint32 m_selector = 0;
     qint32 m_remoteCollectionMode = 0;
+    QHash<qint32, qint64> m_collectionSizes;
 };
 
 // The default carrier choice of vesk_files: TCP, or HTTPS for an address naming it.

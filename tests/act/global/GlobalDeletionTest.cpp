@@ -177,6 +177,23 @@ TEST(GlobalDeletion, TheQuestionCountsTheRecords)
     EXPECT_EQ(GlobalDeletion::question(22), QStringLiteral("Czy rzeczywiście chcesz usunąć 22 rekordy"));
 }
 
+TEST(GlobalDeletion, TheSummarySaysWhatWasDeletedAndWhatWasNot)
+{
+    const struct {
+        GlobalDeletion::Outcome outcome;
+        QString said;
+    } cases[] = {
+        {{3, 0, 3, false}, QStringLiteral("Usunięto: 3 rekordy.")},
+        {{0, 0, 0, false}, QStringLiteral("Usunięto: 0 rekordów.")},
+        {{1, 1, 2, false}, QStringLiteral("Usunięto: 1 rekord.\r\nNie usunięto: 1 rekord (pozostaje w kolekcji lokalnej).")},
+        {{5, 3, 8, false}, QStringLiteral("Usunięto: 5 rekordów.\r\nNie usunięto: 3 rekordy (pozostają w kolekcji lokalnej).")},
+        {{12, 5, 17, true}, QStringLiteral("Usunięto: 12 rekordów.\r\nNie usunięto: 5 rekordów (pozostaje w kolekcji lokalnej).\r\n"
+                                           "Przerwano przed końcem kolekcji lokalnej.")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GlobalDeletion::summary(c.outcome), c.said) << c.said.toStdString();
+}
+
 TEST(GlobalDeletion, AThrottledReportHandsOverWhatMatters)
 {
     int handedOver = 0;

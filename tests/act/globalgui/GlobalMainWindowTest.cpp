@@ -161,7 +161,7 @@ TEST_F(GlobalMainWindow, AProgramForTheRecordOfGoToChangesThatRecord)
     });
     modify(window, QStringLiteral("Modyfikuj wskazany rekord"))->trigger();
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Zmienione rekordy: 1 z 1")});
     const std::unique_ptr<vesk_files> other = otherClient();
     EXPECT_TRUE(recordText(*other->client(), QStringLiteral("U1")).contains(QStringLiteral("Z okna globalnego")));
     EXPECT_FALSE(recordText(*other->client(), QStringLiteral("U2")).contains(QStringLiteral("Z okna globalnego")));
@@ -195,12 +195,40 @@ TEST_F(GlobalMainWindow, GlobalDeletionLeavesTheRecordAnotherClientHolds)
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Czy rzeczywiście chcesz usunąć 3 rekordy")});
     EXPECT_TRUE(recordText(*other->client(), QStringLiteral("U3")).contains(u'='));
 
+    // The index at the records about to go.
+    window.desk()->goToField()->setEditText(QStringLiteral("U3"));
+    window.desk()->goToRecord();
+    QApplication::processEvents();
+    LMBrowser *index = window.desk()->activeBrowser();
+    ASSERT_NE(index, nullptr);
+    ASSERT_EQ(index->selectedKey().has_value(), true);
+    const QString before = *index->selectedKey();
+    ASSERT_NE(window.desk()->goToField()->findText(QStringLiteral("U3")), -1);
+
     messages.clear();
     messages.answerWith(Messages::kYes);
     deleteGlobally(window)->trigger();
-    ASSERT_EQ(messages.texts().size(), 2) << messages.texts().join(u'\n').toStdString();
+    QApplication::processEvents();
+    // It stands on an entry that still exists, selected, with every cell an entry of the index.
+    ASSERT_TRUE(index->selectedKey());
+    EXPECT_NE(*index->selectedKey(), before);
+    EXPECT_TRUE(index->source().lines(*index->selectedKey()));
+    EXPECT_GT(recordsShown(window), 0);
+    for (LMklatka *cell : index->findChildren<LMklatka *>()) {
+        if (cell->key()) {
+            EXPECT_TRUE(index->source().lines(*cell->key())) << cell->key()->toStdString();
+        }
+    }
+    // "Idź do" no longer offers the deleted records; the one that stayed is still there.
+    QComboBox *goTo = window.desk()->goToField();
+    EXPECT_EQ(goTo->findText(QStringLiteral("U3")), -1);
+    EXPECT_EQ(goTo->findText(QStringLiteral("U6")), -1);
+    ASSERT_EQ(messages.texts().size(), 3) << messages.texts().join(u'\n').toStdString();
     EXPECT_TRUE(messages.texts()[1].startsWith(QStringLiteral("Rekord jest zablokowany"))) << messages.texts()[1].toStdString();
     EXPECT_TRUE(messages.texts()[1].endsWith(QStringLiteral("\r\nKontynuować wykonywanie programu?")));
+    // The end says what came of it.
+    EXPECT_EQ(messages.texts()[2], QStringLiteral("Usunięto: 2 rekordy.\r\nNie usunięto: 1 rekord (pozostaje w kolekcji lokalnej)."));
+    EXPECT_EQ(messages.kinds().back(), MessageRequest::Kind::Information);
     EXPECT_FALSE(recordText(*other->client(), QStringLiteral("U3")).contains(u'='));
     EXPECT_FALSE(recordText(*other->client(), QStringLiteral("U6")).contains(u'='));
 

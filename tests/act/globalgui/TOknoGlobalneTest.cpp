@@ -88,6 +88,10 @@ TEST(TOknoGlobalne, RemembersItsProgramHoweverItClosesAndSendsItOnce)
     });
     EXPECT_EQ(TOknoGlobalne::showFor(setup), int(QDialog::Accepted));
     EXPECT_EQ(succeeded, 1);
+    // The run the server carried out ends with its count of the records changed.
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Błąd w wierszu 2: nieznane polecenie \"x\""),
+                                             QStringLiteral("Zmienione rekordy: 2 z 2")}));
+    EXPECT_EQ(messages.kinds().back(), MessageRequest::Kind::Information);
     EXPECT_EQ(client.sent(), (QStringList{QStringLiteral("200|L|U8|A13||begin\rx\rend\r"),
                                           QStringLiteral("200|L|U8|A13||begin\radd 500 \"^aA\"\rend\r")}));
     EXPECT_EQ(TOknoGlobalne::rememberedProgram(), QStringLiteral("begin\nadd 500 \"^aA\"\nend"));

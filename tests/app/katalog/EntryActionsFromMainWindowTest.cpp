@@ -17,6 +17,7 @@
 #include "session/messages/Messages.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -104,10 +105,20 @@ TEST_F(EntryActionsFromMainWindow, ADeletedRecordOpenInATabLosesItsTab)
     EXPECT_EQ(edit->tabCount(), 1);
     messages.clear();
 
+    QComboBox *goTo = window->desk()->goToField();
+    ASSERT_NE(goTo->findText(QStringLiteral("U2")), -1);
     messages.answerWith(Messages::kYes);
     control(*window, MainWindowAction::DeleteRecordButton)->trigger();
     EXPECT_EQ(messages.kinds(), std::vector{MessageRequest::Kind::Question}) << messages.texts().join(u'\n').toStdString();
     EXPECT_EQ(edit->tabCount(), 0);
+    // "Idź do" neither lists the deleted record nor completes to it.
+    EXPECT_EQ(goTo->findText(QStringLiteral("U2")), -1);
+    ASSERT_NE(goTo->completer(), nullptr);
+    goTo->completer()->setCompletionPrefix(QStringLiteral("U"));
+    for (int row = 0; row < goTo->completer()->completionCount(); ++row) {
+        goTo->completer()->setCurrentRow(row);
+        EXPECT_NE(goTo->completer()->currentCompletion(), QStringLiteral("U2"));
+    }
     EXPECT_FALSE(control(*window, MainWindowAction::ShowOpenRecordsButton)->isEnabled());
     TAnswer answer;
     window->session().catalogue()->client()->OpenRecord(QStringLiteral("U2"), answer);
@@ -228,7 +239,7 @@ TEST_F(EntryActionsFromMainWindow, SwitchingCataloguesAsksBeforeItLogsTheUserOut
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 }
 
-TEST_F(EntryActionsFromMainWindow, AProgramRunsOverTheLocalCollectionAndSaysHowManyRecords)
+TEST_F(EntryActionsFromMainWindow, AProgramRunOverEitherCollectionSaysHowManyRecords)
 {
     auto window = startWindow(QStringLiteral("katalog"));
     for (const QString &record : {QStringLiteral("U2"), QStringLiteral("U8")}) {
@@ -236,20 +247,38 @@ TEST_F(EntryActionsFromMainWindow, AProgramRunsOverTheLocalCollectionAndSaysHowM
         window->desk()->goToRecord();
         act(*window, QStringLiteral("*"));
     }
-    QAction *note = nullptr;
-    for (QAction *action : window->menu(MainWindowAction::OperationMenu)->actions())
-        if (action->menu() && action->text() == QStringLiteral("Dopisz uwagę"))
-            note = menuItem(action->menu(), QStringLiteral("rekordy kolekcji lokalnej"));
-    ASSERT_NE(note, nullptr);
-    inNextModal([](QWidget *modal) {
-        auto *w = qobject_cast<TOknoParametrow *>(modal);
-        ASSERT_NE(w, nullptr);
-        w->executeButton()->click();
-    });
-    note->trigger();
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Operacja „Dopisz uwagę” objęła 2 rekordy.")});
+    // "Dopisz uwagę" over a scope, its parameters confirmed as they come; what it said.
+    const auto addNote = [&](const QString &scope) {
+        QAction *item = nullptr;
+        for (QAction *action : window->menu(MainWindowAction::OperationMenu)->actions())
+            if (action->menu() && action->text() == QStringLiteral("Dopisz uwagę"))
+                item = menuItem(action->menu(), scope);
+        EXPECT_NE(item, nullptr) << scope.toStdString();
+        if (!item)
+            return QStringList();
+        messages.clear();
+        inNextModal([](QWidget *modal) {
+            auto *w = qobject_cast<TOknoParametrow *>(modal);
+            ASSERT_NE(w, nullptr);
+            w->executeButton()->click();
+        });
+        item->trigger();
+        return messages.texts();
+    };
+    const QString said = QStringLiteral("Operacja „Dopisz uwagę” objęła 2 rekordy.");
+    EXPECT_EQ(addNote(QStringLiteral("rekordy kolekcji lokalnej")), QStringList{said});
     TAnswer answer;
     window->session().catalogue()->client()->OpenRecord(QStringLiteral("U8"), answer);
     EXPECT_TRUE(answer.line(2).contains(QStringLiteral("Sprawdzono"))) << answer.line(2).toStdString();
     window->session().catalogue()->client()->LeaveRecord(QStringLiteral("U8"), answer);
+
+    // Over the remote collection (the same records, copied there) the count is the one the
+    // server gave for the collection.
+    messages.clear();
+    control(*window, MainWindowAction::CopyLocalToRemote)->trigger();
+    ASSERT_EQ(messages.texts(), QStringList{QStringLiteral("Kolekcja zdalna zawiera 2 rekordy")});
+    EXPECT_EQ(addNote(QStringLiteral("rekordy kolekcji zdalnej")), QStringList{said});
+    window->session().catalogue()->client()->OpenRecord(QStringLiteral("U2"), answer);
+    EXPECT_EQ(answer.line(2).count(QStringLiteral("Sprawdzono")), 2) << answer.line(2).toStdString();
+    window->session().catalogue()->client()->LeaveRecord(QStringLiteral("U2"), answer);
 }

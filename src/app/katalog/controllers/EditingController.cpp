@@ -237,6 +237,10 @@ void EditingController::prepareEditWindow()
     m_actCatalogue = std::make_unique<ClientActCatalogue>(*catalogue);
     login.catalogue = m_actCatalogue.get();
     m_editWindow->initialize(login, [this](const QString &oldName, const QString &newNumber) {
+        // A deleted record (its number, nothing new) leaves the "Idź do" list.
+        if (newNumber.isEmpty() && !oldName.isEmpty())
+            if (CatalogueDesk *desk = m_context.desk())
+                desk->forgetRecords({oldName});
         m_context.recordChanged(oldName, newNumber);
     });
     installFormServices();

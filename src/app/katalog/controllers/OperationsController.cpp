@@ -27,9 +27,10 @@
 #include "session/catalogue/ServerIndexes.h"
 #include "session/jobs/LongOperation.h"
 #include "session/messages/Messages.h"
-#include "session/messages/PolishPlural.h"
 
 #include <QMenu>
+
+#include <optional>
 
 namespace {
 
@@ -179,9 +180,11 @@ void OperationsController::runProgram(int program, ProgramScope programScope)
     }
     // The records changed: the active tab reads its entries anew, the others when shown again.
     m_context.refreshIndexes();
+    // A run over a collection says how many records it reached.
     if (programScope == ProgramScope::LocalCollection)
-        Messages::showInformation(QStringLiteral("Operacja „") + QString(chosen.name).remove(u'&')
-                                  + QStringLiteral("” objęła ") + PolishPlural::records(localKeys.size()) + u'.');
+        Messages::showInformation(ProgramRun::coverage(chosen.name, localKeys.size()));
+    else if (programScope == ProgramScope::RemoteCollection)
+        Messages::showInformation(ProgramRun::coverage(chosen.name, catalogue->collectionSize(catalogue->remoteCollectionMode())));
 }
 
 
@@ -369,29 +372,46 @@ void OperationsController::deleteLocalCollectionGlobally()
     vesk_files *catalogue = m_context.session().catalogue();
     if (!client || !catalogue)
         return;
+    std::optional<GlobalDeletion::Outcome> outcome;
+    QStringList deleted;
     if (LMcollection *store = m_local.store()) {
         const QString asked = GlobalDeletion::question(store->count());
         if (Messages::question(asked, Messages::kNo, Messages::Icon::Question) == Messages::kYes) {
             LMcollection &collection = *store;
             const RecordNumbers numbers = catalogue->numbers();
+            // The records as they were, to tell afterwards which of them went.
+            QStringList before;
+            for (std::uint32_t n = collection.first(); n != 0; n = collection.next(n))
+                before << numbers.displayForm(numbers.numberToKey(n));
             LongOperation &operation = LongOperation::instance();
+            outcome.emplace();
             operation.runWithProgressAndAbort(LongOperation::defaultCaption(), [&](const LongOperation::Report &report) {
                 // The main thread hears of progress when there is something to show or ask.
                 const GlobalDeletion::Report throttled = GlobalDeletion::throttled(report, [&operation] {
                     return operation.state().abortRequested() || !operation.state().pendingMessage().isEmpty();
                 });
-                GlobalDeletion::run(*client, collection, numbers, throttled,
-                                    [&operation](const QString &text) { operation.reportMessage(text); });
+                *outcome = GlobalDeletion::run(*client, collection, numbers, throttled,
+                                               [&operation](const QString &text) { operation.reportMessage(text); });
             });
+            // What the collection no longer holds was deleted: "Idź do" stops offering it.
+            for (std::uint32_t n = collection.first(); n != 0; n = collection.next(n))
+                before.removeAll(numbers.displayForm(numbers.numberToKey(n)));
+            deleted = before;
         }
     }
     // Whether or not anything was deleted, the tabs read their entries anew.
     m_context.refreshIndexes();
     CatalogueDesk *desk = m_context.desk();
-    if (!desk)
-        return;
-    if (LMBrowser *browser = desk->localCollectionBrowser())
-        browser->home();
-    desk->refreshChecks();
+    if (desk) {
+        if (LMBrowser *browser = desk->localCollectionBrowser())
+            browser->home();
+        // The index stays on an entry that still exists, not on the deleted records' places.
+        if (outcome && outcome->deleted > 0) {
+            desk->forgetRecords(deleted);
+            desk->settleAfterDeletion();
+        }
+        desk->refreshChecks();
+    }
+    if (outcome)
+        Messages::showInformation(GlobalDeletion::summary(*outcome));
 }
-

@@ -21,6 +21,13 @@ std::optional<QueryTexts::QueryAnswer> QuerySending::send(vesk_files &catalogue,
     }();
     if (!ran)
         return std::nullopt;
+    // The count is kept with the collection, for what later runs over it say they covered.
+    if (answer.kind == QueryTexts::QueryAnswer::Kind::Collection || answer.kind == QueryTexts::QueryAnswer::Kind::CollectionWithNote) {
+        bool number = false;
+        const qint64 records = answer.count.trimmed().toLongLong(&number);
+        if (number)
+            catalogue.rememberCollectionSize(answer.collection, records);
+    }
     switch (answer.kind) {
     case QueryTexts::QueryAnswer::Kind::Error:
         Messages::showError(answer.text);

@@ -2,6 +2,7 @@
 
 #include "app/katalog/rules/MainWindowTexts.h"
 #include "app/katalog/rules/ServerVersion.h"
+#include "session/messages/PolishPlural.h"
 
 namespace ProgramRun {
 
@@ -46,6 +47,12 @@ QString initialValues(const QString &defaults, const QString &recordList)
     QString list = recordList;
     list.replace(QLatin1Char('|'), QStringLiteral("\x1b" "1"));
     return defaults + QStringLiteral("#.1|") + list + QLatin1Char('|');
+}
+
+QString coverage(const QString &programName, std::optional<qint64> records)
+{
+    const QString opening = QStringLiteral("Operacja „") + QString(programName).remove(u'&') + QStringLiteral("” objęła ");
+    return opening + (records ? PolishPlural::records(*records) : QStringLiteral("kolekcję zdalną")) + u'.';
 }
 
 bool rereadsSettings(const vesk_programm &program)

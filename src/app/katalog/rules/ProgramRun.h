@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What a program of the catalogue is run with, decided before anything is sent.
 namespace ProgramRun {
 
@@ -31,6 +33,11 @@ bool defaultsAreMessage(const QString &answer);
 // The parameter window's initial values: the defaults, then the record list as the value of the
 // variable "#.1", its own "|" written as ESC "1".
 QString initialValues(const QString &defaults, const QString &recordList);
+
+// What a run over a collection ends with: "Operacja „Dopisz uwagę” objęła 2 rekordy." (the
+// program's name without its mnemonic mark), or, when nobody knows how many records the remote
+// collection holds, "Operacja „…” objęła kolekcję zdalną.".
+QString coverage(const QString &programName, std::optional<qint64> records);
 
 // After a successful run of a program whose "aft" is "U" the server parameters and the catalogue
 // description are read anew ("Zmiana ustawień").

@@ -36,6 +36,16 @@ TEST(GoToHistory, EmptyKeysAreNoVisitsAndClearingEmpties)
     EXPECT_TRUE(history.isEmpty());
 }
 
+TEST(GoToHistory, DeletedRecordsAreForgotten)
+{
+    GoToHistory history;
+    for (const char *key : {"K1", "K2", "C3"})
+        history.visit(QString::fromLatin1(key));
+    EXPECT_FALSE(history.forget([](const QString &key) { return key == QStringLiteral("X9"); }));
+    EXPECT_TRUE(history.forget([](const QString &key) { return key != QStringLiteral("K2"); }));
+    EXPECT_EQ(history.keys(), QStringList{QStringLiteral("K2")});
+}
+
 TEST(MainWindowCaption, LoginSuffixReplacedAndRemoved)
 {
     const QString catalogue = QStringLiteral("Biblioteka główna [Filie]");

@@ -67,6 +67,15 @@ TEST(ProgramRun, SettingsAreReadAnewAfterProgramsThatChangeThem)
     EXPECT_TRUE(ProgramRun::rereadsSettings(program));
 }
 
+TEST(ProgramRun, ARunOverACollectionSaysHowManyRecordsItTouched)
+{
+    EXPECT_EQ(ProgramRun::coverage(QStringLiteral("Dopisz &uwagę"), 1), QStringLiteral("Operacja „Dopisz uwagę” objęła 1 rekord."));
+    EXPECT_EQ(ProgramRun::coverage(QStringLiteral("Dopisz uwagę"), 3), QStringLiteral("Operacja „Dopisz uwagę” objęła 3 rekordy."));
+    EXPECT_EQ(ProgramRun::coverage(QStringLiteral("Dopisz uwagę"), 12), QStringLiteral("Operacja „Dopisz uwagę” objęła 12 rekordów."));
+    EXPECT_EQ(ProgramRun::coverage(QStringLiteral("Dopisz uwagę"), std::nullopt),
+              QStringLiteral("Operacja „Dopisz uwagę” objęła kolekcję zdalną."));
+}
+
 TEST(NamedRuns, ReportByExactNameAmongReportsWithoutWindow)
 {
     const CatalogueDescription d = describe(QStringLiteral(
