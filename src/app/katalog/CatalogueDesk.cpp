@@ -234,8 +234,9 @@ void CatalogueDesk::tabShown(int tab)
         // The local collection's tab.
         if (!m_collection)
             return;
-        // At the record of "Idź do" when the collection holds it.
-        const std::optional<QString> at = m_collection->searchRecord(m_goTo->currentText());
+        // At the entry asked for, else at the record of "Idź do" when the collection holds it.
+        const std::optional<QString> at =
+            m_collectionStart ? m_collectionStart : m_collection->searchRecord(m_goTo->currentText());
         if (!page(tab)->browser())
             adoptBrowser(tab, page(tab)->createBrowser(*m_collection, at, m_cellHeight, m_font));
         else if (at)
@@ -293,8 +294,12 @@ void CatalogueDesk::showLocalCollection(const std::optional<QString> &at)
     const int tab = m_sheets.localCollectionTab();
     if (tab < 0)
         return;
+    // Showing the tab places its browser; a browser made now starts where it is placed later
+    // on, so it must start at the entry asked for, not at the record of "Idź do".
+    m_collectionStart = at;
     if (m_tabs->currentIndex() != tab)
         m_tabs->setCurrentIndex(tab);
+    m_collectionStart.reset();
     if (LMBrowser *browser = page(tab)->browser()) {
         if (at)
             browser->go_to(*at);

@@ -136,6 +136,7 @@ private:
     IndexActionRouter &m_router;
     HeadingLookUp &m_headings;
     coll_serwer *m_collection;
+    std::optional<QString> m_collectionStart; // while showLocalCollection() shows the tab
     QMenu &m_indexMenu;
     QMenu &m_viewMenu;
     QString &m_viewFormat;

@@ -447,6 +447,8 @@ TEST_F(LinksAndPickers, TheCollectionLinkOfTheLinksWindowGoesToTheRecordsEntry)
     for (const QString &number : {QStringLiteral("U902"), QStringLiteral("U906")})
         emit links->view()->tree()->itemDoubleClicked(node(*links, number), 0);
     links->view()->select(node(*links, QStringLiteral("U906")));
+    // "Idź do" naming another record of the collection must not win over the link's record.
+    window->desk()->goToField()->setEditText(QStringLiteral("U902"));
     const QString counted = QString::number(links->view()->selectedValue());
     const QString link = QStringLiteral("kolekcja|") + counted;
     ASSERT_TRUE(links->view()->descriptionSource().shown().last().contains(link))
