@@ -21,7 +21,7 @@ const QString kControlNumber = QStringLiteral("001Z.1.1.1.1");
 // A rejection whose handling keeps failing is not tried for ever.
 constexpr int kMostAttempts = 5;
 
-// The tag a field specification names when it names one field ("020Z.1.1.1.1"); empty otherwise.
+// The tag a field pattern names when it names one field ("020Z.1.1.1.1"); empty otherwise.
 QString tagOf(const QString &fieldSpec)
 {
     if (fieldSpec.size() < 4 || fieldSpec.contains(u'|') || fieldSpec.contains(u'*'))

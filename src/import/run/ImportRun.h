@@ -145,5 +145,5 @@ private:
 // The numbers after ESC "D" in a record's errors: the records the server takes it to duplicate.
 QStringList duplicateNumbers(const my_record &record);
 // The tags of the fields the server found the duplicate by ("001", "020"), from the errors'
-// field specifications.
+// field patterns.
 QStringList duplicateFields(const my_record &record);
