@@ -2,6 +2,7 @@
 // the state rules applied and the window closed. Start-up and the configuration: TForm1StartUp.cpp.
 #include "app/katalog/TForm1.h"
 
+#include "app/katalog/ListFontStyle.h"
 #include "app/katalog/MainWindowActions.h"
 #include "app/katalog/controllers/CirculationController.h"
 #include "app/katalog/controllers/EditingController.h"
@@ -95,8 +96,6 @@ void TForm1::makeAreas()
     auto reports = std::make_unique<ReportsController>(context(), *m_parameters, *local);
     auto operations = std::make_unique<OperationsController>(context(), *m_parameters, *editing, *picking, *local);
     auto import = std::make_unique<ImportController>(context(), *editing);
-    auto exporting = std::make_unique<ExportController>(context(), *local);
-    auto keyboard = std::make_unique<KeyboardController>(context());
     m_centre->addWidget(reports->panel());
     m_editing = editing.get();
     m_local = local.get();
@@ -104,7 +103,8 @@ void TForm1::makeAreas()
     // A running import is the first to say whether the window may close, the open records next.
     const auto adopt = [this](auto &&...areas) { (m_areas.push_back(std::move(areas)), ...); };
     adopt(std::move(import), std::move(editing), std::move(queries), std::move(picking), std::move(local), std::move(reports),
-          std::move(operations), std::move(circulation), std::move(exporting), std::move(keyboard));
+          std::move(operations), std::move(circulation), std::make_unique<ExportController>(context(), *m_local),
+          std::make_unique<KeyboardController>(context()));
 }
 
 void TForm1::connectControls()
@@ -376,8 +376,7 @@ void TForm1::setListFont(const QFont &font)
     m_listFont = font;
     m_settings.listFontName = font.family();
     m_settings.listFontSize = font.pointSize();
-    m_settings.listFontStyle = QString(font.bold() ? QStringLiteral("B") : QString()) + (font.italic() ? QStringLiteral("I") : QString())
-                               + (font.underline() ? QStringLiteral("U") : QString()) + (font.strikeOut() ? QStringLiteral("S") : QString());
+    m_settings.listFontStyle = listFontStyleLetters(font);
     if (m_desk)
         m_desk->setListFont(font);
 }

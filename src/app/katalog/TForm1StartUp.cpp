@@ -3,6 +3,7 @@
 // once-a-day update check, the first catalogue opened, and everything written back at the end.
 #include "app/katalog/TForm1.h"
 
+#include "app/katalog/ListFontStyle.h"
 #include "app/katalog/MainWindowActions.h"
 #include "app/katalog/controllers/EditingController.h"
 #include "browse/OutsidePrograms.h"
@@ -20,7 +21,6 @@
 #include "session/UserSettings.h"
 #include "session/messages/Messages.h"
 
-#include <QDir>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QScreen>
@@ -75,16 +75,9 @@ void TForm1::applySettings()
     ConnectionLog::setEnabled(m_settings.logConnection);
     PictureCache::instance().setFolder(m_settings.buttonPicturesFolder);
     // Fetched covers are kept for later runs (a folder of this run only, when it cannot be made).
-    PictureCache::instance().setCacheFolder(ProgramPaths::keptPrivateFolder(
-        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("obrazki"))));
-    if (!m_settings.listFontName.isEmpty())
-        m_listFont.setFamily(m_settings.listFontName);
-    if (m_settings.listFontSize > 0)
-        m_listFont.setPointSize(m_settings.listFontSize);
-    m_listFont.setBold(m_settings.listFontStyle.contains(u'B'));
-    m_listFont.setItalic(m_settings.listFontStyle.contains(u'I'));
-    m_listFont.setUnderline(m_settings.listFontStyle.contains(u'U'));
-    m_listFont.setStrikeOut(m_settings.listFontStyle.contains(u'S'));
+    PictureCache::instance().setCacheFolder(
+        ProgramPaths::keptPrivateFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/obrazki")));
+    applyListFont(m_listFont, m_settings.listFontName, m_settings.listFontSize, m_settings.listFontStyle);
 }
 
 bool TForm1::updaterStarted()
